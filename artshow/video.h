@@ -1,0 +1,48 @@
+// Video modes, the built-in fonts and screens, and direct stores into the text
+// buffer: the lowest layer of the viewer.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "artshow/console/text_console.h"
+#include "pc/machine.h"
+
+namespace artshow::video {
+
+struct Video {
+    pc::Machine* m = nullptr;
+    console::TextConsole* con = nullptr;
+    uint8_t columns = 80;      // column count of the current mode
+    uint8_t row_limit = 26;    // the row on which the cell writer scrolls
+};
+
+void init(Video& v, pc::Machine& m, console::TextConsole& con);
+
+// The seven text modes; labels are 11 characters. "" for an index past 6.
+std::string_view mode_label(uint8_t screen_mode);
+
+void set_mode(Video& v, uint8_t screen_mode);   // 0..6
+void load_menu_font(Video& v);
+void load_exit_font(Video& v);
+void show_main_screen(Video& v);
+void show_members_screen(Video& v);
+void show_sites_screen(Video& v);
+
+void highlight(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);    // attr OR 10h
+void unhighlight(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);  // attr AND 8Fh
+
+void set_colours(Video& v, uint8_t fg, uint8_t bg);
+void set_foreground(Video& v, uint8_t fg);
+void set_cursor_shape(Video& v);   // scan lines 9 to 10
+void hide_cursor(Video& v);
+
+// BIOS coordinates from 0; blanks with attribute 0 come in.
+void scroll_up(Video& v, uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t lines);
+// Coordinates from 1.
+void scroll_window_up(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t lines);
+
+// Stores one cell at (col, row) and advances the caller's position.
+void write_cell(Video& v, uint8_t& col, uint8_t& row, uint8_t attr, uint8_t ch);
+
+}  // namespace artshow::video

@@ -1,0 +1,85 @@
+// The DOS view of a host directory: 8.3 upper-case names (with ~N aliases for
+// names that do not fit), DOS wildcard matching, case-insensitive name
+// resolution, and errno mapped to DOS error numbers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc::dos {
+
+// DOS error numbers (INT 21h, AX on carry; extended errors for the rest).
+enum class Error : uint16_t {
+    None = 0,
+    InvalidFunction = 1,
+    FileNotFound = 2,
+    PathNotFound = 3,
+    TooManyOpenFiles = 4,
+    AccessDenied = 5,
+    InvalidHandle = 6,
+    InsufficientMemory = 8,
+    InvalidAccessCode = 12,
+    InvalidData = 13,
+    InvalidDrive = 15,
+    NoMoreFiles = 18,
+    WriteProtected = 19,
+    NotReady = 21,
+    BadLength = 24,
+    SeekError = 25,
+    SectorNotFound = 27,
+    WriteFault = 29,
+    ReadFault = 30,
+    GeneralFailure = 31,
+    SharingViolation = 32,
+    DiskFull = 39,   // extended error "insufficient disk space"
+    FileExists = 80,
+};
+
+Error from_errno(int e);
+
+// Attribute bits of a directory entry and of a search.
+inline constexpr uint8_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04,
+                         kVolume = 0x08, kDirectory = 0x10, kArchive = 0x20;
+
+struct Entry {
+    std::string name;       // DOS name, "NAME.EXT", upper case, at most 12 characters
+    std::string host_path;  // path to open on the host
+    uint8_t attr = 0;
+    uint32_t size = 0;
+    uint16_t time = 0, date = 0;  // DOS packed format
+};
+
+// A find-first / find-next in progress.
+struct Search {
+    std::vector<Entry> matches;
+    size_t next = 0;
+};
+
+// Find first (INT 21h/4Eh): `pattern` is a DOS path whose last part may hold
+// wildcards ("*.VRN", "SUB\\A?.ANS"). Plain files are always found (read-only
+// and archive included); hidden, system and directories only when `attr` asks.
+// Entries come in directory order: host names in byte order.
+Error find_first(Search& s, std::string_view pattern, uint8_t attr, Entry& out);
+Error find_next(Search& s, Entry& out);  // INT 21h/4Fh; NoMoreFiles at the end
+
+// DOS wildcard match of one 8.3 name against one mask, name and extension
+// separately, case-insensitive ('*' fills the rest of its part, '?' one char).
+bool wildcard_match(std::string_view mask, std::string_view dos_name);
+
+struct Resolved {
+    std::string host_path;  // path to hand to the host's open()/creat()
+    bool exists = false;
+    bool is_device = false; // CON, NUL, PRN, AUX, ... : see `device`
+    std::string device;     // the device name, upper case, when is_device
+};
+
+// Turns a DOS path relative to the current directory into a host path:
+// each part matched case-insensitively, through ~N aliases, to an existing
+// entry; a last part that names nothing keeps its spelling (for create).
+// With `confine`, absolute paths, drive letters, ".." that leaves the current
+// directory and links that lead out of it give AccessDenied.
+Error resolve(std::string_view dos_path, bool confine, Resolved& out);
+
+}  // namespace pc::dos

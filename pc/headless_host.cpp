@@ -1,0 +1,142 @@
+#include "pc/headless_host.h"
+
+#include <cstdio>
+
+#include "pc/cp437.h"
+
+namespace pc {
+
+HeadlessHost::HeadlessHost(Machine& m) : m_(m) { m.host = this; }
+
+HeadlessHost::~HeadlessHost() {
+    if (m_.host == this) m_.host = nullptr;
+}
+
+void HeadlessHost::key(uint8_t ch, uint8_t scan) {
+    script_.push_back({Item::Key, static_cast<uint32_t>(scan << 8 | ch)});
+}
+
+void HeadlessHost::text(std::string_view chars) {
+    for (char c : chars) key(static_cast<uint8_t>(c));
+}
+
+void HeadlessHost::pause_ms(uint32_t ms) { script_.push_back({Item::Pause, ms}); }
+
+void HeadlessHost::after_polls(uint32_t n) { script_.push_back({Item::Polls, n}); }
+
+void HeadlessHost::deliver(Machine& m) {
+    while (!script_.empty()) {
+        Item& it = script_.front();
+        if (it.kind == Item::Pause) {
+            if (!pausing_) {
+                pausing_ = true;
+                due_us_ = clock_us + uint64_t{it.value} * 1000;
+            }
+            if (clock_us < due_us_) return;
+            pausing_ = false;
+            script_.pop_front();
+        } else if (it.kind == Item::Polls) {
+            if (!counting_polls_) {
+                counting_polls_ = true;
+                polls_left_ = it.value;
+            }
+            if (polls_left_ > 0) return;
+            counting_polls_ = false;
+            script_.pop_front();
+        } else {
+            // Through push_key, so Caps Lock acts as it does on real keys.
+            push_key(m, static_cast<uint8_t>(it.value & 0xFF), static_cast<uint8_t>(it.value >> 8));
+            script_.pop_front();
+        }
+    }
+}
+
+void HeadlessHost::poll(Machine& m) {
+    ++polls;
+    if (counting_polls_ && polls_left_ > 0) --polls_left_;
+    deliver(m);
+    if (!m.keys.empty()) return;
+    clock_us += poll_cost_us;
+    deliver(m);
+    if (script_.empty() && m.keys.empty()) {
+        if (!exhausted_) {
+            exhausted_ = true;
+            exhausted_at_ = clock_us;
+        } else if (clock_us - exhausted_at_ >= exhaust_after_us) {
+            throw ScriptExhausted{};
+        }
+    } else {
+        exhausted_ = false;
+    }
+}
+
+void HeadlessHost::wait_key(Machine& m) {
+    deliver(m);
+    while (m.keys.empty()) {
+        if (script_.empty()) throw ScriptExhausted{};
+        Item& it = script_.front();
+        if (it.kind == Item::Pause) {
+            if (!pausing_) {
+                pausing_ = true;
+                due_us_ = clock_us + uint64_t{it.value} * 1000;
+            }
+            if (clock_us < due_us_) clock_us = due_us_;
+        } else if (it.kind == Item::Polls) {
+            // A blocking read is one long poll.
+            if (!counting_polls_) counting_polls_ = true;
+            polls_left_ = 0;
+        }
+        deliver(m);
+    }
+}
+
+void HeadlessHost::sleep_until_us(Machine& m, uint64_t t) {
+    if (t > clock_us) clock_us = t;
+    deliver(m);
+}
+
+LocalTime HeadlessHost::local_time(Machine& m) {
+    clock_us += poll_cost_us;
+    deliver(m);
+    LocalTime t = start_time;
+    uint64_t cs = clock_us / 10000;  // hundredths since start
+    uint64_t total = ((uint64_t(t.hour) * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths + cs;
+    uint64_t days = total / 8640000;
+    total %= 8640000;
+    t.hundredths = int(total % 100);
+    t.second = int(total / 100 % 60);
+    t.minute = int(total / 6000 % 60);
+    t.hour = int(total / 360000);
+    t.day += int(days);  // tests stay well inside one month
+    return t;
+}
+
+std::string HeadlessHost::text_dump() const {
+    std::string out;
+    for (int r = 1; r <= m_.rows; ++r) {
+        for (int c = 1; c <= m_.columns; ++c) {
+            uint8_t ch = cell_char(m_, c, r);
+            char32_t u = m_.font ? m_.font->unicode[ch] : cp437_to_unicode(ch);
+            append_utf8(out, u);
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::string HeadlessHost::attr_dump() const {
+    std::string out;
+    char buf[3];
+    for (int r = 1; r <= m_.rows; ++r) {
+        for (int c = 1; c <= m_.columns; ++c) {
+            std::snprintf(buf, sizeof buf, "%02X", cell_attr(m_, c, r));
+            out += buf;
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::string HeadlessHost::dump() const { return text_dump() + "\n" + attr_dump(); }
+
+}  // namespace pc

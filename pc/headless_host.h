@@ -1,0 +1,71 @@
+// A host for tests: keys come from a script, the clock is virtual and only
+// moves when the program waits, and the screen can be dumped as text.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "pc/host.h"
+
+namespace pc {
+
+// Thrown when the program waits for a key the script will never deliver, so a
+// test can stop a program that would otherwise wait for ever. Test-only.
+struct ScriptExhausted {};
+
+class HeadlessHost : public Host {
+public:
+    explicit HeadlessHost(Machine& m);
+    ~HeadlessHost() override;
+
+    // --- the key script, consumed in order ---
+    void key(uint8_t ch, uint8_t scan = 0);  // one BIOS key word
+    void text(std::string_view chars);        // character keys, scan code 0
+    void pause_ms(uint32_t ms);               // nothing pressed for ms of virtual time
+    void after_polls(uint32_t n);             // next key only after n more key tests
+    bool script_done() const { return script_.empty(); }
+
+    // Virtual time idles this long after the script ran out before a key test
+    // throws ScriptExhausted (a blocking read throws at once).
+    uint64_t exhaust_after_us = 5'000'000;
+    // Every empty key test and every wall-clock read costs this much time.
+    uint64_t poll_cost_us = 10;
+    LocalTime start_time{};                   // wall clock at virtual time 0
+    bool redirected_io = false;
+    int bells = 0;
+    uint64_t polls = 0;
+    uint64_t clock_us = 0;
+
+    // --- screen dumps of the visible page ---
+    std::string text_dump() const;   // one UTF-8 line per row, CP437 glyphs
+    std::string attr_dump() const;   // one line per row, two hex digits per cell
+    std::string dump() const;        // text, a blank line, attributes
+
+    // Host
+    void poll(Machine& m) override;
+    void wait_key(Machine& m) override;
+    uint64_t now_us() override { return clock_us; }
+    void sleep_until_us(Machine& m, uint64_t t) override;
+    LocalTime local_time(Machine& m) override;
+    void bell(Machine&) override { ++bells; }
+    bool redirected() const override { return redirected_io; }
+
+private:
+    struct Item {
+        enum Kind { Key, Pause, Polls } kind;
+        uint32_t value;  // key word, milliseconds, or poll count
+    };
+    void deliver(Machine& m);   // move due keys into the BIOS buffer
+    Machine& m_;
+    std::deque<Item> script_;
+    uint64_t due_us_ = 0;       // end of the pause at the head of the script
+    bool pausing_ = false;
+    uint32_t polls_left_ = 0;
+    bool counting_polls_ = false;
+    uint64_t exhausted_at_ = 0;
+    bool exhausted_ = false;
+};
+
+}  // namespace pc

@@ -1,0 +1,65 @@
+#include "pc/machine.h"
+
+#include "pc/host.h"
+
+namespace pc {
+
+void set_video_mode(Machine& m, uint8_t mode, uint8_t columns, uint8_t rows, bool keep_memory) {
+    m.mode = mode;
+    m.columns = columns;
+    m.rows = rows;
+    m.font = nullptr;
+    m.page = 0;
+    m.cursor_col = 0;
+    m.cursor_row = 0;
+    m.cursor_start = 6;
+    m.cursor_end = 7;
+    if (!keep_memory) {
+        for (uint32_t i = 0; i < Machine::kVideoBytes; i += 2) {
+            m.video[i] = 0x20;
+            m.video[i + 1] = 0x07;
+        }
+    }
+}
+
+bool key_waiting(Machine& m) {
+    if (m.keys.empty() && m.host) m.host->poll(m);
+    return !m.keys.empty();
+}
+
+uint16_t read_key(Machine& m) {
+    while (m.keys.empty()) {
+        if (!m.host) return 0;
+        m.host->wait_key(m);
+    }
+    uint16_t k = m.keys.front();
+    m.keys.pop_front();
+    return k;
+}
+
+void push_key(Machine& m, uint8_t ch, uint8_t scan) {
+    if (keyboard_flags(m) & kCapsLockBit) {
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 32);
+        else if (ch >= 'A' && ch <= 'Z') ch = static_cast<uint8_t>(ch + 32);
+    }
+    m.keys.push_back(static_cast<uint16_t>(scan << 8 | ch));
+}
+
+uint64_t now_us(Machine& m) { return m.host ? m.host->now_us() : 0; }
+
+void sleep_until_us(Machine& m, uint64_t t) {
+    if (m.host) m.host->sleep_until_us(m, t);
+}
+
+void sleep_ms(Machine& m, uint32_t ms) {
+    if (ms == 0 || !m.host) return;
+    m.host->sleep_until_us(m, m.host->now_us() + uint64_t{ms} * 1000);
+}
+
+LocalTime local_time(Machine& m) { return m.host ? m.host->local_time(m) : LocalTime{}; }
+
+void bell(Machine& m) {
+    if (m.host) m.host->bell(m);
+}
+
+}  // namespace pc
