@@ -24,3 +24,16 @@ std::string_view error_message(Error e) {
 }
 
 }  // namespace formrun
+
+namespace formrun {
+
+Error from_dos(pc::dos::Error e) {
+    using D = pc::dos::Error;
+    switch (e) {
+        case D::None: return Error::None;
+        case D::FileNotFound: return Error::FileNotFound;
+        default: return Error::DeviceIOError;
+    }
+}
+
+}  // namespace formrun
