@@ -10,12 +10,23 @@
 
 namespace formrun::console {
 
+// What the console driver keeps between two openings of the console device:
+// its colours and the position saved by ESC[s.
+struct DosConsoleState {
+    uint8_t attr = 0x07;
+    int saved_row = 1, saved_col = 1;
+};
+
 struct Screen {
     pc::Machine* m = nullptr;
     uint8_t fg = 7, bg = 0;   // current colours
     int row = 1;              // 1..24
     int col = 1;              // 1..81; 81 means past the end of the row
+    DosConsoleState dos;      // for the console device, which shares the cursor
 };
+
+inline constexpr int kRows = 24;      // the text window; row 25 is never written
+inline constexpr int kColumns = 80;
 
 // One key as the keyboard poll reports it: ch == 0 marks an extended key.
 struct Key {
@@ -37,6 +48,10 @@ void line_break(Screen& s);
 // Rows 1..24, columns 1..80; 0 keeps that coordinate. Anything else is
 // IllegalFunctionCall and the cursor does not move.
 Error locate(Screen& s, int row, int col);
+// The same for one coordinate, where 0 is an error like any other value out of
+// range: erasing left of column 1 must fail, not stand still.
+Error locate_row(Screen& s, int row);
+Error locate_col(Screen& s, int col);
 // A cursor past column 80 reads as column 1 of the next row (row 24 staying 24).
 int cursor_row(const Screen& s);
 int cursor_col(const Screen& s);
@@ -44,6 +59,16 @@ int cursor_col(const Screen& s);
 void set_colors(Screen& s, int fg, int bg);
 void set_foreground(Screen& s, int fg);
 void clear(Screen& s);   // blank in the current background, cursor home
+// The attribute byte the current colours give (a foreground of 16 or more blinks).
+uint8_t attribute(const Screen& s);
+// Cell helpers shared with the console device, on the 80-column page 0.
+void put_cell(pc::Machine& m, int row, int col, uint8_t ch, uint8_t attr);
+// Blanks cells from (row, col) to (last_row, last_col), inclusive, in reading order.
+void blank_cells(pc::Machine& m, int row, int col, int last_row, int last_col, uint8_t attr);
+// Moves rows 2..last_row up one row and blanks last_row.
+void scroll_up(pc::Machine& m, int last_row, uint8_t attr);
+// Puts the machine's hardware cursor where the console cursor stands.
+void sync_cursor(Screen& s);
 
 // Polls without waiting; true and the key when one was waiting.
 bool poll_key(Screen& s, Key& out);
