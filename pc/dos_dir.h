@@ -61,11 +61,14 @@ struct Search {
 // wildcards ("*.VRN", "SUB\\A?.ANS"). Plain files are always found (read-only
 // and archive included); hidden, system and directories only when `attr` asks.
 // Entries come in directory order: host names in byte order.
+// No match gives FileNotFound; a directory part that names nothing, PathNotFound.
 Error find_first(Search& s, std::string_view pattern, uint8_t attr, Entry& out);
 Error find_next(Search& s, Entry& out);  // INT 21h/4Fh; NoMoreFiles at the end
 
 // DOS wildcard match of one 8.3 name against one mask, name and extension
-// separately, case-insensitive ('*' fills the rest of its part, '?' one char).
+// separately, case-insensitive ('*' fills the rest of its part, '?' one char
+// or the end). Both are cut to 8.3 first, so "*" alone matches only names
+// without an extension and "*.*" matches every name.
 bool wildcard_match(std::string_view mask, std::string_view dos_name);
 
 struct Resolved {
@@ -80,6 +83,14 @@ struct Resolved {
 // entry; a last part that names nothing keeps its spelling (for create).
 // With `confine`, absolute paths, drive letters, ".." that leaves the current
 // directory and links that lead out of it give AccessDenied.
+// Trailing blanks of a part are dropped, as DOS's blank-padded names drop them.
+// A path that ends in a device name ("NUL", "con.txt") gives is_device.
 Error resolve(std::string_view dos_path, bool confine, Resolved& out);
+
+// The device a name part means ("NUL" for "nul.txt"), or empty.
+std::string_view device_name(std::string_view part);
+// False for a part DOS refuses as a name: empty, control bytes, wildcards,
+// separators and the characters " + , ; < = > [ ] |.
+bool valid_name(std::string_view part);
 
 }  // namespace pc::dos

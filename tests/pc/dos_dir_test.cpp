@@ -1,0 +1,235 @@
+#include "pc/dos_dir.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using pc::dos::Error;
+
+// A fresh directory tree: `root/outside.txt` and the working directory
+// `root/work`, which the test runs in.
+class DosDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/dosdir-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        fs::create_directory(root_ / "work");
+        file(root_ / "outside.txt", "secret");
+        old_ = fs::current_path();
+        fs::current_path(root_ / "work");
+    }
+    void TearDown() override {
+        fs::current_path(old_);
+        fs::remove_all(root_);
+    }
+    static void file(const fs::path& p, const std::string& body = "") {
+        std::ofstream(p, std::ios::binary) << body;
+    }
+    static std::vector<std::string> names(const std::string& pattern, uint8_t attr) {
+        std::vector<std::string> r;
+        pc::dos::Search s;
+        pc::dos::Entry e;
+        for (Error err = pc::dos::find_first(s, pattern, attr, e); err == Error::None;
+             err = pc::dos::find_next(s, e))
+            r.push_back(e.name);
+        return r;
+    }
+    fs::path root_, old_;
+};
+
+TEST_F(DosDir, ListsShortNamesAndAliasesInDirectoryOrder) {
+    for (const char* n : {"b.ans", "A.ANS", "a.ans", "LONGNA~1.ANS", "longname.ansi",
+                          "longnamefile.ans", "my file.txt", "a.b.c", "\xC3\x84rger.ans", "ro.txt",
+                          ".hidden", "noext"})
+        file(n, "12345");
+    fs::create_directory("sub");
+    chmod("ro.txt", 0444);
+
+    // A.ANS keeps its name over a.ans; an alias never takes a name a real
+    // file already has (LONGNA~1.ANS).
+    EXPECT_EQ(names("*.*", 0), (std::vector<std::string>{
+                                   "A.ANS", "LONGNA~1.ANS", "A~1.ANS", "AB~1.C", "B.ANS",
+                                   "LONGNA~2.ANS", "LONGNA~3.ANS", "MYFILE~1.TXT", "NOEXT", "RO.TXT",
+                                   "_RGER~1.ANS"}));
+    EXPECT_EQ(names("*.*", pc::dos::kHidden | pc::dos::kDirectory).size(), 13u);
+    EXPECT_EQ(names("*", pc::dos::kHidden | pc::dos::kDirectory),
+              (std::vector<std::string>{"HIDDEN~1", "NOEXT", "SUB"}));
+    EXPECT_EQ(names("*.ANS", 0), (std::vector<std::string>{"A.ANS", "LONGNA~1.ANS", "A~1.ANS",
+                                                           "B.ANS", "LONGNA~2.ANS", "LONGNA~3.ANS",
+                                                           "_RGER~1.ANS"}));
+
+    pc::dos::Search s;
+    pc::dos::Entry e;
+    ASSERT_EQ(pc::dos::find_first(s, "ro.txt", 0, e), Error::None);
+    EXPECT_EQ(e.host_path, "ro.txt");
+    EXPECT_EQ(e.attr, pc::dos::kReadOnly | pc::dos::kArchive);
+    EXPECT_EQ(e.size, 5u);
+    EXPECT_GE(e.date >> 9, 2020 - 1980);  // packed date of a file made just now
+    ASSERT_EQ(pc::dos::find_first(s, "longna~2.ans", 0, e), Error::None);
+    EXPECT_EQ(e.host_path, "longname.ansi");
+    EXPECT_EQ(pc::dos::find_next(s, e), Error::NoMoreFiles);
+}
+
+TEST_F(DosDir, SearchesWithADirectoryPart) {
+    fs::create_directory("Sub");
+    file("Sub/one.ans");
+    file("Sub/two.txt");
+    file("top.ans");
+    for (const char* pattern : {"SUB\\*.ANS", "sub/*.ans", ".\\sub\\*.ans", "sub\\..\\sub\\*.ans"})
+        EXPECT_EQ(names(pattern, 0), std::vector<std::string>{"ONE.ANS"}) << pattern;
+    EXPECT_EQ(names("sub\\..\\*.ans", 0), std::vector<std::string>{"TOP.ANS"});
+
+    pc::dos::Search s;
+    pc::dos::Entry e;
+    EXPECT_EQ(pc::dos::find_first(s, "*.VOR", 0, e), Error::FileNotFound);
+    EXPECT_EQ(pc::dos::find_first(s, "nosuch\\*.*", 0, e), Error::PathNotFound);
+    EXPECT_EQ(pc::dos::find_first(s, "top.ans\\*.*", 0, e), Error::PathNotFound);
+    EXPECT_EQ(pc::dos::find_first(s, "sub\\", 0, e), Error::FileNotFound);
+    EXPECT_EQ(pc::dos::find_first(s, "D:*.*", 0, e), Error::InvalidDrive);
+    ASSERT_EQ(pc::dos::find_first(s, "C:*.ANS", 0, e), Error::None);
+    EXPECT_EQ(e.name, "TOP.ANS");
+    ASSERT_EQ(pc::dos::find_first(s, "..\\*.TXT", 0, e), Error::None);
+    EXPECT_EQ(e.name, "OUTSIDE.TXT");
+}
+
+TEST(DosWildcard, MatchesNameAndExtensionSeparately) {
+    struct Case { const char* mask; const char* name; bool match; };
+    const Case cases[] = {
+        {"*.*", "README.TXT", true},   {"*.*", "README", true},
+        {"*", "README", true},         {"*", "README.TXT", false},
+        {"*.ans", "A.ANS", true},      {"*.VoR", "X.VOR", true},
+        {"?.ANS", "A.ANS", true},      {"??.ANS", "A.ANS", true},    // '?' also matches the end
+        {"?.ANS", "AB.ANS", false},    {"A*B.ANS", "AXYZ.ANS", true},  // '*' ends its part
+        {"*.V", "X.VOR", false},       {"*.V*", "X.VOR", true},
+        {"*.AN?", "X.AN", true},       {"X.", "X", true},
+        {"*.", "X.ANS", false},        {"LONGFILENAME.ANSI", "LONGFILE.ANS", true},
+        {"A.ANS", "B.ANS", false},     {"AB?.*", "ABC", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pc::dos::wildcard_match(c.mask, c.name), c.match) << c.mask << " vs " << c.name;
+}
+
+TEST_F(DosDir, ResolvesNamesCaseInsensitivelyAndThroughAliases) {
+    for (const char* n : {"README.TXT", "b.ans", "B.ANS", "longname.ansi"}) file(n);
+    fs::create_directory("Sub");
+    file("Sub/X.TXT");
+
+    struct Case { const char* dos; const char* host; bool exists; };
+    const Case cases[] = {
+        {"readme.txt", "README.TXT", true},
+        {"b.ans", "b.ans", true},            // the exact host name wins over B.ANS
+        {"LONGNA~1.ANS", "longname.ansi", true},
+        {"LongName.ansi", "longname.ansi", true},
+        {"sub\\x.txt", "Sub/X.TXT", true},
+        {"SUB/new.txt", "Sub/new.txt", false},
+        {"New.Txt", "New.Txt", false},       // nothing matches: created as spelled
+        {"readme.txt  ", "README.TXT", true},  // trailing blanks are padding
+        {"sub\\..\\b.ans", "b.ans", true},
+        {".\\b.ans", "b.ans", true},
+        {"sub", "Sub", true},
+    };
+    for (const Case& c : cases) {
+        pc::dos::Resolved r;
+        ASSERT_EQ(pc::dos::resolve(c.dos, true, r), Error::None) << c.dos;
+        EXPECT_EQ(r.host_path, c.host) << c.dos;
+        EXPECT_EQ(r.exists, c.exists) << c.dos;
+        EXPECT_FALSE(r.is_device) << c.dos;
+    }
+    pc::dos::Resolved r;
+    EXPECT_EQ(pc::dos::resolve("nosuch\\x.txt", true, r), Error::PathNotFound);
+    EXPECT_EQ(pc::dos::resolve("readme.txt\\x", true, r), Error::PathNotFound);
+    EXPECT_EQ(pc::dos::resolve("", true, r), Error::FileNotFound);
+}
+
+TEST_F(DosDir, ConfinementKeepsPathsInsideTheCurrentDirectory) {
+    file("b.ans");
+    fs::create_directory("sub");
+    fs::create_symlink("../outside.txt", "file-out");
+    fs::create_symlink("..", "dir-out");
+    fs::create_symlink("../nothing-yet", "dangling-out");
+    fs::create_symlink("b.ans", "file-in");
+    fs::create_symlink("sub", "dir-in");
+
+    for (const char* p : {"/etc/passwd", "\\x.txt", "C:x.txt", "c:\\x.txt", "..", "..\\x",
+                          "../outside.txt", "sub/../../x", "a/../../x", "file-out", "dir-out\\x",
+                          "dir-out/outside.txt", "dangling-out", "sub\\..\\..\\work\\b.ans"}) {
+        pc::dos::Resolved r;
+        EXPECT_EQ(pc::dos::resolve(p, true, r), Error::AccessDenied) << p;
+    }
+    for (const char* p : {"file-in", "dir-in\\new.txt", "sub/../b.ans", "a/../b.ans"}) {
+        pc::dos::Resolved r;
+        EXPECT_EQ(pc::dos::resolve(p, true, r), Error::None) << p;
+    }
+
+    // Without confinement paths are used as given.
+    pc::dos::Resolved r;
+    ASSERT_EQ(pc::dos::resolve("..\\OUTSIDE.TXT", false, r), Error::None);
+    EXPECT_EQ(r.host_path, "../outside.txt");
+    EXPECT_TRUE(r.exists);
+    ASSERT_EQ(pc::dos::resolve("dir-out/outside.txt", false, r), Error::None);
+    EXPECT_TRUE(r.exists);
+    EXPECT_EQ(pc::dos::resolve("D:x.txt", false, r), Error::InvalidDrive);
+    ASSERT_EQ(pc::dos::resolve("\\", false, r), Error::None);
+    EXPECT_EQ(r.host_path, "/");
+}
+
+TEST_F(DosDir, DeviceNamesWinOverFiles) {
+    file("nul.txt", "not the device");
+    file("cons");
+    struct Case { const char* dos; const char* device; };
+    const Case cases[] = {
+        {"NUL", "NUL"},   {"nul.txt", "NUL"}, {"con", "CON"},   {"sub\\..\\Prn", "PRN"},
+        {"AUX.ANS", "AUX"}, {"COM1", "COM1"}, {"lpt3.x", "LPT3"}, {"NUL  ", "NUL"},
+        {"CONS", ""},     {"COM5", ""},       {"NULL.TXT", ""},  {"XNUL", ""},
+    };
+    for (const Case& c : cases) {
+        pc::dos::Resolved r;
+        ASSERT_EQ(pc::dos::resolve(c.dos, true, r), Error::None) << c.dos;
+        EXPECT_EQ(r.is_device, *c.device != 0) << c.dos;
+        EXPECT_EQ(r.device, c.device) << c.dos;
+    }
+    pc::dos::Resolved r;
+    EXPECT_EQ(pc::dos::resolve("nosuch\\NUL", true, r), Error::PathNotFound);
+    EXPECT_EQ(pc::dos::resolve("..\\NUL", true, r), Error::AccessDenied);
+}
+
+TEST(DosErrno, MapsToDosErrors) {
+    struct Case { int e; Error dos; };
+    const Case cases[] = {
+        {0, Error::None},
+        {ENOENT, Error::FileNotFound},         {ENOTDIR, Error::PathNotFound},
+        {ENAMETOOLONG, Error::PathNotFound},   {ELOOP, Error::PathNotFound},
+        {EACCES, Error::AccessDenied},         {EPERM, Error::AccessDenied},
+        {EISDIR, Error::AccessDenied},         {EROFS, Error::WriteProtected},
+        {EMFILE, Error::TooManyOpenFiles},     {ENFILE, Error::TooManyOpenFiles},
+        {ENOSPC, Error::DiskFull},             {EDQUOT, Error::DiskFull},
+        {EFBIG, Error::DiskFull},              {EIO, Error::GeneralFailure},
+        {EBADF, Error::InvalidHandle},         {ENOMEM, Error::InsufficientMemory},
+        {EEXIST, Error::FileExists},           {EBUSY, Error::SharingViolation},
+        {ENODEV, Error::NotReady},             {EPROTO, Error::GeneralFailure},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pc::dos::from_errno(c.e), c.dos) << c.e;
+}
+
+TEST(DosName, RefusesWhatDosRefuses) {
+    for (const char* ok : {"A.TXT", "my file.txt", "\xC3\x84.ANS", "a.b.c", "~$!.{}"})
+        EXPECT_TRUE(pc::dos::valid_name(ok)) << ok;
+    for (const char* bad : {"", "   ", "A*.TXT", "A?.TXT", "A|B", "A<B", "A>B", "A\"B", "A;B",
+                            "A,B", "A+B", "A=B", "A[B]", "A:B", "A\x01" "B", "A\x7F"})
+        EXPECT_FALSE(pc::dos::valid_name(bad)) << bad;
+}
+
+}  // namespace
