@@ -1,0 +1,242 @@
+#include "formrun/script_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "formapp_fixture.h"
+
+namespace {
+
+using formapp_test::Rig;
+using formapp_test::TempDir;
+using formrun::Error;
+
+const std::string kSeparator =
+    std::string(51, '\xC4') + "\xDD" + "Coded By:Vantholmere[VoRN]" + "\xDE" + "\xC4";
+
+// The header an output file starts with for a run at 1994-03-07 13:05:09.
+std::string header(const std::string& title) {
+    return "Application:" + title + "\r\nFill out on:03-07-1994 at:13:05:09\r\n" + kSeparator +
+           "\r\n";
+}
+
+struct Runner : Rig {
+    TempDir dir;
+    Runner() {
+        host.start_time = {1994, 3, 7, 13, 5, 9, 20};
+    }
+    formrun::Fault run(const std::string& script) {
+        dir.write("APP.VRN", script);
+        return formrun::run_script(state, "APP.VRN");
+    }
+};
+
+TEST(ScriptReader, LineEndsAndEndOfFile) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\rb", {"a", "b"}},                  // bare CR, last line without an end
+        {"a\nb\r\n", {"a\nb"}},                // a bare LF stays in the line
+        {"a\r\r\nb", {"a", "", "b"}},
+        {"a\r\n\x1A" "b\r\n", {"a"}},          // Ctrl-Z ends the file
+        {"ab\x1A" "cd", {"ab"}},
+        {"\x1A", {}},
+        {"", {}},
+        {std::string(700, 'x') + "\r\ny", {std::string(700, 'x'), "y"}},   // longer than a read
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("S.VRN", c.bytes);
+        formrun::ScriptReader r;
+        ASSERT_EQ(formrun::open_script(r, "S.VRN"), Error::None);
+        std::vector<std::string> got;
+        for (;;) {
+            bool end = false;
+            ASSERT_EQ(formrun::at_end(r, end), Error::None);
+            if (end) break;
+            std::string line;
+            ASSERT_EQ(formrun::read_line(r, line), Error::None);
+            got.push_back(line);
+        }
+        std::string line;
+        EXPECT_EQ(formrun::read_line(r, line), Error::InputPastEndOfFile);
+        formrun::close_script(r);
+        EXPECT_EQ(got, c.lines) << c.bytes;
+    }
+}
+
+TEST(ScriptRunner, QuestionsGoToTheOutputFileOneLineEach) {
+    Runner t;
+    t.host.text("Ann");
+    t.host.key(13, 0x1C);
+    t.host.text("42");
+    t.host.key(27, 0x01);   // Esc still keeps what was typed
+    t.host.text("x");
+    t.host.key(13, 0x1C);
+    const std::string script =
+        "Member Form\r\nOUTFILE:ANSWERS.TXT\r\n"
+        "DISPLAY:@C|14Welcome\r\n"
+        "just a comment\r\n"
+        "\r\n"
+        "INPUT:20 Name: ;~R03~C01Your name? \r\n"
+        "INPUT:05 Age:;@MAge? \r\n"
+        "INPUT:01 ;;\r\n"                    // bare answer, prompt ";"
+        "display:not a keyword\r\n";
+    EXPECT_FALSE(t.run(script));
+    EXPECT_EQ(t.dir.read("ANSWERS.TXT"),
+              header("Member Form") + "Name: Ann\r\nAge:42\r\nx\r\n");
+    EXPECT_EQ(t.row(1).substr(0, 8), "Welcome ");
+    EXPECT_EQ(t.row(3).substr(0, 14), "Your name? Ann");
+    EXPECT_TRUE(t.host.script_done());
+}
+
+struct OutCase {
+    const char* name;
+    std::string lines;    // after the two header lines
+    std::string keys;     // each followed by Enter
+    std::string answers;  // output after the header
+};
+
+TEST(ScriptRunner, OutputLinesFromInputLines) {
+    const OutCase cases[] = {
+        {"no input lines", "DISPLAY:hello\r\n", "", ""},
+        {"99 gives 80 places", "INPUT:99 L;\r\n", std::string(85, 'a'), "L" + std::string(80, 'a')},
+        {"00 takes nothing", "INPUT:00 Label;\r\n", "abc", "Label"},
+        {"digit then label", "INPUT:5Name;\r\n", "abcdefg", "meabcde"},   // "5N" reads 5, 'a' skipped
+        {"prompt may hold ;", "INPUT:03 K;a;b\r\n", "xy", "Kxy"},
+        {"set line", "SET1:v\r\nINPUT:03 @1;\r\n", "z", "@1z"},
+        {"blank length", "INPUT:   L;\r\n", "abc", "L"},
+    };
+    for (const OutCase& c : cases) {
+        Runner t;
+        for (size_t i = 0; i < c.keys.size(); ++i) t.host.key(static_cast<uint8_t>(c.keys[i]));
+        if (c.lines.find("INPUT:") != std::string::npos) t.host.key(13, 0x1C);
+        EXPECT_FALSE(t.run("T\r\nOUTFILE:OUT.TXT\r\n" + c.lines)) << c.name;
+        EXPECT_EQ(t.dir.read("OUT.TXT"), header("T") + (c.answers.empty() && c.lines.find("INPUT:") == std::string::npos
+                                                          ? ""
+                                                          : c.answers + "\r\n"))
+            << c.name;
+    }
+}
+
+TEST(ScriptRunner, ExistingOutputFileIsReplaced) {
+    Runner t;
+    t.dir.write("OUT.TXT", std::string(5000, 'o'));
+    EXPECT_FALSE(t.run("T\r\nOUTFILE:OUT.TXT\r\n"));
+    EXPECT_EQ(t.dir.read("OUT.TXT"), header("T"));
+}
+
+TEST(ScriptRunner, KeywordTestsRunInOrderOnTheShrinkingLine) {
+    Runner t;
+    const std::string script =
+        "T\r\nOUTFILE:OUT.TXT\r\n"
+        "SET1:SET2:both\r\n"
+        "SET2:SET1:second only\r\n"
+        "DISPLAY:END:@1/@2\r\n"
+        "INPUT:03 never;asked\r\n";
+    EXPECT_FALSE(t.run(script));
+    EXPECT_EQ(t.state.set[0], "SET2:both");
+    EXPECT_EQ(t.state.set[1], "SET1:second only");
+    EXPECT_EQ(t.row(1).substr(0, 31), "END:SET2:both/SET1:second only ");
+    EXPECT_EQ(t.dir.read("OUT.TXT"), header("T"));
+}
+
+TEST(ScriptRunner, InputLineCanEndTheRunThroughItsLabel) {
+    Runner t;
+    t.host.text("a");
+    t.host.key(13, 0x1C);
+    EXPECT_FALSE(t.run("T\r\nOUTFILE:OUT.TXT\r\nINPUT:03 END:;?\r\nINPUT:03 no;\r\n"));
+    EXPECT_EQ(t.dir.read("OUT.TXT"), header("T") + "END:a\r\n");
+}
+
+TEST(ScriptRunner, CtrlZEndsTheScript) {
+    Runner t;
+    EXPECT_FALSE(t.run("T\r\nOUTFILE:OUT.TXT\r\nDISPLAY:a\x1A\r\nDISPLAY:b\r\n"));
+    EXPECT_EQ(t.row(1).substr(0, 2), "a ");
+    EXPECT_EQ(t.dir.read("OUT.TXT"), header("T"));
+}
+
+TEST(ScriptRunner, BadSecondLineAbortsWithoutAnOutputFile) {
+    for (const char* line2 : {"outfile:OUT.TXT", " OUTFILE:OUT.TXT", "OUTFILE", ""}) {
+        Runner t;
+        t.dir.write("KEEP.TXT", "old");
+        EXPECT_FALSE(t.run(std::string("T\r\n") + line2 + "\r\nOUTFILE:KEEP.TXT\r\n")) << line2;
+        EXPECT_FALSE(t.dir.exists("OUT.TXT")) << line2;
+        EXPECT_EQ(t.dir.read("KEEP.TXT"), "old") << line2;
+        formapp_test::expect_golden(t.host.dump(), "abort_message.txt");
+    }
+}
+
+TEST(ScriptRunner, FailuresBecomeFaults) {
+    struct Case {
+        const char* name;
+        std::string script;
+        Error error;
+        bool outfile;   // whether OUT.TXT exists afterwards
+    };
+    const Case cases[] = {
+        {"ends before line 2", "Title only\r\n", Error::InputPastEndOfFile, false},
+        {"ends before line 2, no line end", "Title", Error::InputPastEndOfFile, false},
+        {"empty file", "", Error::InputPastEndOfFile, false},
+        {"input without ;", "T\r\nOUTFILE:OUT.TXT\r\nINPUT:05 Name\r\n", Error::IllegalFunctionCall, true},
+        {"input too short", "T\r\nOUTFILE:OUT.TXT\r\nINPUT:05\r\n", Error::IllegalFunctionCall, true},
+        {"negative length", "T\r\nOUTFILE:OUT.TXT\r\nINPUT:-1 L;\r\n", Error::IllegalFunctionCall, true},
+        {"bad row code", "T\r\nOUTFILE:OUT.TXT\r\nDISPLAY:~R-5\r\n", Error::IllegalFunctionCall, true},
+        {"missing directory", "T\r\nOUTFILE:NODIR\\OUT.TXT\r\n", Error::PathNotFound, false},
+    };
+    for (const Case& c : cases) {
+        Runner t;
+        const formrun::Fault f = t.run(c.script);
+        EXPECT_EQ(f.error, c.error) << c.name;
+        EXPECT_NE(f.where, 0) << c.name;
+        EXPECT_EQ(t.dir.exists("OUT.TXT"), c.outfile) << c.name;
+        if (c.outfile) {
+            EXPECT_EQ(t.dir.read("OUT.TXT"), header("T")) << c.name;
+        }
+    }
+}
+
+TEST(ScriptRunner, OutputNamesMayNotLeaveTheDirectory) {
+    for (const char* name : {"../OUT.TXT", "/tmp/OUT.TXT", "C:OUT.TXT"}) {
+        Runner t;
+        const formrun::Fault f = t.run(std::string("T\r\nOUTFILE:") + name + "\r\n");
+        EXPECT_TRUE(f) << name;
+        EXPECT_FALSE(std::filesystem::exists(t.dir.path() / ".." / "OUT.TXT")) << name;
+    }
+}
+
+TEST(ScriptRunner, AnsiLinesCopyTheirFilesToTheConsole) {
+    Runner t;
+    t.dir.write("ONE.ANS", "\x1B[2J\x1B[5;10H\x1B[1;33;44mHi\x1B[0m");
+    t.dir.write("EMPTY.ANS", "");
+    t.dir.write("TWO.ANS", "\x1B[7;3HYo");
+    EXPECT_FALSE(t.run("T\r\nOUTFILE:OUT.TXT\r\nANSI:ONE.ANS\r\nANSI:EMPTY.ANS\r\nANSI:MISSING.ANS\r\n"
+                       "ANSI:TWO.ANS\r\nDISPLAY:!\r\n"));
+    EXPECT_EQ(t.row(5).substr(9, 2), "Hi");
+    EXPECT_EQ(t.attr(10, 5), 0x1E);
+    EXPECT_EQ(t.row(7).substr(2, 3), "Yo!");   // the runner goes on where the device left the cursor
+    EXPECT_TRUE(t.dir.exists("MISSING.ANS"));
+    EXPECT_EQ(t.dir.read("MISSING.ANS"), "");
+}
+
+TEST(ScriptRunner, AnsiFilesOfWholeBlocksAreCopiedExactly) {
+    for (size_t size : {1023u, 1024u, 1025u, 2048u, 3000u}) {
+        Runner t;
+        std::string art;
+        for (size_t i = 0; i < size; ++i) art += static_cast<char>('A' + i % 26);
+        t.dir.write("BIG.ANS", "\x1B[2J" + art.substr(4));
+        EXPECT_FALSE(t.run("T\r\nOUTFILE:OUT.TXT\r\nANSI:BIG.ANS\r\n")) << size;
+        // The console keeps the last 25 rows: the tail of the file must be there, in order.
+        const std::string tail = art.substr(size - 100);
+        std::string screen;
+        for (int r = 1; r <= 25; ++r) screen += t.row(r);
+        EXPECT_NE(screen.find(tail.substr(0, 30)), std::string::npos) << size;
+        EXPECT_NE(screen.find(tail.substr(70)), std::string::npos) << size;
+    }
+}
+
+}  // namespace
