@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "artshow/console/bios_video.h"
 #include "artshow/console/text_console.h"
 #include "pc/machine.h"
 
@@ -15,6 +16,7 @@ struct Video {
     console::TextConsole* con = nullptr;
     uint8_t columns = 80;      // column count of the current mode
     uint8_t row_limit = 26;    // the row on which the cell writer scrolls
+    console::bios::CallLog* bios_log = nullptr;  // tests: every INT 10h call made
 };
 
 void init(Video& v, pc::Machine& m, console::TextConsole& con);
@@ -42,6 +44,8 @@ void scroll_up(Video& v, uint8_t left, uint8_t top, uint8_t right, uint8_t botto
 // Coordinates from 1.
 void scroll_window_up(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t lines);
 
+// Stores one cell at (col, row) by the 16-bit addressing rule; no position moves.
+void store_cell(Video& v, uint8_t col, uint8_t row, uint8_t attr, uint8_t ch);
 // Stores one cell at (col, row) and advances the caller's position.
 void write_cell(Video& v, uint8_t& col, uint8_t& row, uint8_t attr, uint8_t ch);
 

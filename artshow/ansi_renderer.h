@@ -1,0 +1,25 @@
+// Draws an ANSI art file straight into video memory through the cell writer,
+// with a delay after each character, then cycles the closing prompt until a key.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "artshow/video.h"
+
+namespace artshow::ansi {
+
+struct RenderResult {
+    int dos_error = 0;    // DOS error of a file that could not be opened or read
+    std::string report;   // "Runtime error NNN at LOC.\n" when dos_error != 0
+};
+
+// `name12`: the current file; the characters before the first 0 are the
+// name. An empty name reads standard input. `speed`: ms of delay per cell.
+RenderResult render(video::Video& v, std::string_view name12, uint8_t screen_mode, uint8_t speed);
+
+// The same drawing from an open descriptor, which stays open (fuzzing, benchmarks).
+RenderResult render_fd(video::Video& v, int fd, uint8_t screen_mode, uint8_t speed);
+
+}  // namespace artshow::ansi

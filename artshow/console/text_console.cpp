@@ -1,0 +1,175 @@
+#include "artshow/console/text_console.h"
+
+#include "pc/machine.h"
+
+namespace artshow::console {
+
+namespace {
+
+// The waits run against an absolute deadline; once it lags this far behind
+// (a key wait, a pause) it starts again from now instead of racing to catch up.
+constexpr uint64_t kMaxLagUs = 100'000;
+
+uint8_t* cell(TextConsole& c, int col, int row) {
+    uint32_t off = 2u * (uint32_t(row - 1) * c.m->columns + uint32_t(col - 1));
+    if (off + 1 >= pc::Machine::kVideoBytes) return nullptr;
+    return &c.m->video[off];
+}
+
+void put(TextConsole& c, int col, int row, uint8_t ch, uint8_t attr) {
+    if (uint8_t* p = cell(c, col, row)) {
+        p[0] = ch;
+        p[1] = attr;
+    }
+}
+
+void copy_row(TextConsole& c, int from, int to) {
+    for (int x = c.win_left; x <= c.win_right; ++x) {
+        uint8_t* s = cell(c, x, from);
+        uint8_t* d = cell(c, x, to);
+        if (s && d) {
+            d[0] = s[0];
+            d[1] = s[1];
+        }
+    }
+}
+
+void blank_row(TextConsole& c, int row) {
+    for (int x = c.win_left; x <= c.win_right; ++x) put(c, x, row, ' ', c.attr);
+}
+
+void sync_cursor(TextConsole& c) {
+    c.m->cursor_col = static_cast<uint8_t>(c.x - 1);
+    c.m->cursor_row = static_cast<uint8_t>(c.y - 1);
+}
+
+// Rows from `row` to the window's bottom move up one; the bottom comes in blank.
+void remove_row(TextConsole& c, int row) {
+    for (int y = row; y < c.win_bottom; ++y) copy_row(c, y + 1, y);
+    blank_row(c, c.win_bottom);
+}
+
+void line_feed(TextConsole& c) {
+    if (c.y >= c.win_bottom) remove_row(c, c.win_top);
+    else ++c.y;
+}
+
+void put_char(TextConsole& c, uint8_t ch) {
+    switch (ch) {
+    case 7: pc::bell(*c.m); return;
+    case 8:
+        if (c.x > c.win_left) --c.x;
+        return;
+    case 10: line_feed(c); return;
+    case 13: c.x = c.win_left; return;
+    default:
+        put(c, c.x, c.y, ch, c.attr);
+        if (c.x >= c.win_right) {
+            c.x = c.win_left;
+            line_feed(c);
+        } else {
+            ++c.x;
+        }
+    }
+}
+
+}  // namespace
+
+void init(TextConsole& c, pc::Machine& m) {
+    c = TextConsole{};
+    c.m = &m;
+    sync_cursor(c);
+}
+
+void set_foreground(TextConsole& c, uint8_t fg) {
+    uint8_t f = fg < 16 ? fg : static_cast<uint8_t>((fg & 0x0F) | 0x80);
+    c.attr = static_cast<uint8_t>((c.attr & 0x70) | f);
+}
+
+void set_background(TextConsole& c, uint8_t bg) {
+    c.attr = static_cast<uint8_t>((c.attr & 0x8F) | ((bg & 7) << 4));
+}
+
+void set_window(TextConsole& c, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
+    // A rectangle that does not fit the screen is refused, leaving the old one.
+    if (x1 < 1 || x1 > x2 || x2 > c.m->columns || y1 < 1 || y1 > y2) return;
+    uint32_t last = 2u * (uint32_t(y2 - 1) * c.m->columns + (x2 - 1u)) + 1;
+    if (last >= pc::Machine::kVideoBytes) return;
+    c.win_left = x1;
+    c.win_top = y1;
+    c.win_right = x2;
+    c.win_bottom = y2;
+    c.x = x1;
+    c.y = y1;
+    sync_cursor(c);
+}
+
+void clear_window(TextConsole& c) {
+    for (int y = c.win_top; y <= c.win_bottom; ++y) blank_row(c, y);
+    c.x = c.win_left;
+    c.y = c.win_top;
+    sync_cursor(c);
+}
+
+void go_to(TextConsole& c, uint8_t col, uint8_t row) {
+    int x = c.win_left + col - 1, y = c.win_top + row - 1;
+    if (col < 1 || row < 1 || x > c.win_right || y > c.win_bottom) return;
+    c.x = static_cast<uint8_t>(x);
+    c.y = static_cast<uint8_t>(y);
+    sync_cursor(c);
+}
+
+uint8_t where_x(const TextConsole& c) { return static_cast<uint8_t>(c.x - c.win_left + 1); }
+uint8_t where_y(const TextConsole& c) { return static_cast<uint8_t>(c.y - c.win_top + 1); }
+
+void write(TextConsole& c, std::string_view text) {
+    for (char ch : text) put_char(c, static_cast<uint8_t>(ch));
+    sync_cursor(c);
+}
+
+void write_char(TextConsole& c, uint8_t ch) {
+    put_char(c, ch);
+    sync_cursor(c);
+}
+
+void line_break(TextConsole& c) {
+    c.x = c.win_left;
+    line_feed(c);
+    sync_cursor(c);
+}
+
+void insert_line(TextConsole& c) {
+    for (int y = c.win_bottom; y > c.y; --y) copy_row(c, y - 1, y);
+    blank_row(c, c.y);
+}
+
+void delete_line(TextConsole& c) { remove_row(c, c.y); }
+
+bool key_pressed(TextConsole& c) { return c.pending_scan >= 0 || pc::key_waiting(*c.m); }
+
+uint8_t read_char(TextConsole& c) {
+    if (c.pending_scan >= 0) {
+        auto scan = static_cast<uint8_t>(c.pending_scan);
+        c.pending_scan = -1;
+        return scan;
+    }
+    uint16_t k = pc::read_key(*c.m);
+    auto ch = static_cast<uint8_t>(k & 0xFF);
+    if (ch == 0) c.pending_scan = k >> 8;
+    return ch;
+}
+
+void delay(TextConsole& c, uint32_t ms) {
+    if (ms == 0) return;
+    uint64_t now = pc::now_us(*c.m);
+    if (c.deadline_us + kMaxLagUs < now) c.deadline_us = now;
+    c.deadline_us += uint64_t{ms} * 1000;
+    pc::sleep_until_us(*c.m, c.deadline_us);
+}
+
+void no_sound(TextConsole&) {
+    // The emulated machine has no speaker tone to stop; the call stays so the
+    // program's order of operations is kept.
+}
+
+}  // namespace artshow::console

@@ -1,0 +1,130 @@
+#include "artshow/video.h"
+
+#include <algorithm>
+#include <array>
+
+#include "artshow/data/data.h"
+
+namespace artshow::video {
+
+namespace {
+
+static_assert(pc::Machine::kVideoBytes == 0x10000, "16-bit cell offsets must all land in video memory");
+
+struct ModeEntry {
+    uint8_t bios_mode;
+    uint8_t columns;
+    uint8_t row_limit;
+    std::string_view label;
+};
+
+constexpr std::array<ModeEntry, 7> kModeTable{{
+    //  BIOS   columns  row limit  label
+    {0x03, 80, 26, "CGA(80x25) "},
+    {0x4E, 80, 60, "EGA(80x60) "},
+    {0x21, 132, 60, "VGA(132x80)"},
+    {0x2A, 100, 40, "VGA(100x40)"},
+    {0x22, 132, 40, "VGA(132x40)"},
+    {0x23, 132, 25, "VGA(132x25)"},
+    {0x2C, 80, 26, "VGA(80x25) "},
+}};
+static_assert(kModeTable.size() == 7);
+
+// 16-bit offset of the cell (col, row), both from 1: a column of 0 lands on
+// the row above, a row of 0 wraps to the end of the segment.
+uint16_t cell_offset(const Video& v, uint8_t col, uint8_t row) {
+    return static_cast<uint16_t>(2u * ((row - 1u) * v.columns + (col - 1u)));
+}
+
+void load_font(Video& v, const pc::Font& font) {
+    console::bios::set_display_page(*v.m, 0x00, v.bios_log);
+    console::bios::set_mode(*v.m, 0x03, v.bios_log);
+    console::bios::load_user_font(*v.m, font, 256, 0, 0, 16, v.bios_log);
+}
+
+void show_image(Video& v, const data::ScreenImage& img) {
+    std::copy(img.begin(), img.end(), v.m->video.begin());
+}
+
+template <typename Op>
+void change_attrs(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, Op op) {
+    for (int y = y1; y <= y2; ++y) {
+        for (int x = x1; x <= x2; ++x) {
+            uint8_t& a = v.m->video[cell_offset(v, uint8_t(x), uint8_t(y)) + 1u];
+            a = op(a);
+        }
+    }
+}
+
+}  // namespace
+
+void init(Video& v, pc::Machine& m, console::TextConsole& con) {
+    v.m = &m;
+    v.con = &con;
+    v.columns = kModeTable[0].columns;
+    v.row_limit = kModeTable[0].row_limit;
+}
+
+std::string_view mode_label(uint8_t screen_mode) {
+    return screen_mode < kModeTable.size() ? kModeTable[screen_mode].label : std::string_view{};
+}
+
+void set_mode(Video& v, uint8_t screen_mode) {
+    if (screen_mode >= kModeTable.size()) return;
+    const ModeEntry& e = kModeTable[screen_mode];
+    v.columns = e.columns;
+    v.row_limit = e.row_limit;
+    console::bios::set_mode(*v.m, e.bios_mode, v.bios_log);
+}
+
+void load_menu_font(Video& v) { load_font(v, data::menu_font()); }
+void load_exit_font(Video& v) { load_font(v, data::exit_font()); }
+
+void show_main_screen(Video& v) { show_image(v, data::main_screen()); }
+void show_members_screen(Video& v) { show_image(v, data::members_screen()); }
+void show_sites_screen(Video& v) { show_image(v, data::sites_screen()); }
+
+void highlight(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
+    change_attrs(v, x1, y1, x2, y2, [](uint8_t a) { return uint8_t(a | 0x10); });
+}
+
+void unhighlight(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
+    change_attrs(v, x1, y1, x2, y2, [](uint8_t a) { return uint8_t(a & 0x8F); });
+}
+
+void set_colours(Video& v, uint8_t fg, uint8_t bg) {
+    console::set_foreground(*v.con, fg);
+    console::set_background(*v.con, bg);
+}
+
+void set_foreground(Video& v, uint8_t fg) { console::set_foreground(*v.con, fg); }
+
+void set_cursor_shape(Video& v) { console::bios::set_cursor_shape(*v.m, 9, 10, v.bios_log); }
+void hide_cursor(Video& v) { console::bios::set_cursor_shape(*v.m, 1, 0, v.bios_log); }
+
+void scroll_up(Video& v, uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t lines) {
+    console::bios::scroll_up(*v.m, lines, 0, top, left, bottom, right, v.bios_log);
+}
+
+void store_cell(Video& v, uint8_t col, uint8_t row, uint8_t attr, uint8_t ch) {
+    // Every 16-bit offset lies inside the 64 KiB segment, so the store needs
+    // no bounds test.
+    uint16_t off = cell_offset(v, col, row);
+    v.m->video[off] = ch;
+    v.m->video[off + 1u] = attr;
+}
+
+void write_cell(Video& v, uint8_t& col, uint8_t& row, uint8_t attr, uint8_t ch) {
+    store_cell(v, col, row, attr, ch);  // before any check of the position
+    ++col;
+    if (col > 80) {  // 80 in every mode, whatever the column count
+        col = 1;
+        ++row;
+    }
+    if (row >= v.row_limit) {
+        scroll_up(v, 0, 0, v.columns, static_cast<uint8_t>(v.row_limit - 1), 1);
+        row = static_cast<uint8_t>(v.row_limit - 1);
+    }
+}
+
+}  // namespace artshow::video
