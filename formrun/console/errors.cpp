@@ -31,9 +31,22 @@ Error from_dos(pc::dos::Error e) {
     using D = pc::dos::Error;
     switch (e) {
         case D::None: return Error::None;
-        case D::FileNotFound: return Error::FileNotFound;
-        default: return Error::DeviceIOError;
+        case D::InvalidFunction: case D::InvalidAccessCode: return Error::IllegalFunctionCall;
+        case D::FileNotFound: case D::NoMoreFiles: return Error::FileNotFound;
+        case D::PathNotFound: return Error::PathNotFound;
+        case D::TooManyOpenFiles: return Error::TooManyFiles;
+        // Read-only files, directories and names outside the current directory.
+        case D::AccessDenied: case D::FileExists: return Error::PathFileAccessError;
+        case D::InvalidHandle: return Error::BadFileNameOrNumber;
+        case D::InsufficientMemory: return Error::OutOfMemory;
+        case D::InvalidDrive: case D::NotReady: return Error::DiskNotReady;
+        case D::WriteProtected: case D::SharingViolation: return Error::PermissionDenied;
+        case D::BadLength: case D::SeekError: case D::SectorNotFound: return Error::DiskMediaError;
+        case D::DiskFull: return Error::DiskFull;
+        case D::InvalidData: case D::WriteFault: case D::ReadFault: case D::GeneralFailure:
+            return Error::DeviceIOError;
     }
+    return Error::DeviceIOError;
 }
 
 }  // namespace formrun

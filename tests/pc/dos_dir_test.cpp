@@ -5,11 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/pc/scratch_dir.h"
+
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,26 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using pc::dos::Error;
 
-// A fresh directory tree: `root/outside.txt` and the working directory
-// `root/work`, which the test runs in.
-class DosDir : public ::testing::Test {
+class DosDir : public test_util::ScratchDir {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/dosdir-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        fs::create_directory(root_ / "work");
-        file(root_ / "outside.txt", "secret");
-        old_ = fs::current_path();
-        fs::current_path(root_ / "work");
-    }
-    void TearDown() override {
-        fs::current_path(old_);
-        fs::remove_all(root_);
-    }
-    static void file(const fs::path& p, const std::string& body = "") {
-        std::ofstream(p, std::ios::binary) << body;
-    }
     static std::vector<std::string> names(const std::string& pattern, uint8_t attr) {
         std::vector<std::string> r;
         pc::dos::Search s;
@@ -47,14 +28,13 @@ protected:
             r.push_back(e.name);
         return r;
     }
-    fs::path root_, old_;
 };
 
 TEST_F(DosDir, ListsShortNamesAndAliasesInDirectoryOrder) {
     for (const char* n : {"b.ans", "A.ANS", "a.ans", "LONGNA~1.ANS", "longname.ansi",
                           "longnamefile.ans", "my file.txt", "a.b.c", "\xC3\x84rger.ans", "ro.txt",
                           ".hidden", "noext"})
-        file(n, "12345");
+        put(n, "12345");
     fs::create_directory("sub");
     chmod("ro.txt", 0444);
 
@@ -85,9 +65,9 @@ TEST_F(DosDir, ListsShortNamesAndAliasesInDirectoryOrder) {
 
 TEST_F(DosDir, SearchesWithADirectoryPart) {
     fs::create_directory("Sub");
-    file("Sub/one.ans");
-    file("Sub/two.txt");
-    file("top.ans");
+    put("Sub/one.ans");
+    put("Sub/two.txt");
+    put("top.ans");
     for (const char* pattern : {"SUB\\*.ANS", "sub/*.ans", ".\\sub\\*.ans", "sub\\..\\sub\\*.ans"})
         EXPECT_EQ(names(pattern, 0), std::vector<std::string>{"ONE.ANS"}) << pattern;
     EXPECT_EQ(names("sub\\..\\*.ans", 0), std::vector<std::string>{"TOP.ANS"});
@@ -123,9 +103,9 @@ TEST(DosWildcard, MatchesNameAndExtensionSeparately) {
 }
 
 TEST_F(DosDir, ResolvesNamesCaseInsensitivelyAndThroughAliases) {
-    for (const char* n : {"README.TXT", "b.ans", "B.ANS", "longname.ansi"}) file(n);
+    for (const char* n : {"README.TXT", "b.ans", "B.ANS", "longname.ansi"}) put(n);
     fs::create_directory("Sub");
-    file("Sub/X.TXT");
+    put("Sub/X.TXT");
 
     struct Case { const char* dos; const char* host; bool exists; };
     const Case cases[] = {
@@ -155,7 +135,7 @@ TEST_F(DosDir, ResolvesNamesCaseInsensitivelyAndThroughAliases) {
 }
 
 TEST_F(DosDir, ConfinementKeepsPathsInsideTheCurrentDirectory) {
-    file("b.ans");
+    put("b.ans");
     fs::create_directory("sub");
     fs::create_symlink("../outside.txt", "file-out");
     fs::create_symlink("..", "dir-out");
@@ -187,8 +167,8 @@ TEST_F(DosDir, ConfinementKeepsPathsInsideTheCurrentDirectory) {
 }
 
 TEST_F(DosDir, DeviceNamesWinOverFiles) {
-    file("nul.txt", "not the device");
-    file("cons");
+    put("nul.txt", "not the device");
+    put("cons");
     struct Case { const char* dos; const char* device; };
     const Case cases[] = {
         {"NUL", "NUL"},   {"nul.txt", "NUL"}, {"con", "CON"},   {"sub\\..\\Prn", "PRN"},
