@@ -1,0 +1,56 @@
+// Turns the visible page of video memory into terminal output: only the cells
+// that differ from what the terminal already shows, colours as the PC shows
+// them. Pure: returns bytes, writes nothing itself.
+//
+// Every byte produced is generated here from cell values; no byte of video
+// memory reaches the terminal as is, so nothing a program stored (from an art
+// file, a script) can act as a terminal control sequence.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+struct FrameRenderer {
+    bool truecolor = false;  // 24-bit VGA palette instead of the 16 SGR colours
+
+    // What the terminal shows now, as far as we know.
+    bool valid = false;        // false: unknown, the next frame repaints everything
+    int cols = 0, rows = 0;
+    std::vector<char32_t> glyphs;
+    std::vector<uint8_t> attrs;
+    int pen = -1;              // attribute of the current SGR state, -1 unknown
+    int at_col = -1, at_row = -1;  // terminal cursor (0-based), -1 unknown
+    int cursor_shown = -1;     // -1 unknown
+    std::string notice;        // notice on screen instead of the machine, if any
+};
+
+// PC colour 0-15 -> SGR colour index (the order black red green yellow blue
+// magenta cyan white), and the VGA palette as 0xRRGGBB.
+int pc_to_sgr(int pc_colour);
+uint32_t vga_rgb(int pc_colour);
+
+// Code point shown for glyph `ch` under the machine's font; never a control
+// character.
+char32_t shown_glyph(const Machine& m, uint8_t ch);
+
+// Appends what brings the terminal to the machine's screen and cursor.
+// Returns false (appending nothing) when the terminal already shows it.
+bool render_frame(FrameRenderer& r, const Machine& m, std::string& out);
+
+// Shows one line of text on a cleared terminal instead of the machine (the
+// terminal is too small). Returns false when that notice is already shown.
+bool render_notice(FrameRenderer& r, std::string_view text, std::string& out);
+
+// The terminal's content is unknown (after a stop, a resize): repaint fully.
+inline void invalidate(FrameRenderer& r) {
+    r.valid = false;
+    r.notice.clear();
+}
+
+}  // namespace pc

@@ -1,0 +1,241 @@
+#include "pc/frame_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pc/cp437.h"
+
+#ifdef VORN_HAVE_VTERM
+#include <vterm.h>
+#endif
+
+namespace {
+
+// A terminal emulator the output is played into, so tests check what a user
+// would see rather than the exact bytes.
+#ifdef VORN_HAVE_VTERM
+class Term {
+public:
+    Term(int cols, int rows) : vt_(vterm_new(rows, cols)) {
+        vterm_set_utf8(vt_, 1);
+        screen_ = vterm_obtain_screen(vt_);
+        callbacks_.settermprop = [](VTermProp p, VTermValue* v, void* self) {
+            if (p == VTERM_PROP_CURSORVISIBLE) static_cast<Term*>(self)->cursor_visible = v->boolean;
+            return 1;
+        };
+        vterm_screen_set_callbacks(screen_, &callbacks_, this);
+        vterm_screen_reset(screen_, 1);
+    }
+    ~Term() { vterm_free(vt_); }
+    void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+    // Renders the next frame into the terminal; gives back the bytes sent.
+    std::string show(pc::FrameRenderer& r, const pc::Machine& m) {
+        std::string out;
+        pc::render_frame(r, m, out);
+        feed(out);
+        return out;
+    }
+    VTermScreenCell cell(int col, int row) const {  // 1-based
+        VTermScreenCell c{};
+        vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &c);
+        return c;
+    }
+    char32_t ch(int col, int row) const { return cell(col, row).chars[0]; }
+    VTermPos cursor() const {
+        VTermPos p{};
+        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
+        return p;
+    }
+    bool cursor_visible = true;
+
+private:
+    VTerm* vt_;
+    VTermScreen* screen_;
+    VTermScreenCallbacks callbacks_{};
+};
+
+int index_of(const VTermColor& c) { return VTERM_COLOR_IS_INDEXED(&c) ? c.indexed.idx : -1; }
+uint32_t rgb_of(const VTermColor& c) {
+    return VTERM_COLOR_IS_RGB(&c) ? uint32_t(c.rgb.red) << 16 | c.rgb.green << 8 | c.rgb.blue : ~0u;
+}
+
+void put(pc::Machine& m, int col, int row, uint8_t ch, uint8_t attr) {
+    m.video[2u * ((row - 1u) * m.columns + (col - 1u))] = ch;
+    m.video[2u * ((row - 1u) * m.columns + (col - 1u)) + 1] = attr;
+}
+
+int count_jumps(const std::string& out) {  // cursor-position sequences
+    int n = 0;
+    for (size_t i = out.find("\x1b["); i != std::string::npos; i = out.find("\x1b[", i + 1)) {
+        size_t f = out.find_first_not_of("0123456789;?", i + 2);
+        if (f != std::string::npos && out[f] == 'H') ++n;
+    }
+    return n;
+}
+
+// Every glyph byte, control bytes included, in a grid.
+void fill_all_glyphs(pc::Machine& m) {
+    for (int i = 0; i < m.columns * m.rows; ++i) {
+        m.video[2 * i] = static_cast<uint8_t>(i);
+        m.video[2 * i + 1] = 0x07;
+    }
+}
+
+void expect_shows_machine(const Term& t, const pc::Machine& m) {
+    for (int row = 1; row <= m.rows; ++row)
+        for (int col = 1; col <= m.columns; ++col) {
+            char32_t want = pc::shown_glyph(m, pc::cell_char(m, col, row));
+            char32_t got = t.ch(col, row);
+            if (got == 0) got = U' ';
+            ASSERT_EQ(got, want) << "cell " << col << "," << row;
+        }
+}
+
+TEST(FrameRenderer, FirstFrameShowsEveryGlyphAndNoByteActsAsControl) {
+    pc::Machine m;
+    fill_all_glyphs(m);  // bytes 07h, 0Ah, 0Dh, 1Bh, 9Bh ... all shown as glyphs
+    pc::FrameRenderer r;
+    std::string out;
+    ASSERT_TRUE(pc::render_frame(r, m, out));
+    Term t(80, 25);
+    t.feed(out);
+    expect_shows_machine(t, m);
+    EXPECT_EQ(t.ch(0x1B % 80 + 1, 1), U'\u2190');  // Esc's glyph, not an escape
+}
+
+TEST(FrameRenderer, ColoursAsTheSixteenSgrColoursOrTheVgaPalette) {
+    struct Case {
+        uint8_t attr;
+        int fg_index, bg_index;   // 16-colour terminal
+        uint32_t fg_rgb, bg_rgb;  // truecolor terminal
+        bool blink;
+    };
+    const Case cases[] = {
+        {0x07, 7, 0, 0xAAAAAA, 0x000000, false},   // light grey on black
+        {0x1E, 11, 4, 0xFFFF55, 0x0000AA, false},  // yellow on blue
+        {0x4F, 15, 1, 0xFFFFFF, 0xAA0000, false},  // white on red
+        {0x61, 4, 3, 0x0000AA, 0xAA5500, false},   // blue on brown
+        {0x3C, 9, 6, 0xFF5555, 0x00AAAA, false},   // light red on cyan
+        {0x08, 8, 0, 0x555555, 0x000000, false},   // dark grey
+        {0xC2, 2, 1, 0x00AA00, 0xAA0000, true},    // blink bit, red background
+    };
+    for (bool truecolor : {false, true}) {
+        pc::Machine m;
+        for (size_t i = 0; i < std::size(cases); ++i) put(m, int(i) + 1, 1, 'A', cases[i].attr);
+        pc::FrameRenderer r;
+        r.truecolor = truecolor;
+        Term t(80, 25);
+        t.show(r, m);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            VTermScreenCell cell = t.cell(int(i) + 1, 1);
+            SCOPED_TRACE(testing::Message() << "attr " << std::hex << int(c.attr) << " truecolor " << truecolor);
+            if (truecolor) {
+                EXPECT_EQ(rgb_of(cell.fg), c.fg_rgb);
+                EXPECT_EQ(rgb_of(cell.bg), c.bg_rgb);
+            } else {
+                EXPECT_EQ(index_of(cell.fg), c.fg_index);
+                EXPECT_EQ(index_of(cell.bg), c.bg_index);
+            }
+            EXPECT_EQ(bool(cell.attrs.blink), c.blink);
+            EXPECT_FALSE(cell.attrs.bold);
+        }
+    }
+}
+
+TEST(FrameRenderer, SendsOnlyWhatChanged) {
+    pc::Machine m;
+    fill_all_glyphs(m);
+    m.cursor_start = 0x20, m.cursor_end = 0;  // hidden, so no cursor moves either
+    pc::FrameRenderer r;
+    Term t(80, 25);
+    t.show(r, m);
+
+    std::string out;
+    EXPECT_FALSE(pc::render_frame(r, m, out));
+    EXPECT_EQ(out, "") << "an unchanged screen sends nothing";
+
+    put(m, 40, 12, 'Z', 0x1E);
+    EXPECT_LT(t.show(r, m).size(), 30u) << "one cell: a jump, a colour, a glyph";
+    expect_shows_machine(t, m);
+
+    // two changes close together on a row: no second jump, the gap is rewritten
+    put(m, 10, 3, 'a', 0x07);
+    put(m, 13, 3, 'b', 0x07);
+    out = t.show(r, m);
+    EXPECT_EQ(count_jumps(out), 1) << out;
+    expect_shows_machine(t, m);
+}
+
+TEST(FrameRenderer, LastCellDoesNotScrollAndCursorFollowsTheMachine) {
+    pc::Machine m;
+    put(m, 1, 1, 'T', 0x07);
+    put(m, 80, 25, 'X', 0x70);
+    m.cursor_col = 9, m.cursor_row = 4;
+    pc::FrameRenderer r;
+    Term t(80, 25);
+    t.show(r, m);
+    EXPECT_EQ(t.ch(1, 1), U'T') << "the screen scrolled";
+    EXPECT_EQ(t.ch(80, 25), U'X');
+    EXPECT_TRUE(t.cursor_visible);
+    EXPECT_EQ(t.cursor().col, 9);
+    EXPECT_EQ(t.cursor().row, 4);
+
+    m.cursor_start = 7, m.cursor_end = 6;  // start past end: hidden
+    t.show(r, m);
+    EXPECT_FALSE(t.cursor_visible);
+    m.cursor_start = 6;
+    t.show(r, m);
+    EXPECT_TRUE(t.cursor_visible);
+}
+
+TEST(FrameRenderer, LoadedFontShowsItsOwnGlyphsButNeverControlCharacters) {
+    pc::Font font;
+    for (int i = 0; i < 256; ++i) font.unicode[size_t(i)] = pc::kCp437[size_t(i)];
+    font.unicode[24] = U'\u2191';
+    font.unicode['A'] = U'\u263A';
+    font.unicode['B'] = 0x1B;   // a table entry that would be an escape
+    font.unicode['C'] = 0x9B;   // or a C1 CSI
+    font.unicode['D'] = 0;
+    pc::Machine m;
+    m.font = &font;
+    put(m, 1, 1, 24, 0x07);
+    put(m, 2, 1, 'A', 0x07);
+    put(m, 3, 1, 'B', 0x07);
+    put(m, 4, 1, 'C', 0x07);
+    put(m, 5, 1, 'D', 0x07);
+    put(m, 6, 1, 'E', 0x07);
+    pc::FrameRenderer r;
+    Term t(80, 25);
+    t.show(r, m);
+    EXPECT_EQ(t.ch(1, 1), U'\u2191');
+    EXPECT_EQ(t.ch(2, 1), U'\u263A');
+    EXPECT_EQ(t.ch(3, 1), U'?');
+    EXPECT_EQ(t.ch(4, 1), U'?');
+    EXPECT_EQ(t.ch(6, 1), U'E') << "a bad entry must not shift the row";
+}
+
+TEST(FrameRenderer, ModeChangeAndNoticeRepaintEverything) {
+    pc::Machine m;
+    put(m, 1, 1, 'a', 0x07);
+    pc::FrameRenderer r;
+    Term t(132, 60);
+    t.show(r, m);
+
+    std::string out;
+    EXPECT_TRUE(pc::render_notice(r, "Terminal too small: 80x25 needed, have 70x20", out));
+    t.feed(out);
+    EXPECT_EQ(t.ch(1, 1), U'T');
+    out.clear();
+    EXPECT_FALSE(pc::render_notice(r, "Terminal too small: 80x25 needed, have 70x20", out));
+
+    pc::set_video_mode(m, 0x23, 132, 43);
+    put(m, 132, 43, 'q', 0x07);
+    t.show(r, m);
+    expect_shows_machine(t, m);
+    EXPECT_EQ(t.ch(132, 43), U'q');
+}
+#endif
+
+}  // namespace
