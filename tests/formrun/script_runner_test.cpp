@@ -240,3 +240,26 @@ TEST(ScriptRunner, AnsiFilesOfWholeBlocksAreCopiedExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped demo scripts must run to their end and keep every answer.
+TEST(ScriptRunner, DemoScriptsRunToTheirEnd) {
+    const std::pair<const char*, const char*> demos[] = {{"MEMBER.VRN", "MEMBER.APP"},
+                                                         {"BOARD.VRN", "BOARD.APP"}};
+    for (auto [script, out] : demos) {
+        Runner t;
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(VORN_SOURCE_DIR) / "demo"))
+            std::filesystem::copy_file(e.path(), t.dir.path() / e.path().filename());
+        for (int i = 0; i < 5; ++i) {
+            t.host.text("ans" + std::to_string(i));
+            t.host.key(13, 0x1C);
+        }
+        EXPECT_FALSE(formrun::run_script(t.state, script)) << script;
+        const std::string written = t.dir.read(out);
+        EXPECT_NE(written.find("ans0\r\n"), std::string::npos) << script;
+        EXPECT_NE(written.find("ans3\r\n"), std::string::npos) << script;
+    }
+}
+
+}  // namespace
