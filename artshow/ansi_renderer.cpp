@@ -1,0 +1,342 @@
+#include "artshow/ansi_renderer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include "artshow/console/text_console.h"
+#include "artshow/scroll_window.h"
+#include "pc/dos_dir.h"
+#include "pc/host.h"
+
+namespace artshow::ansi {
+
+namespace {
+
+constexpr std::string_view kPrompt = "Press Any Key To Continue";
+static_assert(kPrompt.size() <= 40);
+constexpr uint8_t kStartAttr = 0x0C;
+constexpr uint8_t kEndOfFile = 26;
+constexpr uint32_t kPromptStepMs = 30;
+
+// Attribute of each step of the prompt's colour cycle.
+constexpr std::array<uint8_t, 10> kPromptSteps{
+    // 1     2     3     4     5     6     7     8     9     10
+    0x01, 0x09, 0x03, 0x0B, 0x0B, 0x0B, 0x0B, 0x0B, 0x03, 0x09};
+static_assert(kPromptSteps.size() == 10);
+
+// One m parameter: attribute := (attribute AND and_mask) OR or_mask.
+struct SgrEntry {
+    uint8_t value, and_mask, or_mask;
+};
+constexpr std::array<SgrEntry, 18> kSgr{{
+    // value  AND   OR
+    {0, 0x00, 0x07},
+    {1, 0xFF, 0x08},
+    {30, 0xF8, 0x00},
+    {31, 0xF8, 0x04},
+    {32, 0xF8, 0x02},
+    {33, 0xF8, 0x06},
+    {34, 0xF8, 0x01},
+    {35, 0xF8, 0x05},
+    {36, 0xF8, 0x03},
+    {37, 0xF8, 0x07},
+    {40, 0x8F, 0x00},
+    {41, 0x8F, 0x40},
+    {42, 0x8F, 0x20},
+    {43, 0x8F, 0x60},
+    {44, 0x8F, 0x10},
+    {45, 0x8F, 0x50},
+    {46, 0x8F, 0x30},
+    {47, 0x8F, 0x70},
+}};
+static_assert(kSgr.size() == 18);
+
+// The table spread over every 8-bit value; values not in it change nothing.
+constexpr std::array<SgrEntry, 256> kSgrByValue = [] {
+    std::array<SgrEntry, 256> t{};
+    for (int i = 0; i < 256; ++i) t[i] = {uint8_t(i), 0xFF, 0x00};
+    for (const SgrEntry& e : kSgr) t[e.value] = e;
+    return t;
+}();
+
+constexpr size_t kBufferBytes = 64 * 1024;
+
+// Bytes of the input, read a buffer at a time; peek() and next() give -1 at
+// the end and after a failed read (`error` tells which).
+struct Source {
+    int fd = -1;
+    bool close_fd = false;
+    console::TextConsole* keyboard = nullptr;  // standard input is the keyboard
+    bool at_end = false;
+    int error = 0;
+    std::unique_ptr<uint8_t[]> buf = std::make_unique<uint8_t[]>(kBufferBytes);
+    size_t pos = 0, len = 0;
+
+    ~Source() {
+        if (close_fd) ::close(fd);
+    }
+
+    int peek() {
+        if (pos == len && !fill()) return -1;
+        return buf[pos];
+    }
+    int next() {
+        int b = peek();
+        if (b >= 0) ++pos;
+        return b;
+    }
+
+    bool fill() {
+        if (at_end) return false;
+        pos = len = 0;
+        if (keyboard) return read_line();
+        for (;;) {
+            ssize_t n = ::read(fd, buf.get(), kBufferBytes);
+            if (n > 0) {
+                len = size_t(n);
+                return true;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) error = int(pc::dos::from_errno(errno));
+            at_end = true;
+            return false;
+        }
+    }
+
+    // A line typed at the keyboard with echo, as DOS reads the console:
+    // Enter gives CR LF, Ctrl-Z ends the input, Backspace takes a character back.
+    bool read_line() {
+        console::TextConsole& c = *keyboard;
+        const size_t room = kBufferBytes - 2;
+        for (;;) {
+            uint8_t ch = console::read_char(c);
+            if (ch == 0) {
+                console::read_char(c);  // an extended key types nothing
+                continue;
+            }
+            if (ch == 13) {
+                buf[len++] = 13;
+                buf[len++] = 10;
+                console::line_break(c);
+                return true;
+            }
+            if (ch == kEndOfFile) {
+                buf[len++] = kEndOfFile;
+                at_end = true;
+                return true;
+            }
+            if (ch == 8) {
+                if (len > 0) {
+                    --len;
+                    console::write(c, "\b \b");
+                }
+                continue;
+            }
+            if (len < room) {
+                buf[len++] = ch;
+                console::write_char(c, ch);
+            }
+        }
+    }
+};
+
+struct Param {
+    uint8_t digits = 0;
+    uint32_t value = 0;
+};
+
+struct State {
+    video::Video& v;
+    console::TextConsole& con;
+    uint8_t attr = kStartAttr;
+    uint8_t col = 1, row = 1;
+    uint8_t saved_col = 1, saved_row = 1;
+    std::array<Param, 3> params{};
+    uint8_t index = 1;  // unbounded: digits past the third parameter are dropped
+};
+
+void read_sequence(State& s, Source& in) {
+    if (in.next() < 0) return;  // the byte after ESC, "[" in ANSI files
+    s.index = 1;
+    s.params = {};
+    int b;
+    for (;;) {
+        b = in.next();
+        if (b < 0) return;  // the file ended inside the sequence: it has no effect
+        if (b >= '0' && b <= '9') {
+            if (s.index >= 1 && s.index <= s.params.size()) {
+                Param& p = s.params[s.index - 1];
+                if (p.digits < 6) {
+                    ++p.digits;
+                    p.value = p.value * 10 + uint32_t(b - '0');
+                }
+            }
+        } else if (b == ';') {
+            ++s.index;
+        } else if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) {
+            break;
+        }
+    }
+
+    const bool has1 = s.params[0].digits > 0, has2 = s.params[1].digits > 0;
+    const auto p1 = uint8_t(s.params[0].value), p2 = uint8_t(s.params[1].value);
+    video::Video& v = s.v;
+    switch (b) {
+    case 'A': s.row = uint8_t(s.row - (has1 ? p1 : 1)); break;
+    case 'B': s.row = uint8_t(s.row + (has1 ? p1 : 1)); break;
+    case 'C':
+        if (!has1) {
+            ++s.col;
+        } else {
+            s.col = uint8_t(s.col + p1);
+            if (s.col > v.columns) {
+                s.col = uint8_t(s.col - v.columns);
+                ++s.row;
+            }
+        }
+        break;
+    case 'D': s.col = uint8_t(s.col - (has1 ? p1 : 1)); break;
+    case 'H':
+    case 'f':
+        s.row = has1 ? p1 : 1;
+        s.col = has2 ? p2 : 1;
+        break;
+    case 'J':
+        console::clear_window(s.con);
+        s.row = s.col = 1;
+        break;
+    case 'j': video::scroll_window_up(v, 1, 1, v.columns, v.row_limit, v.row_limit); break;
+    case 'K':
+        for (int x = s.col; x <= v.columns; ++x) video::store_cell(v, uint8_t(x), s.row, 0, ' ');
+        break;
+    case 'm':
+        for (int i = 1; i <= s.index && i <= int(s.params.size()); ++i) {
+            const Param& p = s.params[i - 1];
+            if (p.digits == 0) continue;
+            const SgrEntry& e = kSgrByValue[uint8_t(p.value)];
+            s.attr = uint8_t((s.attr & e.and_mask) | e.or_mask);
+        }
+        break;
+    case 's':
+        s.saved_col = s.col;
+        s.saved_row = s.row;
+        break;
+    case 'u':
+        s.col = s.saved_col;
+        s.row = s.saved_row;
+        break;
+    default: break;
+    }
+}
+
+std::string runtime_error(int code, std::string_view location) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "Runtime error %03d at %.*s.\n", code, int(location.size()),
+                  location.data());
+    return buf;
+}
+
+// Mode, attribute, clear, start position: everything before the file opens.
+State set_up(video::Video& v, uint8_t screen_mode) {
+    video::set_mode(v, screen_mode);
+    State s{v, *v.con};
+    console::clear_window(s.con);
+    s.col = 1;
+    s.row = uint8_t(v.row_limit - 1);
+    return s;
+}
+
+RenderResult draw(State& s, Source& in, uint8_t speed) {
+    video::Video& v = s.v;
+    console::TextConsole& con = s.con;
+    bool stop = false;
+    uint8_t remembered = 0;
+    for (;;) {
+        const int next = in.peek();
+        if (next < 0 || next == kEndOfFile || stop) break;
+        const auto b = uint8_t(in.next());
+        if (remembered == 27) stop = true;
+        if (remembered == 'P') console::read_char(con);  // the pause
+        remembered = 0;
+        if (console::key_pressed(con)) {
+            uint8_t k = console::read_char(con);
+            if (k >= 'a' && k <= 'z') k = uint8_t(k - 32);
+            remembered = k;
+        }
+        switch (b) {
+        case 13: s.col = 1; break;
+        case 10: ++s.row; break;
+        case 27: read_sequence(s, in); break;
+        default:
+            video::write_cell(v, s.col, s.row, s.attr, b);
+            console::delay(con, speed);
+        }
+    }
+    if (in.error != 0) return {in.error, runtime_error(in.error, "0002:0002")};
+
+    ++s.row;
+    video::write_cell(v, s.col, s.row, 0, ' ');
+    const auto prompt_col = uint8_t(40 - kPrompt.size() / 2);
+    s.col = prompt_col;
+    s.row = uint8_t(v.row_limit - 1);
+    auto write_prompt = [&] {
+        for (char ch : kPrompt) video::write_cell(v, s.col, s.row, s.attr, uint8_t(ch));
+    };
+    write_prompt();
+    do {
+        for (uint8_t step : kPromptSteps) {
+            s.col = prompt_col;
+            s.attr = step;
+            console::delay(con, kPromptStepMs);
+            write_prompt();
+        }
+    } while (!console::key_pressed(con));
+    console::read_char(con);
+    return {};
+}
+
+}  // namespace
+
+RenderResult render(video::Video& v, std::string_view name12, uint8_t screen_mode, uint8_t speed) {
+    State s = set_up(v, screen_mode);
+    std::string_view name = name12.substr(0, name12.find('\0'));
+    if (name.size() > 12) name = name.substr(0, 12);
+
+    Source in;
+    bool console_input = name.empty();
+    if (!console_input) {
+        pc::dos::Resolved r;
+        pc::dos::Error e = pc::dos::resolve(name, false, r);
+        if (e == pc::dos::Error::None && r.is_device) {
+            if (r.device != "CON") in.at_end = true;  // other devices read as empty
+            console_input = r.device == "CON";
+        } else if (e == pc::dos::Error::None) {
+            in.fd = ::open(r.host_path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (in.fd < 0) e = pc::dos::from_errno(errno);
+            else in.close_fd = true;
+        }
+        if (e != pc::dos::Error::None) return {int(e), runtime_error(int(e), "0002:0001")};
+    }
+    if (console_input) {
+        // Standard input read straight only when it really comes from elsewhere;
+        // from the terminal it is the keyboard, typed lines echoed.
+        const pc::Host* host = v.m->host;
+        if (host && host->redirected() && !::isatty(0)) in.fd = 0;
+        else in.keyboard = &s.con;
+    }
+    return draw(s, in, speed);
+}
+
+RenderResult render_fd(video::Video& v, int fd, uint8_t screen_mode, uint8_t speed) {
+    State s = set_up(v, screen_mode);
+    Source in;
+    in.fd = fd;
+    return draw(s, in, speed);
+}
+
+}  // namespace artshow::ansi
