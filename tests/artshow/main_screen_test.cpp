@@ -1,0 +1,347 @@
+#include "artshow/main_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "art_dir.h"
+#include "artshow/console/keyboard.h"
+#include "artshow/data/data.h"
+#include "pc/headless_host.h"
+
+namespace {
+
+namespace ms = artshow::main_screen;
+using artshow_test::slot;
+
+constexpr uint8_t kScanF1 = 59, kScanF2 = 60, kScanUp = 72, kScanLeft = 75, kScanRight = 77,
+                  kScanDown = 80, kScanAltX = 45;
+
+// One run of the viewer on a fresh machine, with the keys scripted up front.
+struct Session {
+    pc::Machine m;
+    pc::HeadlessHost host{m};
+    ms::App app;
+    std::string report;
+
+    // Runs until the viewer ends (its exit code) or waits for a key the
+    // script does not hold (nullopt).
+    std::optional<int> run() {
+        ms::start_up(app, m);
+        try {
+            return ms::main_loop(app, report);
+        } catch (const pc::ScriptExhausted&) {
+            return std::nullopt;
+        }
+    }
+    void ext(uint8_t scan, int times = 1) {
+        for (int i = 0; i < times; ++i) host.key(0, scan);
+    }
+    std::string text(int col, int row, int width) const {
+        std::string s;
+        for (int c = col; c < col + width; ++c) s += static_cast<char>(pc::cell_char(m, c, row));
+        return s;
+    }
+    int highlighted_row() const {
+        for (int r = 12; r <= 23; ++r)
+            if ((pc::cell_attr(m, 5, r) & 0x70) == 0x10) return r - 11;
+        return 0;
+    }
+    bool screen_is(const artshow::data::ScreenImage& img) const {
+        return std::memcmp(m.video.data(), img.data(), img.size()) == 0;
+    }
+};
+
+struct MainScreenTest : ::testing::Test {
+    artshow_test::ArtDir dir;
+};
+
+TEST_F(MainScreenTest, TheFirstMainScreenShowsTheSettingsInTheirFields) {
+    dir.file("XY-LOGO.VOR");
+    dir.file("AB-NOPE.VOR");
+    Session s;
+    EXPECT_EQ(s.run(), std::nullopt);
+    EXPECT_EQ(s.text(45, 10, 4), "1.10");
+    EXPECT_EQ(pc::cell_attr(s.m, 45, 10), 0x71);
+    EXPECT_EQ(pc::cell_attr(s.m, 46, 10), 0x79);
+    EXPECT_EQ(pc::cell_attr(s.m, 47, 10), 0x71);
+    EXPECT_EQ(s.text(37, 15, 11), "CGA(80x25) ");
+    EXPECT_EQ(s.text(39, 17, 8), "FaSt    ");
+    EXPECT_EQ(s.text(35, 19, 5), "*.VoR");
+    for (int c = 37; c < 48; ++c) EXPECT_EQ(pc::cell_attr(s.m, c, 15), 0x03);
+    EXPECT_EQ(s.text(38, 22, 12), slot("AB-NOPE.VOR"));
+    EXPECT_EQ(s.text(32, 24, 7), "UnKnown");
+    EXPECT_EQ(s.m.font, &artshow::data::menu_font());
+    EXPECT_GT(s.m.cursor_start, s.m.cursor_end);   // hidden
+    EXPECT_EQ(s.app.s.speed, 1);
+}
+
+TEST_F(MainScreenTest, SpeedStepsStopAtBothEnds) {
+    struct Case {
+        int lefts, rights;   // Left presses first, then Right presses
+        uint8_t level;
+        const char* label;
+    };
+    const Case cases[] = {
+        {0, 1, 0, "No DeLaY"}, {0, 3, 0, "No DeLaY"}, {1, 0, 2, "MeDiuM  "},
+        {2, 0, 3, "sLoW    "}, {3, 0, 4, "SuX!    "}, {6, 0, 4, "SuX!    "},
+        {6, 1, 3, "sLoW    "}, {4, 5, 0, "No DeLaY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lefts) + " left, " + std::to_string(c.rights) + " right");
+        Session s;
+        s.ext(kScanLeft, c.lefts);
+        s.ext(kScanRight, c.rights);
+        EXPECT_EQ(s.run(), std::nullopt);
+        EXPECT_EQ(s.app.s.speed, c.level);
+        EXPECT_EQ(s.app.s.speed_label, c.label);
+        EXPECT_EQ(s.text(39, 17, 8), c.label);
+    }
+}
+
+TEST_F(MainScreenTest, MaskEntryRules) {
+    struct Case {
+        const char* typed;   // up to and including the Enter
+        const char* mask;
+    };
+    const Case cases[] = {
+        {"*.ans\r", "*.ANS"},
+        {"\r", ""},
+        {"abcdefghijklmno\r", "ABCDEFGHIJKL"},
+        {"\b\bab\bc\r", "AC"},
+        {"A\x1b" "b\r", "A\x1b" "B"},
+        {"abcdefghijkl\b\bxy\r", "ABCDEFGHIJXY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Session s;
+        s.host.text(" ");
+        s.host.text(c.typed);
+        EXPECT_EQ(s.run(), std::nullopt);
+        EXPECT_EQ(s.app.s.mask, c.mask);
+        std::string field = c.mask;
+        field.resize(13, ' ');
+        EXPECT_EQ(s.text(35, 19, 13), field);
+    }
+}
+
+TEST_F(MainScreenTest, AnExtendedKeyInTheMaskEndsThePatternDosSees) {
+    dir.file("AB.VOR");
+    Session s;
+    s.host.text(" *.VOR");
+    s.ext(kScanUp);   // stores 0 and the scan code
+    s.host.text("\r");
+    EXPECT_EQ(s.run(), std::nullopt);
+    EXPECT_EQ(s.app.s.mask, std::string("*.VOR\0H", 7));
+    EXPECT_EQ(s.app.list.count, 1);
+}
+
+TEST_F(MainScreenTest, MaskEntryTurnsCapsLockOnAndBack) {
+    for (bool caps_before : {false, true}) {
+        SCOPED_TRACE(caps_before);
+        Session during;
+        during.m.bda[0x17] = caps_before ? 0x40 : 0x00;
+        during.host.text(" aB");   // the entry still waits after these
+        EXPECT_EQ(during.run(), std::nullopt);
+        EXPECT_TRUE(artshow::console::caps_lock_on(during.m));
+        EXPECT_EQ(during.text(35, 19, 3), "AB ");
+        EXPECT_GT(during.m.cursor_start, during.m.cursor_end);
+
+        Session after;
+        after.m.bda[0x17] = caps_before ? 0x40 : 0x00;
+        after.host.text(" aB\r");
+        EXPECT_EQ(after.run(), std::nullopt);
+        EXPECT_EQ(artshow::console::caps_lock_on(after.m), caps_before);
+        EXPECT_EQ(after.app.s.mask, "AB");
+    }
+}
+
+TEST_F(MainScreenTest, ANewMaskRescansAndBlanksOldArtists) {
+    dir.file("XY-ONE.VOR");
+    dir.file("QX-TWO.ANS");
+    Session s;
+    s.host.text(" *.ans\r");
+    EXPECT_EQ(s.run(), std::nullopt);
+    EXPECT_EQ(s.app.list.count, 1);
+    EXPECT_EQ(s.text(5, 12, 12), slot("QX-TWO.ANS"));
+    EXPECT_EQ(s.text(5, 13, 12), std::string(12, ' '));
+    EXPECT_EQ(s.text(32, 24, 7), "Quixote");
+    EXPECT_EQ(s.app.list.artists[2], std::string(22, ' '));
+
+    Session empty;   // the empty mask lists nothing
+    empty.host.text(" *.ans\r \r");
+    EXPECT_EQ(empty.run(), std::nullopt);
+    EXPECT_EQ(empty.app.list.count, 0);
+    EXPECT_EQ(empty.text(5, 12, 12), std::string(12, ' '));
+    EXPECT_EQ(empty.text(32, 24, 22), std::string(22, ' '));
+    EXPECT_EQ(empty.text(38, 22, 12), std::string(12, ' '));
+}
+
+TEST_F(MainScreenTest, InfoScreensCloseOnlyOnEscOrTheirOwnKey) {
+    dir.file("A.VOR");
+    struct Case {
+        uint8_t open;
+        const artshow::data::ScreenImage& (*image)();
+        uint8_t other, close;   // close 0: Esc
+    };
+    const Case cases[] = {
+        {kScanF1, artshow::data::members_screen, kScanF2, 0},
+        {kScanF2, artshow::data::sites_screen, kScanF1, 0},
+        {kScanF1, artshow::data::members_screen, kScanF2, kScanF1},
+        {kScanF2, artshow::data::sites_screen, kScanF1, kScanF2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.open) * 1000 + c.close);
+        Session open;
+        open.ext(c.open);
+        open.ext(c.other);
+        open.host.text("x");
+        EXPECT_EQ(open.run(), std::nullopt);
+        EXPECT_TRUE(open.screen_is(c.image()));
+
+        Session closed;
+        closed.ext(c.open);
+        closed.ext(c.other);
+        closed.host.text("x");
+        if (c.close) closed.ext(c.close);
+        else closed.host.key(27, 1);
+        EXPECT_EQ(closed.run(), std::nullopt);   // Esc closed the screen, not the program
+        EXPECT_EQ(closed.text(35, 19, 5), "*.VoR");
+        EXPECT_EQ(closed.text(39, 17, 8), "FaSt    ");
+        EXPECT_EQ(closed.text(45, 10, 4), "1.10");
+        EXPECT_EQ(closed.text(5, 12, 12), slot("A.VOR"));
+        EXPECT_EQ(closed.highlighted_row(), 1);
+    }
+}
+
+TEST_F(MainScreenTest, KeysWithoutARowChangeNothing) {
+    dir.file("A.VOR");
+    dir.file("B.VOR");
+    Session idle;
+    EXPECT_EQ(idle.run(), std::nullopt);
+    Session s;
+    s.host.key(9, 15);     // TAB
+    s.host.text("qP0");
+    s.ext(0x3D);           // F3
+    s.ext(kScanUp);        // Up on the first entry
+    s.ext(kScanDown, 3);   // Down past the last entry
+    s.ext(kScanUp);
+    EXPECT_EQ(s.run(), std::nullopt);
+    EXPECT_EQ(s.m.video, idle.m.video);
+    EXPECT_EQ(s.app.s.screen_mode, 0);
+}
+
+TEST_F(MainScreenTest, ViewingComesBackToTheSameEntryWithoutARescan) {
+    for (int i = 1; i <= 30; ++i)
+        dir.file((i < 10 ? "F0" : "F") + std::to_string(i) + ".VOR", "\x1b[2JHi\r\n");
+    Session s;
+    s.ext(kScanDown, 24);
+    s.ext(kScanUp, 8);      // entry 17 on window row 4
+    s.host.text("\r");
+    s.host.pause_ms(500);   // the prompt cycles
+    s.ext(kScanDown);       // leaves the prompt; its second byte is ignored
+    EXPECT_EQ(s.run(), std::nullopt);
+    EXPECT_EQ(s.app.list.index, 17);   // a rescan would have gone back to 1
+    EXPECT_EQ(s.app.list.window_row, 4);
+    EXPECT_EQ(s.highlighted_row(), 4);
+    EXPECT_EQ(s.text(5, 12, 12), slot("F14.VOR"));
+    EXPECT_EQ(s.text(38, 22, 12), slot("F17.VOR"));
+    EXPECT_EQ(s.m.font, &artshow::data::menu_font());
+    EXPECT_EQ(s.text(39, 17, 8), "FaSt    ");
+    EXPECT_FALSE(s.app.s.first_pass);
+}
+
+TEST_F(MainScreenTest, ViewingUsesTheSpeedLevel) {
+    // 200 drawn cells. A key that comes while the drawing runs is taken by it
+    // and the prompt stays; one that comes later leaves the prompt.
+    dir.file("A.VOR", std::string(200, '#'));
+    struct Case {
+        int lefts;   // -1: one Right
+        uint32_t key_after_ms;
+        bool drawing_done;
+    };
+    const Case cases[] = {
+        {-1, 5, true}, {0, 150, false}, {0, 250, true}, {3, 750, false}, {3, 850, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lefts) + " " + std::to_string(c.key_after_ms));
+        Session s;
+        if (c.lefts < 0) s.ext(kScanRight);
+        s.ext(kScanLeft, c.lefts < 0 ? 0 : c.lefts);
+        s.host.text("\r");
+        s.host.pause_ms(c.key_after_ms);
+        s.host.text(" ");
+        EXPECT_EQ(s.run(), std::nullopt);
+        if (c.drawing_done) EXPECT_EQ(s.text(39, 17, 8), s.app.s.speed_label);
+        else EXPECT_EQ(s.text(28, 25, 25), "Press Any Key To Continue");
+    }
+}
+
+TEST_F(MainScreenTest, AFileThatCannotBeOpenedStopsTheProgram) {
+    dir.file("GONE.VOR");
+    Session s;
+    static artshow_test::ArtDir* d;
+    d = &dir;
+    ms::start_up(s.app, s.m);
+    // The file goes away while the main screen waits.
+    s.app.keys.filter = [](uint8_t&) { std::filesystem::remove(d->path() / "GONE.VOR"); };
+    s.host.text("\r");
+    EXPECT_EQ(ms::main_loop(s.app, s.report), 2);
+    EXPECT_EQ(s.report.rfind("Runtime error 002 at ", 0), 0u) << s.report;
+    EXPECT_NE(s.m.font, &artshow::data::exit_font());   // no exit sequence
+}
+
+TEST_F(MainScreenTest, TheExitRestoresTheMachine) {
+    struct Case {
+        uint8_t ch, scan;
+    };
+    const Case cases[] = {{27, 1}, {3, 0x2E}, {0, kScanAltX}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.ch) * 1000 + c.scan);
+        Session s;
+        s.m.bda[0x17] = 0x40 | 0x10 | 0x03;   // Caps and Scroll on, shift keys down
+        ms::start_up(s.app, s.m);
+        // Lock keys the user toggles while the viewer runs.
+        static pc::Machine* target;
+        target = &s.m;
+        s.app.keys.filter = [](uint8_t&) { target->bda[0x17] ^= 0x70; };
+        s.host.key(c.ch, c.scan);
+        EXPECT_EQ(ms::main_loop(s.app, s.report), 0);
+        EXPECT_EQ(s.report, "");
+        EXPECT_EQ(s.m.bda[0x17], 0x40 | 0x10 | 0x03);
+        EXPECT_EQ(s.m.font, &artshow::data::exit_font());
+        EXPECT_LE(s.m.cursor_start, s.m.cursor_end);   // shown again
+        EXPECT_EQ(s.text(1, 1, int(ms::kCredit.size()) + 1), std::string(ms::kCredit) + " ");
+        EXPECT_EQ(pc::cell_attr(s.m, 1, 1), 0x09);
+        EXPECT_EQ(s.text(1, 2, 80), std::string(80, ' '));
+        EXPECT_EQ(pc::cell_attr(s.m, 1, 2), 0x07);
+        EXPECT_EQ(s.app.con.y, 2);
+    }
+}
+
+// The whole main screen, text and attributes, as a fixture to diff by eye.
+// VORN_UPDATE_GOLDEN=1 rewrites it after a deliberate change of the images.
+TEST_F(MainScreenTest, GoldenMainScreen) {
+    dir.file("XY-LOGO.VOR");
+    dir.file("QX-ROSE.VOR");
+    dir.file("ZZ-WHO.VOR");
+    dir.file("short.vor");
+    Session s;
+    s.ext(kScanDown);
+    EXPECT_EQ(s.run(), std::nullopt);
+    std::string got = s.host.dump();
+    std::string path = std::string(VORN_SOURCE_DIR) + "/tests/artshow/golden/main_screen.txt";
+    if (std::getenv("VORN_UPDATE_GOLDEN")) std::ofstream(path, std::ios::binary) << got;
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << "missing " << path;
+    std::stringstream want;
+    want << in.rdbuf();
+    EXPECT_EQ(got, want.str());
+}
+
+}  // namespace
