@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <set>
 
 namespace pc::dos {
@@ -68,18 +69,60 @@ std::string alias_part(std::string_view s) {
     return r;
 }
 
-std::string make_alias(std::string_view host, unsigned n) {
+// The parts of an alias before its number: cleaned name and extension.
+struct AliasStem {
+    std::string base, ext;
+};
+
+AliasStem alias_stem(std::string_view host) {
     while (!host.empty() && host.front() == '.') host.remove_prefix(1);
     size_t dot = host.rfind('.');
-    std::string base = alias_part(host.substr(0, dot));
-    std::string ext = dot == std::string_view::npos ? std::string{}
-                                                    : alias_part(host.substr(dot + 1)).substr(0, 3);
-    if (base.empty()) base = "_";
-    std::string tail = "~" + std::to_string(n);
-    std::string name = base.substr(0, 8 - tail.size()) + tail;
-    if (!ext.empty()) name += "." + ext;
+    AliasStem st{alias_part(host.substr(0, dot)), {}};
+    if (dot != std::string_view::npos) st.ext = alias_part(host.substr(dot + 1));
+    if (st.ext.size() > 3) st.ext.resize(3);
+    if (st.base.empty()) st.base.push_back('_');
+    return st;
+}
+
+std::string make_alias(const AliasStem& st, unsigned n, size_t width) {
+    std::string name = st.base.substr(0, 7 - width);
+    name += '~';
+    name += std::to_string(n);
+    if (!st.ext.empty()) {
+        name += '.';
+        name += st.ext;
+    }
     return name;
 }
+
+// Gives the lowest free "~N" alias. Aliases of one width share their beginning
+// across stems ("ARTWOR~1" for every long ARTWORK... name), so a counter per
+// beginning remembers how far its numbers are taken; a directory of many long
+// names with one beginning then costs no more than a short one.
+class AliasMaker {
+public:
+    explicit AliasMaker(std::set<std::string>& taken) : taken_(taken) {}
+
+    std::string next(const AliasStem& st) {
+        unsigned low = 1, high = 10;
+        for (size_t width = 1; width <= 7; ++width, low = high, high *= 10) {
+            std::string key = st.base.substr(0, 7 - width);
+            key += '.';
+            key += st.ext;
+            unsigned& last = last_[key];
+            for (unsigned n = std::max(last + 1, low); n < high; ++n) {
+                last = n;
+                std::string a = make_alias(st, n, width);
+                if (taken_.insert(a).second) return a;
+            }
+        }
+        return {};  // ten million aliases of one stem: left without a name
+    }
+
+private:
+    std::set<std::string>& taken_;
+    std::map<std::string, unsigned> last_;
+};
 
 std::string join(const std::string& dir, std::string_view name) {
     if (dir.empty()) return std::string(name);
@@ -143,13 +186,9 @@ bool list_dir(const std::string& dir, std::vector<Listed>& out, int& err) {
         std::string u = upper(out[i].host_name);
         if (taken.insert(u).second) { out[i].e.name = u; needs_alias[i] = false; }
     }
-    for (size_t i = 0; i < out.size(); ++i) {
-        if (!needs_alias[i]) continue;
-        for (unsigned n = 1;; ++n) {
-            std::string a = make_alias(out[i].host_name, n);
-            if (taken.insert(a).second) { out[i].e.name = a; break; }
-        }
-    }
+    AliasMaker aliases(taken);
+    for (size_t i = 0; i < out.size(); ++i)
+        if (needs_alias[i]) out[i].e.name = aliases.next(alias_stem(out[i].host_name));
     return true;
 }
 

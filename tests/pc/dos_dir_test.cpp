@@ -63,6 +63,18 @@ TEST_F(DosDir, ListsShortNamesAndAliasesInDirectoryOrder) {
     EXPECT_EQ(pc::dos::find_next(s, e), Error::NoMoreFiles);
 }
 
+TEST_F(DosDir, AliasNumbersPastNineShortenTheName) {
+    for (int i = 0; i < 12; ++i) put("artwork number " + std::to_string(i) + ".ansi");
+    std::vector<std::string> n = names("*.ANS", 0);
+    ASSERT_EQ(n.size(), 12u);
+    EXPECT_EQ(n[8], "ARTWOR~9.ANS");
+    EXPECT_EQ(n[9], "ARTWO~10.ANS");
+    EXPECT_EQ(n[11], "ARTWO~12.ANS");
+    pc::dos::Resolved r;
+    ASSERT_EQ(pc::dos::resolve("artwo~12.ans", true, r), Error::None);
+    EXPECT_EQ(r.host_path, "artwork number 9.ansi");  // 9 sorts after 10 and 11
+}
+
 TEST_F(DosDir, SearchesWithADirectoryPart) {
     fs::create_directory("Sub");
     put("Sub/one.ans");
