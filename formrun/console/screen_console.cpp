@@ -61,8 +61,8 @@ void sync_cursor(Screen& s) {
 
 void init(Screen& s, pc::Machine& m) {
     pc::set_video_mode(m, 0x03, 80, 25);
+    s = Screen{};
     s.m = &m;
-    home(s);
     sync_cursor(s);
 }
 

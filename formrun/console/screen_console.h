@@ -34,7 +34,8 @@ struct Key {
     uint8_t scan = 0;
 };
 
-// Puts the machine in 80x25 colour text mode, blank, cursor at row 1, column 1.
+// Puts the machine in 80x25 colour text mode, blank, cursor at row 1, column 1,
+// colours 7 on 0.
 void init(Screen& s, pc::Machine& m);
 
 // One byte at the cursor, obeying control bytes 7, 9, 10, 11, 12, 13, 28-31.
