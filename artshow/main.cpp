@@ -1,1 +1,27 @@
-int main() { return 0; }
+// ARTSHOW: the art viewer on a terminal. Takes no arguments and works on the
+// current directory.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "artshow/main_screen.h"
+#include "pc/terminal_host.h"
+
+int main() {
+    pc::Machine m;
+    std::string error;
+    std::unique_ptr<pc::TerminalHost> host = pc::TerminalHost::open(m, error);
+    if (!host) {
+        std::fprintf(stderr, "artshow: %s\n", error.c_str());
+        return 1;
+    }
+    std::string report;
+    int code = artshow::main_screen::run(m, report);
+    // A fatal stop's report goes out only once the terminal is given back.
+    host->close();
+    if (!report.empty()) {
+        std::fputs(report.c_str(), stdout);
+        std::fflush(stdout);
+    }
+    return code;
+}
