@@ -1,0 +1,450 @@
+#include "pc/terminal_host.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace pc {
+namespace {
+
+constexpr uint64_t kFrameUs = 16'667;      // at most ~60 frames a second
+constexpr uint64_t kInputEveryUs = 1'000;  // how often a busy program's polls look at stdin
+constexpr uint32_t kIdleCalls = 100;       // empty polls / time reads in a row ...
+constexpr uint64_t kIdleQuietUs = 20'000;  // ... and this long without a key or a change
+constexpr int kMaxIdleSleepMs = 10;
+constexpr uint64_t kEofGiveUpUs = 1'000'000;
+
+// What the signal handlers need, kept where they can reach it without locks.
+struct SignalState {
+    int in_fd = -1, out_fd = -1;
+    termios saved{}, raw{};
+    volatile sig_atomic_t have_termios = 0;
+    volatile sig_atomic_t taken = 0;    // the terminal is in our mode
+    volatile sig_atomic_t repaint = 0;  // set on SIGCONT: its content is unknown
+    volatile sig_atomic_t resized = 0;
+    char restore[96]{};
+    volatile sig_atomic_t restore_len = 0;
+};
+SignalState g;
+TerminalHost* g_host = nullptr;
+
+constexpr std::array<int, 5> kEndSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+constexpr std::array<int, 5> kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr std::array<int, 3> kJobSignals = {SIGTSTP, SIGCONT, SIGWINCH};
+struct sigaction g_old_end[kEndSignals.size()], g_old_fault[kFaultSignals.size()],
+    g_old_job[kJobSignals.size()];
+
+// Async-signal-safe: write(2) and poll(2) only.
+void write_all(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w > 0) {
+            p += w;
+            n -= size_t(w);
+        } else if (w < 0 && errno == EINTR) {
+            continue;
+        } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd pfd{fd, POLLOUT, 0};
+            ::poll(&pfd, 1, 100);
+        } else {
+            return;  // the terminal is gone; nothing more to show
+        }
+    }
+}
+
+void give_back_now() {
+    if (!g.taken) return;
+    g.taken = 0;
+    write_all(g.out_fd, g.restore, size_t(g.restore_len));
+    if (g.have_termios) tcsetattr(g.in_fd, TCSANOW, &g.saved);
+}
+
+void take_again() {
+    if (g.have_termios) tcsetattr(g.in_fd, TCSANOW, &g.raw);
+    static const char kMode[] = "\x1b[?7l";
+    write_all(g.out_fd, kMode, sizeof kMode - 1);
+    g.taken = 1;
+    g.repaint = 1;
+}
+
+void on_end_signal(int sig) {
+    give_back_now();
+    // The handler was reset (SA_RESETHAND): dying of the signal itself gives
+    // the caller the usual 128+N status.
+    raise(sig);
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, sig);
+    sigprocmask(SIG_UNBLOCK, &s, nullptr);
+}
+
+void on_job_signal(int sig) {
+    int saved_errno = errno;
+    if (sig == SIGWINCH) {
+        g.resized = 1;
+    } else if (sig == SIGCONT) {
+        if (g_host && !g.taken) take_again();
+        g.repaint = 1;
+    } else if (sig == SIGTSTP) {
+        give_back_now();
+        struct sigaction dfl {}, mine {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        sigaction(SIGTSTP, &dfl, &mine);
+        raise(SIGTSTP);
+        sigset_t s, old;
+        sigemptyset(&s);
+        sigaddset(&s, SIGTSTP);
+        sigprocmask(SIG_UNBLOCK, &s, &old);  // stops here until SIGCONT
+        sigprocmask(SIG_SETMASK, &old, nullptr);
+        sigaction(SIGTSTP, &mine, nullptr);
+        if (!g.taken) take_again();
+    }
+    errno = saved_errno;
+}
+
+void install_handlers() {
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = on_end_signal;
+    sa.sa_flags = SA_RESETHAND;
+    // A signal the caller ignores (nohup) stays ignored.
+    const auto take = [&](int sig, struct sigaction& old) {
+        sigaction(sig, nullptr, &old);
+        if (old.sa_handler != SIG_IGN) sigaction(sig, &sa, nullptr);
+    };
+    for (size_t i = 0; i < kEndSignals.size(); ++i) take(kEndSignals[i], g_old_end[i]);
+    for (size_t i = 0; i < kFaultSignals.size(); ++i) take(kFaultSignals[i], g_old_fault[i]);
+    sa.sa_handler = on_job_signal;
+    sa.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < kJobSignals.size(); ++i) take(kJobSignals[i], g_old_job[i]);
+}
+
+void remove_handlers() {
+    for (size_t i = 0; i < kEndSignals.size(); ++i) sigaction(kEndSignals[i], &g_old_end[i], nullptr);
+    for (size_t i = 0; i < kFaultSignals.size(); ++i) sigaction(kFaultSignals[i], &g_old_fault[i], nullptr);
+    for (size_t i = 0; i < kJobSignals.size(); ++i) sigaction(kJobSignals[i], &g_old_job[i], nullptr);
+}
+
+// Last chance on exit() from anywhere: the terminal must not stay raw.
+void at_exit() {
+    if (g_host) g_host->close();
+    give_back_now();
+}
+
+uint64_t mono_ns() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1'000'000'000u + uint64_t(ts.tv_nsec);
+}
+
+int visible_rows(const Machine& m) {
+    if (m.columns == 0) return 0;
+    int fit = int(Machine::kVideoBytes / (2u * m.columns));
+    return m.rows < fit ? m.rows : fit;
+}
+
+// 1-based row of the last row holding anything but black blanks.
+int last_used_row(const Machine& m) {
+    for (int row = visible_rows(m); row >= 1; --row)
+        for (int col = 1; col <= m.columns; ++col) {
+            uint8_t ch = cell_char(m, col, row), a = cell_attr(m, col, row);
+            if ((ch != ' ' && ch != 0 && ch != 0xFF) || (a & 0x70) != 0) return row;
+        }
+    return 0;
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost(Machine& m, int in_fd, int out_fd)
+    : m_(m), in_fd_(in_fd), out_fd_(out_fd) {}
+
+std::unique_ptr<TerminalHost> TerminalHost::open(Machine& m, std::string& error) {
+    return open_on(m, STDIN_FILENO, STDOUT_FILENO, std::getenv("COLORTERM"), error);
+}
+
+std::unique_ptr<TerminalHost> TerminalHost::open_on(Machine& m, int in_fd, int out_fd,
+                                                    const char* colorterm, std::string& error) {
+    if (g_host) {
+        error = "the terminal is already in use by this program";
+        return nullptr;
+    }
+    std::unique_ptr<TerminalHost> h(new TerminalHost(m, in_fd, out_fd));
+    h->in_tty_ = isatty(in_fd) == 1;
+    h->out_tty_ = isatty(out_fd) == 1;
+    h->redirected_ = !(h->in_tty_ && h->out_tty_);
+    std::string ct = colorterm ? colorterm : "";
+    h->renderer_.truecolor = ct == "truecolor" || ct == "24bit";
+
+    if (h->in_tty_) {
+        if (tcgetattr(in_fd, &h->saved_) != 0) {
+            error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
+            return nullptr;
+        }
+        termios raw = h->saved_;
+        raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+        raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        if (tcsetattr(in_fd, TCSANOW, &raw) != 0) {
+            error = std::string("cannot put the terminal in raw mode: ") + std::strerror(errno);
+            return nullptr;
+        }
+        g.saved = h->saved_;
+        g.raw = raw;
+        g.have_termios = 1;
+        h->raw_ = true;
+    } else {
+        g.have_termios = 0;
+    }
+    g.in_fd = in_fd;
+    g.out_fd = out_fd;
+    g.repaint = 0;
+    g.resized = 0;
+    g_host = h.get();
+    h->open_ = true;
+    h->epoch_ns_ = mono_ns();
+    h->update_size();
+    h->write_out("\x1b[?7l\x1b[0m\x1b[H\x1b[2J");
+    g.taken = 1;
+    install_handlers();
+    static bool registered = false;
+    if (!registered) registered = std::atexit(at_exit) == 0;
+    m.host = h.get();
+    return h;
+}
+
+TerminalHost::~TerminalHost() {
+    close();
+    if (m_.host == this) m_.host = nullptr;
+}
+
+std::string TerminalHost::restore_sequence(const Machine& m) const {
+    // The cursor goes where the shell's prompt will not cover what the program
+    // left: after the last used row, or to the program's cursor if lower.
+    int target;
+    if (!renderer_.notice.empty()) {
+        target = 2;
+    } else {
+        target = last_used_row(m) + 1;
+        if (m.cursor_row + 1 > target && m.cursor_row < visible_rows(m)) target = m.cursor_row + 1;
+    }
+    std::string s = "\x1b[0m\x1b[?25h\x1b[?7h";
+    char buf[32];
+    if (term_rows_ > 0 && target > term_rows_) {
+        std::snprintf(buf, sizeof buf, "\x1b[%d;1H\r\n", term_rows_);
+    } else {
+        std::snprintf(buf, sizeof buf, "\x1b[%d;1H", target);
+    }
+    return s + buf;
+}
+
+void TerminalHost::close() {
+    if (!open_) return;
+    present(m_);
+    // Handlers first, so a signal now cannot give the terminal back twice.
+    remove_handlers();
+    write_out(restore_sequence(m_));
+    if (raw_) tcsetattr(in_fd_, TCSANOW, &saved_);
+    raw_ = false;
+    g.taken = 0;
+    g.have_termios = 0;
+    g.restore_len = 0;
+    g_host = nullptr;
+    open_ = false;
+}
+
+void TerminalHost::update_size() {
+    winsize ws{};
+    term_cols_ = term_rows_ = 0;
+    if ((out_tty_ && ioctl(out_fd_, TIOCGWINSZ, &ws) == 0) ||
+        (in_tty_ && ioctl(in_fd_, TIOCGWINSZ, &ws) == 0)) {
+        term_cols_ = ws.ws_col;
+        term_rows_ = ws.ws_row;
+    }
+}
+
+void TerminalHost::write_out(const std::string& bytes) { write_all(out_fd_, bytes.data(), bytes.size()); }
+
+void TerminalHost::present(Machine& m) {
+    const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
+    next_frame_us_ = now + kFrameUs;
+    if (g.resized) {
+        g.resized = 0;
+        update_size();
+        invalidate(renderer_);
+    }
+    if (g.repaint) {
+        g.repaint = 0;
+        invalidate(renderer_);
+    }
+    out_buf_.clear();
+    const int rows = visible_rows(m);
+    bool changed;
+    if (term_cols_ > 0 && (term_cols_ < m.columns || term_rows_ < rows)) {
+        char notice[96];
+        std::snprintf(notice, sizeof notice, "Terminal too small: %dx%d needed, have %dx%d",
+                      int(m.columns), rows, term_cols_, term_rows_);
+        changed = render_notice(renderer_, notice, out_buf_);
+    } else {
+        changed = render_frame(renderer_, m, out_buf_);
+    }
+    if (changed) {
+        write_out(out_buf_);
+        last_activity_us_ = now;
+        empty_calls_ = 0;
+    }
+    // What a signal handler writes to give the terminal back.
+    std::string r = restore_sequence(m);
+    if (r.size() < sizeof g.restore && (size_t(g.restore_len) != r.size() ||
+                                        std::memcmp(g.restore, r.data(), r.size()) != 0)) {
+        g.restore_len = 0;
+        std::memcpy(g.restore, r.data(), r.size());
+        g.restore_len = sig_atomic_t(r.size());
+    }
+}
+
+void TerminalHost::take_input(Machine& m, int timeout_ms) {
+    if (!in_eof_) {
+        pollfd pfd{in_fd_, POLLIN, 0};
+        int r = ::poll(&pfd, 1, timeout_ms);
+        if (r > 0) {
+            char buf[4096];
+            ssize_t n = ::read(in_fd_, buf, sizeof buf);
+            if (n > 0) {
+                decode_keys(decoder_, std::string_view(buf, size_t(n)), (mono_ns() - epoch_ns_) / 1000,
+                            decoded_);
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                in_eof_ = true;
+            }
+        }
+    } else if (timeout_ms > 0) {
+        timespec ts{0, long(timeout_ms) * 1'000'000L};
+        nanosleep(&ts, nullptr);
+    }
+    deliver(m, (mono_ns() - epoch_ns_) / 1000);
+}
+
+void TerminalHost::deliver(Machine& m, uint64_t now) {
+    decode_idle(decoder_, now, decoded_);
+    if (in_eof_ && decoder_pending(decoder_)) decode_idle(decoder_, now + kEscQuietUs, decoded_);
+    if (decoded_.empty()) return;
+    for (uint16_t w : decoded_) push_key(m, static_cast<uint8_t>(w & 0xFF), static_cast<uint8_t>(w >> 8));
+    decoded_.clear();
+    last_activity_us_ = now;
+    empty_calls_ = 0;
+}
+
+void TerminalHost::service(Machine& m, uint64_t now) {
+    if (now >= next_input_us_) {
+        take_input(m, 0);
+        next_input_us_ = now + kInputEveryUs;
+    }
+    if (now >= next_frame_us_ || g.resized || g.repaint) present(m);
+}
+
+// The program is plainly idle when it keeps polling (or reading the clock)
+// with nothing arriving and nothing changing: then sleep a little, longer the
+// longer it has been idle. A key ends the sleep at once.
+void TerminalHost::idle(Machine& m, uint64_t now, int max_sleep_ms, bool key_test) {
+    if (++empty_calls_ < kIdleCalls) return;
+    const uint64_t quiet = now - last_activity_us_;
+    if (quiet < kIdleQuietUs) return;
+    if (key_test && in_eof_ && m.keys.empty() && quiet >= kEofGiveUpUs) input_ended(m);
+    uint64_t ms = quiet / kIdleQuietUs;
+    if (ms > uint64_t(max_sleep_ms)) ms = uint64_t(max_sleep_ms);
+    take_input(m, int(ms));
+}
+
+// Standard input ended and the program waits for a key that can never come.
+void TerminalHost::input_ended(Machine&) {
+    close();
+    static const char kMsg[] = "Input ended while the program was waiting for a key.\n";
+    write_all(STDERR_FILENO, kMsg, sizeof kMsg - 1);
+    std::exit(1);
+}
+
+void TerminalHost::poll(Machine& m) {
+    const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
+    service(m, now);
+    if (!m.keys.empty()) {
+        empty_calls_ = 0;
+        return;
+    }
+    idle(m, now, kMaxIdleSleepMs, true);
+}
+
+void TerminalHost::wait_key(Machine& m) {
+    present(m);
+    while (m.keys.empty()) {
+        if (in_eof_) input_ended(m);
+        int timeout = -1;
+        if (decoder_pending(decoder_)) {
+            uint64_t now = (mono_ns() - epoch_ns_) / 1000;
+            uint64_t due = decoder_.last_byte_us + kEscQuietUs;
+            timeout = due > now ? int((due - now + 999) / 1000) : 0;
+        }
+        take_input(m, timeout);  // a signal ends the wait early
+        if (g.resized || g.repaint) present(m);
+    }
+    empty_calls_ = 0;
+    next_input_us_ = 0;
+}
+
+uint64_t TerminalHost::now_us() {
+    const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
+    service(m_, now);
+    idle(m_, now, 1, false);
+    return (mono_ns() - epoch_ns_) / 1000;
+}
+
+void TerminalHost::sleep_until_us(Machine& m, uint64_t t) {
+    uint64_t now = (mono_ns() - epoch_ns_) / 1000;
+    service(m, now);
+    // A long sleep shows everything first; short ones leave it to the next due frame.
+    if (t > now + kFrameUs) present(m);
+    const uint64_t deadline_ns = epoch_ns_ + t * 1000;
+    timespec ts{time_t(deadline_ns / 1'000'000'000u), long(deadline_ns % 1'000'000'000u)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+        if (g.resized || g.repaint) present(m);
+    }
+    service(m, (mono_ns() - epoch_ns_) / 1000);
+}
+
+LocalTime TerminalHost::local_time(Machine& m) {
+    const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
+    service(m, now);
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    if (++empty_calls_ >= kIdleCalls && now - last_activity_us_ >= kIdleQuietUs) {
+        // Busy-reading the time of day: its hundredths only change every
+        // 10 ms, so sleeping to the next one loses nothing.
+        timespec next{ts.tv_sec, (ts.tv_nsec / 10'000'000 + 1) * 10'000'000};
+        if (next.tv_nsec >= 1'000'000'000) next.tv_sec += 1, next.tv_nsec = 0;
+        clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &next, nullptr);
+        clock_gettime(CLOCK_REALTIME, &ts);
+    }
+    tm parts{};
+    localtime_r(&ts.tv_sec, &parts);
+    LocalTime t;
+    t.year = parts.tm_year + 1900;
+    t.month = parts.tm_mon + 1;
+    t.day = parts.tm_mday;
+    t.hour = parts.tm_hour;
+    t.minute = parts.tm_min;
+    t.second = parts.tm_sec > 59 ? 59 : parts.tm_sec;
+    t.hundredths = int(ts.tv_nsec / 10'000'000);
+    return t;
+}
+
+void TerminalHost::bell(Machine&) { write_out("\a"); }
+
+}  // namespace pc

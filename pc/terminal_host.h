@@ -1,0 +1,83 @@
+// The host for a real terminal: shows the machine's visible page on it, turns
+// its key sequences into BIOS key words, and gives it back as it was found on
+// every way out (close, exit, fatal signals, Ctrl-Z style stops).
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/frame_renderer.h"
+#include "pc/host.h"
+#include "pc/key_decoder.h"
+
+namespace pc {
+
+class TerminalHost : public Host {
+public:
+    // Takes over the terminal on stdin/stdout (raw mode, no echo, auto-wrap
+    // off, colours) and installs the signal handlers that give it back. When
+    // stdin or stdout is no terminal it still runs (redirected() is true):
+    // frames go to stdout, keys come from stdin. Returns null and sets error
+    // when it cannot.
+    static std::unique_ptr<TerminalHost> open(Machine& m, std::string& error);
+    // The same on other descriptors; colorterm stands in for $COLORTERM.
+    static std::unique_ptr<TerminalHost> open_on(Machine& m, int in_fd, int out_fd,
+                                                 const char* colorterm, std::string& error);
+
+    ~TerminalHost() override;
+    TerminalHost(const TerminalHost&) = delete;
+    TerminalHost& operator=(const TerminalHost&) = delete;
+
+    // Shows the last frame, then gives the terminal back with the cursor on
+    // the line after what the program left. Idempotent.
+    void close();
+
+    // Host
+    void poll(Machine& m) override;
+    void wait_key(Machine& m) override;
+    uint64_t now_us() override;
+    void sleep_until_us(Machine& m, uint64_t t) override;
+    LocalTime local_time(Machine& m) override;
+    void bell(Machine& m) override;
+    bool redirected() const override { return redirected_; }
+
+    // Shows the screen now, whether or not a frame is due.
+    void present(Machine& m);
+
+private:
+    TerminalHost(Machine& m, int in_fd, int out_fd);
+
+    void service(Machine& m, uint64_t now);  // input, signals, due frames
+    void take_input(Machine& m, int timeout_ms);  // waits at most timeout_ms for input
+    void deliver(Machine& m, uint64_t now);
+    void idle(Machine& m, uint64_t now, int max_sleep_ms, bool key_test);
+    void input_ended(Machine& m);
+    void update_size();
+    void write_out(const std::string& bytes);
+    std::string restore_sequence(const Machine& m) const;
+
+    Machine& m_;
+    int in_fd_, out_fd_;
+    bool in_tty_ = false, out_tty_ = false, redirected_ = false;
+    bool open_ = false, raw_ = false;
+    termios saved_{};
+    int term_cols_ = 0, term_rows_ = 0;  // 0: unknown (not a terminal)
+
+    FrameRenderer renderer_;
+    std::string out_buf_;
+    KeyDecoder decoder_;
+    std::vector<uint16_t> decoded_;
+    bool in_eof_ = false;
+
+    uint64_t epoch_ns_ = 0;       // monotonic clock at open
+    uint64_t next_input_us_ = 0;  // when stdin is looked at next
+    uint64_t next_frame_us_ = 0;  // when a frame may be shown next
+    uint64_t last_activity_us_ = 0;  // last key or screen change
+    uint32_t empty_calls_ = 0;       // key tests and time reads since then
+};
+
+}  // namespace pc
