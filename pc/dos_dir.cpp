@@ -1,5 +1,7 @@
 #include "pc/dos_dir.h"
 
+#include "pc/cp437.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -231,11 +233,13 @@ bool real_path(const std::string& p, std::string& out) {
 }
 
 // The entry of `dir` that a DOS name component means: the exact host name,
-// else a DOS name or alias, else a host name in another case.
-const Listed* match_component(const std::vector<Listed>& list, std::string_view c) {
-    for (const Listed& l : list) if (l.host_name == c) return &l;
+// else a DOS name or alias, else a host name in another case. `host` is the
+// component as a host name: code page 437 bytes become UTF-8.
+const Listed* match_component(const std::vector<Listed>& list, std::string_view c,
+                              std::string_view host) {
+    for (const Listed& l : list) if (l.host_name == c || l.host_name == host) return &l;
     for (const Listed& l : list) if (iequal(l.e.name, c)) return &l;
-    for (const Listed& l : list) if (iequal(l.host_name, c)) return &l;
+    for (const Listed& l : list) if (iequal(l.host_name, host)) return &l;
     return nullptr;
 }
 
@@ -342,9 +346,10 @@ Error walk(std::string& dir, const std::vector<std::string>& parts, std::string&
         int err = 0;
         if (!list_dir(dir, list, err))
             return err == ENOENT || err == ENOTDIR ? Error::PathNotFound : from_errno(err);
-        const Listed* l = match_component(list, p);
+        std::string host = cp437_to_utf8(p);
+        const Listed* l = match_component(list, p, host);
         if (i + 1 == parts.size()) {
-            last = l ? l->host_name : p;
+            last = l ? l->host_name : host;
             return Error::None;
         }
         if (!l || !(l->e.attr & kDirectory)) return Error::PathNotFound;

@@ -37,6 +37,8 @@ enum class Error : uint16_t {
     FileExists = 80,
 };
 
+// Pure mapping: ENOENT is FileNotFound; resolve() itself reports a missing
+// directory part as PathNotFound before anything is opened.
 Error from_errno(int e);
 
 // Attribute bits of a directory entry and of a search.
@@ -83,7 +85,8 @@ struct Resolved {
 // entry; a last part that names nothing keeps its spelling (for create).
 // With `confine`, absolute paths, drive letters, ".." that leaves the current
 // directory and links that lead out of it give AccessDenied.
-// Trailing blanks of a part are dropped, as DOS's blank-padded names drop them.
+// Trailing blanks of a part are dropped, as DOS's blank-padded names drop them;
+// code page 437 bytes in a part stand for their UTF-8 host spelling.
 // A path that ends in a device name ("NUL", "con.txt") gives is_device.
 Error resolve(std::string_view dos_path, bool confine, Resolved& out);
 

@@ -115,7 +115,7 @@ TEST(DosWildcard, MatchesNameAndExtensionSeparately) {
 }
 
 TEST_F(DosDir, ResolvesNamesCaseInsensitivelyAndThroughAliases) {
-    for (const char* n : {"README.TXT", "b.ans", "B.ANS", "longname.ansi"}) put(n);
+    for (const char* n : {"README.TXT", "b.ans", "B.ANS", "longname.ansi", "caf\u00E9.ans"}) put(n);
     fs::create_directory("Sub");
     put("Sub/X.TXT");
 
@@ -132,6 +132,8 @@ TEST_F(DosDir, ResolvesNamesCaseInsensitivelyAndThroughAliases) {
         {"sub\\..\\b.ans", "b.ans", true},
         {".\\b.ans", "b.ans", true},
         {"sub", "Sub", true},
+        {"CAF\x82.ANS", "caf\u00E9.ans", true},  // code page 437 names meet UTF-8 host names
+        {"\x82t\x82.txt", "\u00E9t\u00E9.txt", false},
     };
     for (const Case& c : cases) {
         pc::dos::Resolved r;
