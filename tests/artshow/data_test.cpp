@@ -165,6 +165,43 @@ TEST(BuiltinFonts, MenuFontArrowsAreDrawnAndShownAsArrows) {
     EXPECT_EQ(artshow::data::exit_font().unicode, pc::kCp437);
 }
 
+// Frames and blocks on the screens join only if their strokes reach the cell
+// edges they continue across, and no others.
+TEST(BuiltinFonts, FrameAndBlockGlyphsReachTheirEdges) {
+    struct Edges {
+        uint8_t glyph;
+        bool top, bottom, left, right;
+    };
+    const Edges table[] = {
+        // glyph  top    bottom left   right
+        {0xB3, true,  true,  false, false},  // │
+        {0xBA, true,  true,  false, false},  // ║
+        {0xC4, false, false, true,  true},   // ─
+        {0xCD, false, false, true,  true},   // ═
+        {0xDA, false, true,  false, true},   // ┌
+        {0xBF, false, true,  true,  false},  // ┐
+        {0xC9, false, true,  false, true},   // ╔
+        {0xBB, false, true,  true,  false},  // ╗
+        {0xC8, true,  false, false, true},   // ╚
+        {0xBC, true,  false, true,  false},  // ╝
+        {0xDB, true,  true,  true,  true},   // █
+        {0xDC, false, true,  true,  true},   // ▄
+        {0xDF, true,  false, true,  true},   // ▀
+        {0xDD, true,  true,  true,  false},  // ▌
+        {0xDE, true,  true,  false, true},   // ▐
+    };
+    for (const pc::Font* f : {&artshow::data::menu_font(), &artshow::data::exit_font()})
+        for (const Edges& e : table) {
+            const uint8_t* g = &f->glyphs[16 * e.glyph];
+            bool left = false, right = false;
+            for (int r = 0; r < 16; ++r) left |= (g[r] & 0x80) != 0, right |= (g[r] & 0x01) != 0;
+            EXPECT_EQ(g[0] != 0, e.top) << "glyph " << int{e.glyph} << " top";
+            EXPECT_EQ(g[15] != 0, e.bottom) << "glyph " << int{e.glyph} << " bottom";
+            EXPECT_EQ(left, e.left) << "glyph " << int{e.glyph} << " left";
+            EXPECT_EQ(right, e.right) << "glyph " << int{e.glyph} << " right";
+        }
+}
+
 TEST(BuiltinInfoScreens, CarryTheirHeadingsAndOnlyFakeNumbers) {
     auto all_text = [](const ScreenImage& s) {
         std::string t;
