@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 namespace formrun::console {
 
@@ -21,7 +22,8 @@ Error check_name(std::string_view name) {
         if (i < name.size() && name[i] != '\\' && name[i] != '/') continue;
         std::string_view part = name.substr(start, i - start);
         // An empty part is a doubled or leading separator, which it also judges.
-        if (!part.empty() && !pc::dos::valid_name(part)) return Error::BadFileName;
+        if (!part.empty() && (!pc::dos::valid_name(part) || part.size() > NAME_MAX))
+            return Error::BadFileName;
         start = i + 1;
     }
     return Error::None;

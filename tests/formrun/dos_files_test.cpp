@@ -77,6 +77,7 @@ TEST_F(DosFiles, RefusedNamesGiveTheirErrors) {
     fs::create_symlink("../gone.txt", "dangling");
     mkfifo("pipe", 0600);
 
+    const std::string long_name(300, 'x');
     struct Case { const char* name; Error create, open_existing; };
     const Case cases[] = {
         {"../outside.txt", Error::PathFileAccessError, Error::PathFileAccessError},
@@ -92,6 +93,7 @@ TEST_F(DosFiles, RefusedNamesGiveTheirErrors) {
         {"a*.txt", Error::BadFileName, Error::BadFileName},
         {"sub\\a?.txt", Error::BadFileName, Error::BadFileName},
         {"a|b", Error::BadFileName, Error::BadFileName},
+        {long_name.c_str(), Error::BadFileName, Error::BadFileName},
         {"CON", Error::DeviceIOError, Error::DeviceIOError},
         {"prn.txt", Error::DeviceIOError, Error::DeviceIOError},
         {"AUX", Error::DeviceIOError, Error::DeviceIOError},

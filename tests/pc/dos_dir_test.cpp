@@ -47,7 +47,7 @@ TEST_F(DosDir, ListsShortNamesAndAliasesInDirectoryOrder) {
     EXPECT_EQ(names("*.*", pc::dos::kHidden | pc::dos::kDirectory).size(), 13u);
     EXPECT_EQ(names("*", pc::dos::kHidden | pc::dos::kDirectory),
               (std::vector<std::string>{"HIDDEN~1", "NOEXT", "SUB"}));
-    EXPECT_EQ(names("*.ANS", 0), (std::vector<std::string>{"A.ANS", "LONGNA~1.ANS", "A~1.ANS",
+    EXPECT_EQ(names("*.ANS", pc::dos::kArchive), (std::vector<std::string>{"A.ANS", "LONGNA~1.ANS", "A~1.ANS",
                                                            "B.ANS", "LONGNA~2.ANS", "LONGNA~3.ANS",
                                                            "_RGER~1.ANS"}));
 
