@@ -187,6 +187,10 @@ TEST(ScriptRunner, FailuresBecomeFaults) {
         {"negative length", "T\r\nOUTFILE:OUT.TXT\r\nINPUT:-1 L;\r\n", Error::IllegalFunctionCall, true},
         {"bad row code", "T\r\nOUTFILE:OUT.TXT\r\nDISPLAY:~R-5\r\n", Error::IllegalFunctionCall, true},
         {"missing directory", "T\r\nOUTFILE:NODIR\\OUT.TXT\r\n", Error::PathNotFound, false},
+        {"wildcard in the output name", "T\r\nOUTFILE:A*B.TXT\r\n", Error::BadFileName, false},
+        {"empty output name", "T\r\nOUTFILE:\r\n", Error::BadFileName, false},
+        {"art file outside", "T\r\nOUTFILE:OUT.TXT\r\nANSI:../ART.ANS\r\n", Error::PathFileAccessError, true},
+        {"art file in a missing directory", "T\r\nOUTFILE:OUT.TXT\r\nANSI:NODIR/A.ANS\r\n", Error::PathNotFound, true},
     };
     for (const Case& c : cases) {
         Runner t;
