@@ -282,6 +282,18 @@ TEST_F(MainScreenTest, ViewingUsesTheSpeedLevel) {
     }
 }
 
+TEST_F(MainScreenTest, AFileListedUnderItsAliasOpens) {
+    dir.file("Long Name Art.vor", "\x1b[2JHi");
+    Session s;
+    s.host.text("\r");   // the prompt then waits for a key
+    EXPECT_EQ(s.run(), std::nullopt);
+    EXPECT_EQ(s.app.list.count, 1);
+    EXPECT_EQ(s.app.list.names[1].find('~'), 6u) << s.app.list.names[1];
+    EXPECT_EQ(s.report, "");
+    EXPECT_EQ(s.text(1, 1, 2), "Hi");
+    EXPECT_EQ(s.text(28, 25, 25), "Press Any Key To Continue");
+}
+
 TEST_F(MainScreenTest, AFileThatCannotBeOpenedStopsTheProgram) {
     dir.file("GONE.VOR");
     Session s;
