@@ -84,7 +84,8 @@ struct Resolved {
 // each part matched case-insensitively, through ~N aliases, to an existing
 // entry; a last part that names nothing keeps its spelling (for create).
 // With `confine`, absolute paths, drive letters, ".." that leaves the current
-// directory and links that lead out of it give AccessDenied.
+// directory and links that lead out of it give AccessDenied. Without it, "C:"
+// is the current directory, other drives are InvalidDrive, "\\" is the root.
 // Trailing blanks of a part are dropped, as DOS's blank-padded names drop them;
 // code page 437 bytes in a part stand for their UTF-8 host spelling.
 // A path that ends in a device name ("NUL", "con.txt") gives is_device.
