@@ -4,3 +4,11 @@ if(TARGET pc_tests AND VTERM_LIBRARY)
   target_link_libraries(pc_tests PRIVATE ${VTERM_LIBRARY})
   target_compile_definitions(pc_tests PRIVATE VORN_HAVE_VTERM=1)
 endif()
+
+# A small program on the terminal host: stand-in for the idle benchmark and
+# the subject of the host's own end-to-end tests.
+add_executable(idle_probe ${CMAKE_CURRENT_LIST_DIR}/idle_probe.cpp)
+target_link_libraries(idle_probe PRIVATE pc)
+if(TARGET e2e_tests)
+  add_dependencies(e2e_tests idle_probe)
+endif()

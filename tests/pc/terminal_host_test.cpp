@@ -56,15 +56,21 @@ void poll_for_keys(pc::Machine& m, size_t n) {
     }
 }
 
+std::unique_ptr<pc::TerminalHost> open_host(const Pty& pty, pc::Machine& m) {
+    std::string error;
+    auto host = pc::TerminalHost::open_on(m, pty.slave, pty.slave, nullptr, error);
+    EXPECT_TRUE(host) << error;
+    return host;
+}
+
 TEST(TerminalHost, TakesRawModeAndGivesTheTerminalBackAsFound) {
     Pty pty;
     ASSERT_GE(pty.slave, 0);
     termios before{};
     tcgetattr(pty.slave, &before);
     pc::Machine m;
-    std::string error;
-    auto host = pc::TerminalHost::open_on(m, pty.slave, pty.slave, nullptr, error);
-    ASSERT_TRUE(host) << error;
+    auto host = open_host(pty, m);
+    ASSERT_TRUE(host);
     EXPECT_FALSE(host->redirected());
     EXPECT_EQ(m.host, host.get());
 
@@ -100,9 +106,8 @@ TEST(TerminalHost, KeysArriveDecodedAndALoneEscAfterItsQuietTime) {
     Pty pty;
     ASSERT_GE(pty.slave, 0);
     pc::Machine m;
-    std::string error;
-    auto host = pc::TerminalHost::open_on(m, pty.slave, pty.slave, nullptr, error);
-    ASSERT_TRUE(host) << error;
+    auto host = open_host(pty, m);
+    ASSERT_TRUE(host);
 
     pty.type("\x1b[Ax\x03\r");
     poll_for_keys(m, 4);
@@ -121,9 +126,8 @@ TEST(TerminalHost, SleepsToItsDeadlineAndShowsTheFrameBeforeALongOne) {
     Pty pty;
     ASSERT_GE(pty.slave, 0);
     pc::Machine m;
-    std::string error;
-    auto host = pc::TerminalHost::open_on(m, pty.slave, pty.slave, nullptr, error);
-    ASSERT_TRUE(host) << error;
+    auto host = open_host(pty, m);
+    ASSERT_TRUE(host);
     pc::set_video_mode(m, 3, 80, 25);
     pty.drain();
 
@@ -143,9 +147,8 @@ TEST(TerminalHost, TooSmallTerminalShowsANoticeUntilItGrows) {
     Pty pty(70, 20);
     ASSERT_GE(pty.slave, 0);
     pc::Machine m;
-    std::string error;
-    auto host = pc::TerminalHost::open_on(m, pty.slave, pty.slave, nullptr, error);
-    ASSERT_TRUE(host) << error;
+    auto host = open_host(pty, m);
+    ASSERT_TRUE(host);
     pc::set_video_mode(m, 3, 80, 25);
     m.video[0] = 'Q';
     host->present(m);
