@@ -19,8 +19,11 @@ constexpr uint64_t kFrameUs = 16'667;      // at most ~60 frames a second
 constexpr uint64_t kInputEveryUs = 1'000;  // how often a busy program's polls look at stdin
 constexpr uint32_t kIdleCalls = 100;       // empty polls / time reads in a row ...
 constexpr uint64_t kIdleQuietUs = 20'000;  // ... and this long without a key or a change
-constexpr int kMaxIdleSleepMs = 10;
+// Input ends an idle sleep at once, so only a program checking the clock
+// between its polls would notice how long one lasts.
+constexpr int kMaxIdleSleepMs = 50;
 constexpr uint64_t kEofGiveUpUs = 1'000'000;
+constexpr uint32_t kSameTimeReads = 8;     // time-of-day reads in one hundredth before sleeping
 
 // What the signal handlers need, kept where they can reach it without locks.
 struct SignalState {
@@ -286,8 +289,17 @@ void TerminalHost::present(Machine& m) {
         g.repaint = 0;
         invalidate(renderer_);
     }
-    out_buf_.clear();
     const int rows = visible_rows(m);
+    // Most frames of a waiting program change nothing: a plain compare of the
+    // visible bytes settles that without the cell-by-cell diff.
+    const size_t bytes = size_t(m.columns) * size_t(rows) * 2;
+    const Seen seen{m.columns, m.rows, m.cursor_col, m.cursor_row, m.cursor_start, m.cursor_end, m.font};
+    if (renderer_.valid && seen == seen_ && seen_video_.size() == bytes &&
+        std::memcmp(seen_video_.data(), m.video.data(), bytes) == 0)
+        return;
+    seen_ = seen;
+    seen_video_.assign(m.video.begin(), m.video.begin() + std::ptrdiff_t(bytes));
+    out_buf_.clear();
     bool changed;
     if (term_cols_ > 0 && (term_cols_ < m.columns || term_rows_ < rows)) {
         char notice[96];
@@ -359,9 +371,11 @@ void TerminalHost::idle(Machine& m, uint64_t now, int max_sleep_ms, bool key_tes
     const uint64_t quiet = now - last_activity_us_;
     if (quiet < kIdleQuietUs) return;
     if (key_test && in_eof_ && m.keys.empty() && quiet >= kEofGiveUpUs) input_ended(m);
-    uint64_t ms = quiet / kIdleQuietUs;
+    uint64_t ms = quiet / kIdleQuietUs;  // longer the longer it has been idle
     if (ms > uint64_t(max_sleep_ms)) ms = uint64_t(max_sleep_ms);
+    if (decoder_pending(decoder_)) ms = 1;  // a lone Esc is due soon
     take_input(m, int(ms));
+    next_input_us_ = (mono_ns() - epoch_ns_) / 1000 + kInputEveryUs;  // just looked
 }
 
 // Standard input ended and the program waits for a key that can never come.
@@ -373,6 +387,7 @@ void TerminalHost::input_ended(Machine&) {
 }
 
 void TerminalHost::poll(Machine& m) {
+    same_time_reads_ = 0;
     const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
     service(m, now);
     if (!m.keys.empty()) {
@@ -383,6 +398,7 @@ void TerminalHost::poll(Machine& m) {
 }
 
 void TerminalHost::wait_key(Machine& m) {
+    same_time_reads_ = 0;
     present(m);
     while (m.keys.empty()) {
         if (in_eof_) input_ended(m);
@@ -407,6 +423,7 @@ uint64_t TerminalHost::now_us() {
 }
 
 void TerminalHost::sleep_until_us(Machine& m, uint64_t t) {
+    same_time_reads_ = 0;
     uint64_t now = (mono_ns() - epoch_ns_) / 1000;
     service(m, now);
     // A long sleep shows everything first; short ones leave it to the next due frame.
@@ -420,18 +437,20 @@ void TerminalHost::sleep_until_us(Machine& m, uint64_t t) {
 }
 
 LocalTime TerminalHost::local_time(Machine& m) {
-    const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
-    service(m, now);
+    service(m, (mono_ns() - epoch_ns_) / 1000);
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
-    if (++empty_calls_ >= kIdleCalls && now - last_activity_us_ >= kIdleQuietUs) {
-        // Busy-reading the time of day: its hundredths only change every
-        // 10 ms, so sleeping to the next one loses nothing.
-        timespec next{ts.tv_sec, (ts.tv_nsec / 10'000'000 + 1) * 10'000'000};
-        if (next.tv_nsec >= 1'000'000'000) next.tv_sec += 1, next.tv_nsec = 0;
+    const int64_t hundredth = int64_t(ts.tv_sec) * 100 + ts.tv_nsec / 10'000'000;
+    same_time_reads_ = hundredth == last_hundredth_ ? same_time_reads_ + 1 : 0;
+    if (same_time_reads_ >= kSameTimeReads) {
+        // Busy-reading the time of day (a delay): its hundredths only change
+        // every 10 ms, so sleeping to the next one changes nothing it can see.
+        timespec next{time_t((hundredth + 1) / 100), long((hundredth + 1) % 100) * 10'000'000L};
         clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &next, nullptr);
         clock_gettime(CLOCK_REALTIME, &ts);
+        same_time_reads_ = 0;
     }
+    last_hundredth_ = int64_t(ts.tv_sec) * 100 + ts.tv_nsec / 10'000'000;
     tm parts{};
     localtime_r(&ts.tv_sec, &parts);
     LocalTime t;

@@ -67,6 +67,15 @@ private:
     termios saved_{};
     int term_cols_ = 0, term_rows_ = 0;  // 0: unknown (not a terminal)
 
+    // The machine state last presented, to tell cheaply that nothing changed.
+    struct Seen {
+        uint8_t columns, rows, cursor_col, cursor_row, cursor_start, cursor_end;
+        const Font* font;
+        bool operator==(const Seen&) const = default;
+    };
+    Seen seen_{};
+    std::vector<uint8_t> seen_video_;
+
     FrameRenderer renderer_;
     std::string out_buf_;
     KeyDecoder decoder_;
@@ -78,6 +87,8 @@ private:
     uint64_t next_frame_us_ = 0;  // when a frame may be shown next
     uint64_t last_activity_us_ = 0;  // last key or screen change
     uint32_t empty_calls_ = 0;       // key tests and time reads since then
+    int64_t last_hundredth_ = -1;    // of the last time-of-day read
+    uint32_t same_time_reads_ = 0;   // reads in a row within that hundredth
 };
 
 }  // namespace pc
