@@ -74,7 +74,7 @@ struct Source {
     console::TextConsole* keyboard = nullptr;  // standard input is the keyboard
     bool at_end = false;
     int error = 0;
-    std::unique_ptr<uint8_t[]> buf = std::make_unique<uint8_t[]>(kBufferBytes);
+    std::unique_ptr<uint8_t[]> buf = std::make_unique_for_overwrite<uint8_t[]>(kBufferBytes);
     size_t pos = 0, len = 0;
 
     ~Source() {
@@ -256,27 +256,52 @@ RenderResult draw(State& s, Source& in, uint8_t speed) {
     console::TextConsole& con = s.con;
     bool stop = false;
     uint8_t remembered = 0;
-    for (;;) {
-        const int next = in.peek();
-        if (next < 0 || next == kEndOfFile || stop) break;
-        const auto b = uint8_t(in.next());
-        if (remembered == 27) stop = true;
-        if (remembered == 'P') console::read_char(con);  // the pause
-        remembered = 0;
-        if (console::key_pressed(con)) {
-            uint8_t k = console::read_char(con);
-            if (k >= 'a' && k <= 'z') k = uint8_t(k - 32);
-            remembered = k;
+    // Position and attribute in locals while a buffer's bytes are run through:
+    // every store into video memory could otherwise alias them.
+    uint8_t col = s.col, row = s.row;
+    bool end_mark = false;
+    while (!stop && !end_mark && (in.pos < in.len || in.fill())) {
+        const uint8_t* const base = in.buf.get();
+        const uint8_t* p = base + in.pos;
+        const uint8_t* const end = base + in.len;
+        const uint8_t attr = s.attr;
+        bool sequence = false;
+        while (p < end && !stop) {
+            const uint8_t b = *p;
+            if (b == kEndOfFile) {
+                end_mark = true;
+                break;
+            }
+            ++p;
+            if (remembered == 27) stop = true;
+            if (remembered == 'P') console::read_char(con);  // the pause
+            remembered = 0;
+            if (console::key_pressed(con)) {
+                uint8_t k = console::read_char(con);
+                if (k >= 'a' && k <= 'z') k = uint8_t(k - 32);
+                remembered = k;
+            }
+            if (b == 27) {
+                sequence = true;
+                break;
+            }
+            if (b == 13) {
+                col = 1;
+            } else if (b == 10) {
+                ++row;
+            } else {
+                video::write_cell(v, col, row, attr, b);
+                if (speed != 0) console::delay(con, speed);
+            }
         }
-        switch (b) {
-        case 13: s.col = 1; break;
-        case 10: ++s.row; break;
-        case 27: read_sequence(s, in); break;
-        default:
-            video::write_cell(v, s.col, s.row, s.attr, b);
-            console::delay(con, speed);
+        in.pos = size_t(p - base);
+        if (sequence) {
+            s.col = col, s.row = row;
+            read_sequence(s, in);
+            col = s.col, row = s.row;
         }
     }
+    s.col = col, s.row = row;
     if (in.error != 0) return {in.error, runtime_error(in.error, "0002:0002")};
 
     ++s.row;

@@ -9,8 +9,6 @@ namespace artshow::video {
 
 namespace {
 
-static_assert(pc::Machine::kVideoBytes == 0x10000, "16-bit cell offsets must all land in video memory");
-
 struct ModeEntry {
     uint8_t bios_mode;
     uint8_t columns;
@@ -29,12 +27,6 @@ constexpr std::array<ModeEntry, 7> kModeTable{{
     {0x2C, 80, 26, "VGA(80x25) "},
 }};
 static_assert(kModeTable.size() == 7);
-
-// 16-bit offset of the cell (col, row), both from 1: a column of 0 lands on
-// the row above, a row of 0 wraps to the end of the segment.
-uint16_t cell_offset(const Video& v, uint8_t col, uint8_t row) {
-    return static_cast<uint16_t>(2u * ((row - 1u) * v.columns + (col - 1u)));
-}
 
 void load_font(Video& v, const pc::Font& font) {
     console::bios::set_display_page(*v.m, 0x00, v.bios_log);
@@ -106,25 +98,9 @@ void scroll_up(Video& v, uint8_t left, uint8_t top, uint8_t right, uint8_t botto
     console::bios::scroll_up(*v.m, lines, 0, top, left, bottom, right, v.bios_log);
 }
 
-void store_cell(Video& v, uint8_t col, uint8_t row, uint8_t attr, uint8_t ch) {
-    // Every 16-bit offset lies inside the 64 KiB segment, so the store needs
-    // no bounds test.
-    uint16_t off = cell_offset(v, col, row);
-    v.m->video[off] = ch;
-    v.m->video[off + 1u] = attr;
-}
-
-void write_cell(Video& v, uint8_t& col, uint8_t& row, uint8_t attr, uint8_t ch) {
-    store_cell(v, col, row, attr, ch);  // before any check of the position
-    ++col;
-    if (col > 80) {  // 80 in every mode, whatever the column count
-        col = 1;
-        ++row;
-    }
-    if (row >= v.row_limit) {
-        scroll_up(v, 0, 0, v.columns, static_cast<uint8_t>(v.row_limit - 1), 1);
-        row = static_cast<uint8_t>(v.row_limit - 1);
-    }
+void scroll_at_row_limit(Video& v, uint8_t& row) {
+    scroll_up(v, 0, 0, v.columns, static_cast<uint8_t>(v.row_limit - 1), 1);
+    row = static_cast<uint8_t>(v.row_limit - 1);
 }
 
 }  // namespace artshow::video

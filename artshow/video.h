@@ -44,9 +44,34 @@ void scroll_up(Video& v, uint8_t left, uint8_t top, uint8_t right, uint8_t botto
 // Coordinates from 1.
 void scroll_window_up(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t lines);
 
-// Stores one cell at (col, row) by the 16-bit addressing rule; no position moves.
-void store_cell(Video& v, uint8_t col, uint8_t row, uint8_t attr, uint8_t ch);
-// Stores one cell at (col, row) and advances the caller's position.
-void write_cell(Video& v, uint8_t& col, uint8_t& row, uint8_t attr, uint8_t ch);
+// 16-bit offset of the cell (col, row), both from 1: a column of 0 lands on
+// the row above, a row of 0 wraps to the end of the segment. Every such offset
+// lies inside the 64 KiB of video memory, so stores need no bounds test.
+inline uint16_t cell_offset(const Video& v, uint8_t col, uint8_t row) {
+    static_assert(pc::Machine::kVideoBytes == 0x10000);
+    return static_cast<uint16_t>(2u * ((row - 1u) * v.columns + (col - 1u)));
+}
+
+// Stores one cell at (col, row); no position moves.
+inline void store_cell(Video& v, uint8_t col, uint8_t row, uint8_t attr, uint8_t ch) {
+    uint8_t* p = v.m->video.data() + cell_offset(v, col, row);
+    p[0] = ch;
+    p[1] = attr;
+}
+
+// The cell writer's scroll: rows 1 to the row limit up one, the position back
+// to the last drawing row.
+void scroll_at_row_limit(Video& v, uint8_t& row);
+
+// Stores one cell at (col, row) and advances the caller's position. Inline:
+// the renderer calls it for every character it draws.
+inline void write_cell(Video& v, uint8_t& col, uint8_t& row, uint8_t attr, uint8_t ch) {
+    store_cell(v, col, row, attr, ch);  // before any check of the position
+    if (++col > 80) {  // 80 in every mode, whatever the column count
+        col = 1;
+        ++row;
+    }
+    if (row >= v.row_limit) scroll_at_row_limit(v, row);
+}
 
 }  // namespace artshow::video

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace artshow::console::bios {
 
@@ -71,7 +72,13 @@ void scroll_up(pc::Machine& m, uint8_t al, uint8_t bh, uint8_t ch, uint8_t cl, u
     const int lines = (al == 0 || al >= height) ? height : al;
     const size_t width = size_t(right - left + 1) * 2;
     auto at = [&](int row) { return m.video.data() + 2 * (size_t(row) * cols + left); };
-    for (int r = top; r + lines <= bottom; ++r) std::copy_n(at(r + lines), width, at(r));
+    if (width == size_t(cols) * 2) {
+        // Full rows lie back to back: one move for the whole block.
+        if (top + lines <= bottom)
+            std::memmove(at(top), at(top + lines), width * size_t(bottom - top - lines + 1));
+    } else {
+        for (int r = top; r + lines <= bottom; ++r) std::copy_n(at(r + lines), width, at(r));
+    }
     for (int r = bottom - lines + 1; r <= bottom; ++r) {
         uint8_t* p = at(r);
         for (size_t i = 0; i < width; i += 2) {

@@ -35,7 +35,16 @@ void copy_row(TextConsole& c, int from, int to) {
 }
 
 void blank_row(TextConsole& c, int row) {
-    for (int x = c.win_left; x <= c.win_right; ++x) put(c, x, row, ' ', c.attr);
+    uint8_t* p = cell(c, c.win_left, row);
+    if (!p || !cell(c, c.win_right, row)) {
+        for (int x = c.win_left; x <= c.win_right; ++x) put(c, x, row, ' ', c.attr);
+        return;
+    }
+    const uint8_t attr = c.attr;
+    for (int x = c.win_left; x <= c.win_right; ++x, p += 2) {
+        p[0] = ' ';
+        p[1] = attr;
+    }
 }
 
 void sync_cursor(TextConsole& c) {

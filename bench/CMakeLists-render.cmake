@@ -1,0 +1,12 @@
+# The ANSI renderer against libvterm's screen layer, and its real-time pacing.
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+  pkg_check_modules(VTERM QUIET IMPORTED_TARGET vterm)
+endif()
+if(VTERM_FOUND)
+  add_executable(render_bench ${CMAKE_CURRENT_LIST_DIR}/render_bench.cpp)
+  target_link_libraries(render_bench PRIVATE artshow_lib PkgConfig::VTERM)
+  target_compile_definitions(render_bench PRIVATE VORN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+else()
+  message(STATUS "render_bench skipped: libvterm (pkg-config vterm) not found")
+endif()

@@ -1,0 +1,260 @@
+// Drawing speed of the ANSI renderer at speed 0 against libvterm's screen
+// layer on the same bytes, and the real-time pacing of speed levels 1 to 4.
+//   render_bench [--no-pacing] [FILE...]
+// With no files: the shared corpus and a generated file of a few MB.
+#include <sys/mman.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <vterm.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "artshow/ansi_renderer.h"
+#include "pc/headless_host.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Input {
+    std::string name;
+    std::string bytes;
+};
+
+double seconds_since(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// Repeats `once` until at least min_s has passed; returns seconds per run.
+template <typename F>
+double time_per_run(F once, double min_s = 0.2) {
+    once();  // warm up
+    int runs = 0;
+    auto t0 = Clock::now();
+    double s = 0;
+    do {
+        once();
+        ++runs;
+        s = seconds_since(t0);
+    } while (s < min_s);
+    return s / runs;
+}
+
+int memfd_with(const std::string& bytes) {
+    int fd = memfd_create("art", MFD_CLOEXEC);
+    if (fd < 0) return -1;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    return fd;
+}
+
+// One machine per file, as the program keeps one for its whole run.
+struct Viewer {
+    pc::Machine m;
+    pc::HeadlessHost host{m};
+    artshow::console::TextConsole con;
+    artshow::video::Video v;
+    Viewer() {
+        host.poll_cost_us = 0;  // the drawing at speed 0 takes no virtual time
+        artshow::console::init(con, m);
+        con.attr = 0;
+        artshow::video::init(v, m, con);
+    }
+    void render(int fd) {
+        lseek(fd, 0, SEEK_SET);
+        host.pause_ms(1);  // so this key comes in the prompt
+        host.key(' ');
+        artshow::ansi::render_fd(v, fd, 0, 0);
+    }
+};
+
+void vterm_once(const std::string& bytes) {
+    VTerm* vt = vterm_new(25, 80);
+    vterm_set_utf8(vt, 0);
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    vterm_screen_reset(screen, 1);
+    // In the pieces a terminal reads at a time (one call with megabytes can crash it).
+    for (size_t at = 0; at < bytes.size(); at += 4096)
+        vterm_input_write(vt, bytes.data() + at, std::min<size_t>(4096, bytes.size() - at));
+    vterm_free(vt);
+}
+
+void compare(const std::vector<Input>& inputs) {
+    double total_bytes = 0, total_ours = 0, total_vterm = 0;
+    for (const Input& in : inputs) {
+        int fd = memfd_with(in.bytes);
+        if (fd < 0) {
+            std::perror("memfd_create");
+            return;
+        }
+        auto viewer = std::make_unique<Viewer>();
+        double ours = time_per_run([&] { viewer->render(fd); });
+        double theirs = time_per_run([&] { vterm_once(in.bytes); });
+        close(fd);
+        const double n = double(in.bytes.size());
+        total_bytes += n;
+        total_ours += ours;
+        total_vterm += theirs;
+        std::printf("%-40s %9.0f bytes  render %8.1f MB/s  vterm %8.1f MB/s  ratio %.2f\n",
+                    in.name.c_str(), n, n / ours / 1e6, n / theirs / 1e6, theirs / ours);
+    }
+    std::printf("%-40s %9.0f bytes  render %8.1f MB/s  vterm %8.1f MB/s  ratio %.2f\n", "all",
+                total_bytes, total_bytes / total_ours / 1e6, total_bytes / total_vterm / 1e6,
+                total_vterm / total_ours);
+}
+
+// Typical art bytes: colour runs, cursor-forward gaps, shading blocks, now and
+// then a jump, lines ended with CR LF.
+std::string generated_art(size_t size) {
+    std::string out;
+    out.reserve(size + 256);
+    uint32_t seed = 12345;
+    auto rnd = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    static const char kBlocks[] = "\xB0\xB1\xB2\xDB\xDC\xDF\xFE \xC4\xCD";
+    out += "\x1b[2J";
+    while (out.size() < size) {
+        int col = 1;
+        while (col <= 79) {
+            switch (rnd(6)) {
+            case 0:
+                out += "\x1b[" + std::to_string(rnd(2)) + ";" + std::to_string(30 + rnd(8)) + "m";
+                break;
+            case 1:
+                out += "\x1b[" + std::to_string(40 + rnd(8)) + "m";
+                break;
+            case 2: {
+                int n = 1 + int(rnd(6));
+                out += "\x1b[" + std::to_string(n) + "C";
+                col += n;
+                break;
+            }
+            default: {
+                int n = 1 + int(rnd(8));
+                for (int i = 0; i < n; ++i) out += kBlocks[rnd(sizeof kBlocks - 1)];
+                col += n;
+            }
+            }
+        }
+        if (rnd(20) == 0) out += "\x1b[" + std::to_string(1 + rnd(25)) + ";" + std::to_string(1 + rnd(80)) + "H";
+        else out += "\x1b[0m\r\n";
+    }
+    return out;
+}
+
+// Real time, no terminal: measures the pacing of the waits for real. A key
+// comes once the drawing is done so the prompt lets go after one cycle.
+class RealTimeHost : public pc::Host {
+public:
+    uint64_t key_after_polls = 0;
+    uint64_t polls = 0;
+    uint64_t prompt_started_us = 0;
+
+    void poll(pc::Machine& m) override {
+        if (++polls > key_after_polls && m.keys.empty()) pc::push_key(m, ' ', 0x39);
+    }
+    void wait_key(pc::Machine& m) override {
+        if (m.keys.empty()) pc::push_key(m, ' ', 0x39);
+    }
+    uint64_t now_us() override {
+        timespec ts;
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return uint64_t(ts.tv_sec) * 1'000'000 + uint64_t(ts.tv_nsec) / 1000;
+    }
+    void sleep_until_us(pc::Machine&, uint64_t t) override {
+        // The prompt's first 30 ms step marks the end of the drawing.
+        if (!prompt_started_us && t >= now_us() + 25'000) prompt_started_us = now_us();
+        timespec ts{time_t(t / 1'000'000), long(t % 1'000'000) * 1000};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
+        }
+    }
+    pc::LocalTime local_time(pc::Machine&) override { return {}; }
+    void bell(pc::Machine&) override {}
+    bool redirected() const override { return true; }
+};
+
+void pacing() {
+    constexpr int kCells = 2000;
+    const std::string bytes(kCells, '\xDB');
+    int fd = memfd_with(bytes);
+    if (fd < 0) return;
+    for (uint8_t level = 1; level <= 4; ++level) {
+        lseek(fd, 0, SEEK_SET);
+        pc::Machine m;
+        RealTimeHost host;
+        m.host = &host;
+        host.key_after_polls = kCells;
+        artshow::console::TextConsole con;
+        artshow::console::init(con, m);
+        artshow::video::Video v;
+        artshow::video::init(v, m, con);
+        const uint64_t t0 = host.now_us();
+        artshow::ansi::render_fd(v, fd, 0, level);
+        const double ms = double(host.prompt_started_us - t0) / 1000;
+        const double ideal = double(kCells) * level;
+        std::printf("speed %d: %d cells in %8.1f ms, ideal %6.0f ms: %.4f ms per cell (%+.2f%%)\n",
+                    level, kCells, ms, ideal, ms / kCells, (ms - ideal) / ideal * 100);
+        m.host = nullptr;
+    }
+    close(fd);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<Input> inputs;
+    bool with_pacing = true;
+    if (argc > 1 && std::string_view(argv[1]) == "--no-pacing") {
+        with_pacing = false;
+        --argc;
+        ++argv;
+    }
+    auto add_file = [&](const std::filesystem::path& p) {
+        std::ifstream f(p, std::ios::binary);
+        if (!f) {
+            std::fprintf(stderr, "render_bench: cannot read %s\n", p.c_str());
+            return;
+        }
+        inputs.push_back({p.filename().string(),
+                          std::string(std::istreambuf_iterator<char>(f), {})});
+    };
+    if (argc > 1) {
+        for (int i = 1; i < argc; ++i) add_file(argv[i]);
+    } else {
+        const std::filesystem::path root = VORN_SOURCE_DIR "/../shared/corpus";
+        std::vector<std::filesystem::path> files;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            const std::string ext = it->path().extension().string();
+            if (it->is_regular_file() && (ext == ".ans" || ext == ".ANS" || ext == ".asc"))
+                files.push_back(it->path());
+        }
+        std::sort(files.begin(), files.end());
+        for (const auto& p : files) add_file(p);
+        inputs.push_back({"generated (4 MB)", generated_art(4u << 20)});
+    }
+    if (inputs.empty()) {
+        std::fprintf(stderr, "render_bench: nothing to draw\n");
+        return 1;
+    }
+    compare(inputs);
+    if (with_pacing) pacing();
+    return 0;
+}
