@@ -307,7 +307,12 @@ void Tmux::send_text(std::string_view literal) {
     tmux_out({"send-keys", "-t", "t", "-l", std::string(literal)});
 }
 
-void Tmux::send_key(std::string_view name) { tmux_out({"send-keys", "-t", "t", std::string(name)}); }
+void Tmux::send_key(std::string_view name) {
+    tmux_out({"send-keys", "-t", "t", std::string(name)});
+    // A lone Esc is only a key after a quiet time; without it the next key
+    // sent would arrive as Alt+key.
+    if (name == "Escape") pause_ms(60);
+}
 
 void Tmux::resize(int cols, int rows) {
     cols_ = cols;

@@ -89,7 +89,9 @@ public:
     bool start(const std::string& command, const std::string& dir);
 
     void send_text(std::string_view literal);  // typed as is
-    void send_key(std::string_view name);       // tmux key names: Up, Enter, Escape, F1, BSpace, C-c ...
+    // tmux key names: Up, Enter, Escape, F1, BSpace, C-c, M-x ... Escape waits
+    // out the hosts' Esc quiet time, so it never merges with the next key.
+    void send_key(std::string_view name);
     void resize(int cols, int rows);
 
     Screen capture();
