@@ -4,6 +4,7 @@
 //   idle_bench [--seconds N] [--wait-for TEXT] [program [args...]]
 // Default: formrun, measured once its menu shows the script's title;
 // otherwise once the screen has stood still for a second.
+//   idle_bench --draw      full-speed drawing on the same host, for comparison
 // Prints figures; asserts nothing.
 #include <unistd.h>
 
@@ -48,6 +49,19 @@ int main(int argc, char** argv) {
     int seconds = 10;
     int i = 1;
     std::string wait_text;
+    if (i < argc && std::string(argv[i]) == "--draw") {
+        e2e::TempDir dir;
+        e2e::Tmux t;
+        if (!e2e::Tmux::available() ||
+            !t.start(e2e::shell_quote(e2e::binary("idle_probe")) + " draw", dir.path()) ||
+            !t.wait_for("drawn ", 60'000)) {
+            std::fprintf(stderr, "idle_bench: the drawing probe did not finish\n");
+            return 1;
+        }
+        std::string row = t.capture().row_text(4);
+        std::printf("%s\n", row.substr(0, row.find_last_not_of(' ') + 1).c_str());
+        return 0;
+    }
     for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
         if (std::string(argv[i]) == "--seconds") seconds = std::atoi(argv[i + 1]);
         else if (std::string(argv[i]) == "--wait-for") wait_text = argv[i + 1];

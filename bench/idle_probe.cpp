@@ -4,7 +4,10 @@
 //   idle_probe         poll the keyboard in a tight loop
 //   idle_probe read    block in the BIOS read instead
 //   idle_probe delay   busy-read the time of day between keys, as a delay does
+//   idle_probe draw    first draw 2 million cells at full speed with a key test
+//                      after each, as a renderer does, and show how long it took
 // Keys: q ends (code 0), e ends with code 3, anything else is listed.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -40,6 +43,22 @@ int main(int argc, char** argv) {
     put_text(m, 20, 2, controls, 0x07);  // must show as glyphs, never act
     put_text(m, 80, 25, "X", 0x70);      // the last cell must not scroll the screen
     m.cursor_row = 3;
+
+    if (how == "draw") {
+        const long cells = 2'000'000;
+        const auto t0 = std::chrono::steady_clock::now();
+        for (long i = 0; i < cells; ++i) {
+            size_t at = 2u * (4 * 80 + size_t(i % (20 * 80)));
+            m.video[at] = static_cast<uint8_t>('A' + i % 26);
+            m.video[at + 1] = static_cast<uint8_t>(i % 127 + 1);
+            if (pc::key_waiting(m)) break;
+        }
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        char line[80];
+        std::snprintf(line, sizeof line, "drawn %ld cells in %.0f ms, %.0f ns each", cells, s * 1e3,
+                      s * 1e9 / double(cells));
+        put_text(m, 1, 4, line, 0x07);
+    }
 
     std::string keys = "keys:";
     int code = 0;

@@ -216,9 +216,10 @@ std::unique_ptr<TerminalHost> TerminalHost::open_on(Machine& m, int in_fd, int o
     h->open_ = true;
     h->epoch_ns_ = mono_ns();
     h->update_size();
-    h->write_out("\x1b[?7l\x1b[0m\x1b[H\x1b[2J");
+    h->publish_restore(m);
     g.taken = 1;
     install_handlers();
+    h->write_out("\x1b[?7l\x1b[0m\x1b[H\x1b[2J");
     static bool registered = false;
     if (!registered) registered = std::atexit(at_exit) == 0;
     m.host = h.get();
@@ -314,14 +315,17 @@ void TerminalHost::present(Machine& m) {
         last_activity_us_ = now;
         empty_calls_ = 0;
     }
-    // What a signal handler writes to give the terminal back.
+    publish_restore(m);
+}
+
+// What a signal handler writes to give the terminal back.
+void TerminalHost::publish_restore(const Machine& m) {
     std::string r = restore_sequence(m);
-    if (r.size() < sizeof g.restore && (size_t(g.restore_len) != r.size() ||
-                                        std::memcmp(g.restore, r.data(), r.size()) != 0)) {
-        g.restore_len = 0;
-        std::memcpy(g.restore, r.data(), r.size());
-        g.restore_len = sig_atomic_t(r.size());
-    }
+    if (r.size() >= sizeof g.restore) return;
+    if (size_t(g.restore_len) == r.size() && std::memcmp(g.restore, r.data(), r.size()) == 0) return;
+    g.restore_len = 0;  // a signal meanwhile writes nothing rather than half
+    std::memcpy(g.restore, r.data(), r.size());
+    g.restore_len = sig_atomic_t(r.size());
 }
 
 void TerminalHost::take_input(Machine& m, int timeout_ms) {

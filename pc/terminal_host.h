@@ -59,6 +59,7 @@ private:
     void update_size();
     void write_out(const std::string& bytes);
     std::string restore_sequence(const Machine& m) const;
+    void publish_restore(const Machine& m);
 
     Machine& m_;
     int in_fd_, out_fd_;
