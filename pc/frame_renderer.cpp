@@ -65,13 +65,6 @@ void append_goto(std::string& out, int col, int row) {  // 0-based
     out += 'H';
 }
 
-// Visible rows, never reaching past the end of video memory.
-int visible_rows(const Machine& m) {
-    if (m.columns == 0) return 0;
-    int fit = int(Machine::kVideoBytes / (2u * m.columns));
-    return m.rows < fit ? m.rows : fit;
-}
-
 void emit_cell(FrameRenderer& r, std::string& out, int col, int row, char32_t g, uint8_t a) {
     if (r.pen != a) {
         append_sgr(out, r.truecolor, a);
@@ -87,8 +80,12 @@ void emit_cell(FrameRenderer& r, std::string& out, int col, int row, char32_t g,
 
 }  // namespace
 
-int pc_to_sgr(int pc_colour) { return (pc_colour & 8) | kPcToSgr[pc_colour & 7]; }
-uint32_t vga_rgb(int pc_colour) { return kVgaPalette[pc_colour & 15]; }
+int visible_rows(const Machine& m) {
+    if (m.columns == 0) return 0;
+    int fit = int(Machine::kVideoBytes / (2u * m.columns));
+    return m.rows < fit ? m.rows : fit;
+}
+
 
 char32_t shown_glyph(const Machine& m, uint8_t ch) {
     char32_t u = m.font ? m.font->unicode[ch] : cp437_to_unicode(ch);

@@ -30,10 +30,8 @@ struct FrameRenderer {
     std::string notice;        // notice on screen instead of the machine, if any
 };
 
-// PC colour 0-15 -> SGR colour index (the order black red green yellow blue
-// magenta cyan white), and the VGA palette as 0xRRGGBB.
-int pc_to_sgr(int pc_colour);
-uint32_t vga_rgb(int pc_colour);
+// Rows of the visible page, never reaching past the end of video memory.
+int visible_rows(const Machine& m);
 
 // Code point shown for glyph `ch` under the machine's font; never a control
 // character.

@@ -149,12 +149,6 @@ uint64_t mono_ns() {
     return uint64_t(ts.tv_sec) * 1'000'000'000u + uint64_t(ts.tv_nsec);
 }
 
-int visible_rows(const Machine& m) {
-    if (m.columns == 0) return 0;
-    int fit = int(Machine::kVideoBytes / (2u * m.columns));
-    return m.rows < fit ? m.rows : fit;
-}
-
 // 1-based row of the last row holding anything but black blanks.
 int last_used_row(const Machine& m) {
     for (int row = visible_rows(m); row >= 1; --row)
