@@ -146,7 +146,7 @@ struct Source {
 };
 
 struct Param {
-    uint8_t digits = 0;
+    uint32_t digits = 0;
     uint32_t value = 0;
 };
 
@@ -162,26 +162,29 @@ struct State {
 
 void read_sequence(State& s, Source& in) {
     if (in.next() < 0) return;  // the byte after ESC, "[" in ANSI files
-    s.index = 1;
-    s.params = {};
+    // Scanned in locals, which no store of a byte elsewhere can alias.
+    uint8_t index = 1;
+    std::array<Param, 3> params{};
     int b;
     for (;;) {
         b = in.next();
         if (b < 0) return;  // the file ended inside the sequence: it has no effect
         if (b >= '0' && b <= '9') {
-            if (s.index >= 1 && s.index <= s.params.size()) {
-                Param& p = s.params[s.index - 1];
+            if (index >= 1 && index <= params.size()) {
+                Param& p = params[index - 1];
                 if (p.digits < 6) {
                     ++p.digits;
                     p.value = p.value * 10 + uint32_t(b - '0');
                 }
             }
         } else if (b == ';') {
-            ++s.index;
+            ++index;
         } else if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) {
             break;
         }
     }
+    s.index = index;
+    s.params = params;
 
     const bool has1 = s.params[0].digits > 0, has2 = s.params[1].digits > 0;
     const auto p1 = uint8_t(s.params[0].value), p2 = uint8_t(s.params[1].value);

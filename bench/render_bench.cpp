@@ -1,5 +1,7 @@
 // Drawing speed of the ANSI renderer at speed 0 against libvterm's screen
 // layer on the same bytes, and the real-time pacing of speed levels 1 to 4.
+// "render" runs on the headless host (ratio: libvterm's time over it); "bare
+// host" on a host whose key test only counts, the renderer's own cost.
 //   render_bench [--no-pacing] [FILE...]
 // With no files: the shared corpus and a generated file of a few MB.
 #include <sys/mman.h>
@@ -35,19 +37,25 @@ double seconds_since(Clock::time_point t0) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-// Repeats `once` until at least min_s has passed; returns seconds per run.
+// Seconds per run of `once`: the best of several batches of about 20 ms each,
+// so that other load on the machine counts as little as it can.
 template <typename F>
-double time_per_run(F once, double min_s = 0.2) {
+double time_per_run(F once, double total_s = 0.25) {
     once();  // warm up
-    int runs = 0;
-    auto t0 = Clock::now();
-    double s = 0;
+    double best = 1e30;
+    auto start = Clock::now();
     do {
-        once();
-        ++runs;
-        s = seconds_since(t0);
-    } while (s < min_s);
-    return s / runs;
+        int runs = 0;
+        auto t0 = Clock::now();
+        double s = 0;
+        do {
+            once();
+            ++runs;
+            s = seconds_since(t0);
+        } while (s < 0.02);
+        best = std::min(best, s / runs);
+    } while (seconds_since(start) < total_s);
+    return best;
 }
 
 int memfd_with(const std::string& bytes) {
@@ -61,6 +69,40 @@ int memfd_with(const std::string& bytes) {
     }
     return fd;
 }
+
+// The least a host can do: a key test that only counts, and the prompt's key
+// once the drawing is done. Shows the renderer's own cost apart from the host's.
+class BareHost : public pc::Host {
+public:
+    uint64_t clock = 0;
+    void poll(pc::Machine& m) override {
+        if (clock > 0 && m.keys.empty()) pc::push_key(m, ' ', 0x39);
+    }
+    void wait_key(pc::Machine& m) override { poll(m); }
+    uint64_t now_us() override { return clock; }
+    void sleep_until_us(pc::Machine&, uint64_t t) override { clock = std::max(clock, t); }
+    pc::LocalTime local_time(pc::Machine&) override { return {}; }
+    void bell(pc::Machine&) override {}
+    bool redirected() const override { return false; }
+};
+
+struct BareViewer {
+    pc::Machine m;
+    BareHost host;
+    artshow::console::TextConsole con;
+    artshow::video::Video v;
+    BareViewer() {
+        m.host = &host;
+        artshow::console::init(con, m);
+        con.attr = 0;
+        artshow::video::init(v, m, con);
+    }
+    void render(int fd) {
+        lseek(fd, 0, SEEK_SET);
+        host.clock = 0;
+        artshow::ansi::render_fd(v, fd, 0, 0);
+    }
+};
 
 // One machine per file, as the program keeps one for its whole run.
 struct Viewer {
@@ -94,7 +136,13 @@ void vterm_once(const std::string& bytes) {
 }
 
 void compare(const std::vector<Input>& inputs) {
-    double total_bytes = 0, total_ours = 0, total_vterm = 0;
+    double total_bytes = 0, total_ours = 0, total_bare = 0, total_vterm = 0;
+    auto line = [](const std::string& name, double n, double ours, double bare, double theirs) {
+        std::printf("%-32s %8.0f bytes  render %6.1f MB/s  bare host %6.1f MB/s (x%.2f)  "
+                    "vterm %5.1f MB/s  ratio %.2f\n",
+                    name.c_str(), n, n / ours / 1e6, n / bare / 1e6, theirs / bare,
+                    n / theirs / 1e6, theirs / ours);
+    };
     for (const Input& in : inputs) {
         int fd = memfd_with(in.bytes);
         if (fd < 0) {
@@ -102,19 +150,19 @@ void compare(const std::vector<Input>& inputs) {
             return;
         }
         auto viewer = std::make_unique<Viewer>();
+        auto bare_viewer = std::make_unique<BareViewer>();
         double ours = time_per_run([&] { viewer->render(fd); });
+        double bare = time_per_run([&] { bare_viewer->render(fd); });
         double theirs = time_per_run([&] { vterm_once(in.bytes); });
         close(fd);
         const double n = double(in.bytes.size());
         total_bytes += n;
         total_ours += ours;
+        total_bare += bare;
         total_vterm += theirs;
-        std::printf("%-40s %9.0f bytes  render %8.1f MB/s  vterm %8.1f MB/s  ratio %.2f\n",
-                    in.name.c_str(), n, n / ours / 1e6, n / theirs / 1e6, theirs / ours);
+        line(in.name, n, ours, bare, theirs);
     }
-    std::printf("%-40s %9.0f bytes  render %8.1f MB/s  vterm %8.1f MB/s  ratio %.2f\n", "all",
-                total_bytes, total_bytes / total_ours / 1e6, total_bytes / total_vterm / 1e6,
-                total_vterm / total_ours);
+    line("all", total_bytes, total_ours, total_bare, total_vterm);
 }
 
 // Typical art bytes: colour runs, cursor-forward gaps, shading blocks, now and

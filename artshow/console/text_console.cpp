@@ -154,8 +154,6 @@ void insert_line(TextConsole& c) {
 
 void delete_line(TextConsole& c) { remove_row(c, c.y); }
 
-bool key_pressed(TextConsole& c) { return c.pending_scan >= 0 || pc::key_waiting(*c.m); }
-
 uint8_t read_char(TextConsole& c) {
     if (c.pending_scan >= 0) {
         auto scan = static_cast<uint8_t>(c.pending_scan);

@@ -38,7 +38,8 @@ void line_break(TextConsole& c);
 void insert_line(TextConsole& c);
 void delete_line(TextConsole& c);
 
-bool key_pressed(TextConsole& c);
+// Inline: the renderer tests for a key once per byte it reads.
+inline bool key_pressed(TextConsole& c) { return c.pending_scan >= 0 || pc::key_waiting(*c.m); }
 uint8_t read_char(TextConsole& c);       // extended keys: 0, then the scan code
 // Waits ms milliseconds against a running deadline, so many short waits add up
 // exactly; 0 returns at once.
