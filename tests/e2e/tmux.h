@@ -44,7 +44,7 @@ struct Screen {
     int cols = 0, rows = 0;
     std::vector<Cell> cells;  // row-major
 
-    const Cell& at(int col, int row) const;  // 1-based, like the spec's positions
+    const Cell& at(int col, int row) const;  // 1-based column and row, as the programs count them
     std::string row_text(int row) const;      // 1-based, full width, UTF-8
     std::string text() const;                 // all rows, '\n' after each
     bool contains(std::string_view s) const;  // on any one row
