@@ -184,6 +184,18 @@ TEST(AnsiRenderer, FileEndingInsideASequence) {
     EXPECT_EQ(f.row_text(25, 28, 52), kPrompt);
 }
 
+TEST(AnsiRenderer, SequenceAcrossTheReadBuffersEdge) {
+    for (size_t ends_at : {size_t(65536 - 3), size_t(65536 - 1), size_t(65536)}) {
+        Fixture f;
+        f.prompt_key();
+        std::string art = "\x1b[2J";
+        art += std::string(ends_at - art.size(), '.');
+        art += "\x1b[5;7HZ";
+        f.draw(art);
+        EXPECT_EQ(pc::cell_char(f.m, 7, 5), 'Z') << ends_at;
+    }
+}
+
 TEST(AnsiRenderer, WideModeWrapsAfterColumnEighty) {
     Fixture f;
     f.prompt_key();
