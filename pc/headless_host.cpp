@@ -1,5 +1,6 @@
 #include "pc/headless_host.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "pc/cp437.h"
@@ -13,6 +14,7 @@ HeadlessHost::~HeadlessHost() {
 }
 
 void HeadlessHost::key(uint8_t ch, uint8_t scan) {
+    settle();  // a key scripted mid-run must not wait behind waived tests
     script_.push_back({Item::Key, static_cast<uint32_t>(scan << 8 | ch)});
 }
 
@@ -20,9 +22,15 @@ void HeadlessHost::text(std::string_view chars) {
     for (char c : chars) key(static_cast<uint8_t>(c));
 }
 
-void HeadlessHost::pause_ms(uint32_t ms) { script_.push_back({Item::Pause, ms}); }
+void HeadlessHost::pause_ms(uint32_t ms) {
+    settle();
+    script_.push_back({Item::Pause, ms});
+}
 
-void HeadlessHost::after_polls(uint32_t n) { script_.push_back({Item::Polls, n}); }
+void HeadlessHost::after_polls(uint32_t n) {
+    settle();
+    script_.push_back({Item::Polls, n});
+}
 
 void HeadlessHost::deliver(Machine& m) {
     while (!script_.empty()) {
@@ -30,9 +38,9 @@ void HeadlessHost::deliver(Machine& m) {
         if (it.kind == Item::Pause) {
             if (!pausing_) {
                 pausing_ = true;
-                due_us_ = clock_us + uint64_t{it.value} * 1000;
+                due_us_ = now_ + uint64_t{it.value} * 1000;
             }
-            if (clock_us < due_us_) return;
+            if (now_ < due_us_) return;
             pausing_ = false;
             script_.pop_front();
         } else if (it.kind == Item::Polls) {
@@ -51,26 +59,55 @@ void HeadlessHost::deliver(Machine& m) {
     }
 }
 
+// An empty key test that cannot deliver a key only costs time and counts, so
+// a run of them can be waived and accounted for afterwards, exactly.
+constexpr uint32_t kWaivedPolls = 64;
+
+void HeadlessHost::settle() {
+    if (granted_ == 0) return;
+    const uint32_t used = granted_ - m_.poll_skip;
+    polls += used;
+    now_ += uint64_t{used} * poll_cost_us;
+    if (counting_polls_) polls_left_ -= std::min(used, polls_left_);
+    granted_ = 0;
+    m_.poll_skip = 0;
+}
+
+// How many of the next key tests surely deliver nothing.
+uint32_t HeadlessHost::quiet_polls() const {
+    if (script_.empty()) return kWaivedPolls;
+    if (counting_polls_) return polls_left_ > 1 ? std::min(kWaivedPolls, polls_left_ - 1) : 0;
+    if (pausing_ && due_us_ > now_) {
+        if (poll_cost_us == 0) return kWaivedPolls;  // only a sleep ends this pause
+        const uint64_t n = (due_us_ - now_) / poll_cost_us;
+        return n > 1 ? uint32_t(std::min<uint64_t>(kWaivedPolls, n - 1)) : 0;
+    }
+    return 0;
+}
+
 void HeadlessHost::poll(Machine& m) {
+    settle();
     ++polls;
     if (counting_polls_ && polls_left_ > 0) --polls_left_;
     deliver(m);
     if (!m.keys.empty()) return;
-    clock_us += poll_cost_us;
+    now_ += poll_cost_us;
     deliver(m);
     if (script_.empty() && m.keys.empty()) {
         if (!exhausted_) {
             exhausted_ = true;
-            exhausted_at_ = clock_us;
-        } else if (clock_us - exhausted_at_ >= exhaust_after_us) {
+            exhausted_at_ = now_;
+        } else if (now_ - exhausted_at_ >= exhaust_after_us) {
             throw ScriptExhausted{};
         }
     } else {
         exhausted_ = false;
     }
+    if (m.keys.empty()) m.poll_skip = granted_ = quiet_polls();
 }
 
 void HeadlessHost::wait_key(Machine& m) {
+    settle();
     deliver(m);
     while (m.keys.empty()) {
         if (script_.empty()) throw ScriptExhausted{};
@@ -78,9 +115,9 @@ void HeadlessHost::wait_key(Machine& m) {
         if (it.kind == Item::Pause) {
             if (!pausing_) {
                 pausing_ = true;
-                due_us_ = clock_us + uint64_t{it.value} * 1000;
+                due_us_ = now_ + uint64_t{it.value} * 1000;
             }
-            if (clock_us < due_us_) clock_us = due_us_;
+            if (now_ < due_us_) now_ = due_us_;
         } else if (it.kind == Item::Polls) {
             // A blocking read is one long poll.
             if (!counting_polls_) counting_polls_ = true;
@@ -91,15 +128,17 @@ void HeadlessHost::wait_key(Machine& m) {
 }
 
 void HeadlessHost::sleep_until_us(Machine& m, uint64_t t) {
-    if (t > clock_us) clock_us = t;
+    settle();
+    if (t > now_) now_ = t;
     deliver(m);
 }
 
 LocalTime HeadlessHost::local_time(Machine& m) {
-    clock_us += poll_cost_us;
+    settle();
+    now_ += poll_cost_us;
     deliver(m);
     LocalTime t = start_time;
-    uint64_t cs = clock_us / 10000;  // hundredths since start
+    uint64_t cs = now_ / 10000;  // hundredths since start
     uint64_t total = ((uint64_t(t.hour) * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths + cs;
     uint64_t days = total / 8640000;
     total %= 8640000;

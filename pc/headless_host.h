@@ -36,7 +36,26 @@ public:
     bool redirected_io = false;
     int bells = 0;
     uint64_t polls = 0;
-    uint64_t clock_us = 0;
+
+    // The virtual clock in microseconds. Tests may read and set it; both go
+    // through the host so key tests it has waived are accounted for first.
+    class Clock {
+    public:
+        explicit Clock(HeadlessHost& h) : h_(h) {}
+        Clock(const Clock&) = delete;
+        operator uint64_t() const {
+            h_.settle();
+            return h_.now_;
+        }
+        Clock& operator=(uint64_t us) {
+            h_.settle();
+            h_.now_ = us;
+            return *this;
+        }
+    private:
+        HeadlessHost& h_;
+    };
+    Clock clock_us{*this};
 
     // --- screen dumps of the visible page ---
     std::string text_dump() const;   // one UTF-8 line per row, CP437 glyphs
@@ -46,7 +65,10 @@ public:
     // Host
     void poll(Machine& m) override;
     void wait_key(Machine& m) override;
-    uint64_t now_us() override { return clock_us; }
+    uint64_t now_us() override {
+        settle();
+        return now_;
+    }
     void sleep_until_us(Machine& m, uint64_t t) override;
     LocalTime local_time(Machine& m) override;
     void bell(Machine&) override { ++bells; }
@@ -58,7 +80,10 @@ private:
         uint32_t value;  // key word, milliseconds, or poll count
     };
     void deliver(Machine& m);   // move due keys into the BIOS buffer
+    void settle();              // account for the key tests waived since the last call
+    uint32_t quiet_polls() const;
     Machine& m_;
+    uint64_t now_ = 0;
     std::deque<Item> script_;
     uint64_t due_us_ = 0;       // end of the pause at the head of the script
     bool pausing_ = false;
@@ -66,6 +91,7 @@ private:
     bool counting_polls_ = false;
     uint64_t exhausted_at_ = 0;
     bool exhausted_ = false;
+    uint32_t granted_ = 0;      // key tests waived by the last poll
 };
 
 }  // namespace pc

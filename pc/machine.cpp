@@ -22,8 +22,8 @@ void set_video_mode(Machine& m, uint8_t mode, uint8_t columns, uint8_t rows, boo
     }
 }
 
-bool key_waiting(Machine& m) {
-    if (m.keys.empty() && m.host) m.host->poll(m);
+bool key_waiting_slow(Machine& m) {
+    if (m.host) m.host->poll(m);
     return !m.keys.empty();
 }
 

@@ -50,6 +50,10 @@ struct Machine {
 
     // BIOS keyboard buffer: key words, scan code in the high byte, character low.
     std::deque<uint16_t> keys;
+    // Empty key tests the host has waived: that many more may answer "no key"
+    // without asking it, which keeps a key test per drawn byte cheap. A host
+    // that grants them accounts for them on its next call.
+    uint32_t poll_skip = 0;
 
     Host* host = nullptr;
 };
@@ -71,7 +75,15 @@ inline uint8_t cell_attr(const Machine& m, int col, int row) {
 // --- keyboard (INT 16h) ------------------------------------------------------
 
 // Function 01h: is a key waiting? Lets the host take in input and show a frame.
-bool key_waiting(Machine& m);
+bool key_waiting_slow(Machine& m);
+inline bool key_waiting(Machine& m) {
+    if (!m.keys.empty()) return true;
+    if (m.poll_skip != 0) {
+        --m.poll_skip;
+        return false;
+    }
+    return key_waiting_slow(m);
+}
 // Function 00h: waits for a key and takes it out of the buffer.
 uint16_t read_key(Machine& m);
 // Hosts call this for every key they decode. Applies Caps Lock to letters as

@@ -60,3 +60,30 @@ TEST(Cp437, RoundTripsEveryGlyph) {
 }
 
 }  // namespace
+
+namespace {
+
+// Key tests waived for speed must still cost their virtual time, and must not
+// hold back a key scripted in the middle of a run.
+TEST(HeadlessHost, WaivedKeyTestsAreStillCounted) {
+    pc::Machine m;
+    pc::HeadlessHost h(m);
+    for (int i = 0; i < 1000; ++i) ASSERT_FALSE(pc::key_waiting(m));
+    EXPECT_EQ(pc::now_us(m), 1000 * h.poll_cost_us);
+    EXPECT_EQ(h.polls, 1000u);
+    h.key('x');
+    EXPECT_TRUE(pc::key_waiting(m));
+    EXPECT_EQ(pc::read_key(m), 'x');
+}
+
+TEST(HeadlessHost, PollingWithoutScriptEndsInScriptExhausted) {
+    pc::Machine m;
+    pc::HeadlessHost h(m);
+    h.exhaust_after_us = 100'000;
+    EXPECT_THROW(
+        for (;;) pc::key_waiting(m), pc::ScriptExhausted);
+    EXPECT_GE(h.clock_us, 100'000u);
+    EXPECT_LT(h.clock_us, 110'000u);
+}
+
+}  // namespace
