@@ -54,7 +54,9 @@ TEST_F(FormrunE2E, MenuShowsTitlesAndWrapsAndEscClears) {
 
     // Up from the first entry wraps to the last, Down from the last to the first.
     const std::pair<const char*, int> moves[] = {{"Up", 3}, {"Down", 1}, {"Down", 2}};
-    for (auto [key, want] : moves) {
+    for (const auto& move : moves) {
+        const char* key = move.first;
+        const int want = move.second;
         tmux.send_key(key);
         ASSERT_TRUE(tmux.wait_for([&](const e2e::Screen& sc) { return title_fg(sc, want) == 9; }))
             << key << "\n" << tmux.capture().text();
