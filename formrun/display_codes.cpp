@@ -96,6 +96,7 @@ int round_even(double v) {
 Error display_text(State& s, std::string_view text) {
     con::Screen& scr = *s.screen;
     const size_t n = text.size();
+    if (s.depth == 0) s.set_prints = 0;
     size_t i = 0;
     while (i < n) {
         const uint8_t c = static_cast<uint8_t>(text[i]);
@@ -141,7 +142,8 @@ Error display_text(State& s, std::string_view text) {
                 con::put_char(scr, ' ');
                 if (Error e = con::locate(scr, row, k - 1); e != Error::None) return e;
             } else if (code >= '1' && code <= '9') {
-                if (s.depth < kMaxSetDepth) {
+                if (s.depth < kMaxSetDepth && s.set_prints < kMaxSetPrints) {
+                    ++s.set_prints;
                     ++s.depth;
                     const Error e = display_text(s, s.set[code - '1']);
                     --s.depth;

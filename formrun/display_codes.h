@@ -19,11 +19,16 @@ struct State {
     int bg = 0;   // 0..7
     std::array<std::string, 9> set;   // SET1..SET9
     int depth = 0;                    // SET nesting in progress
+    int set_prints = 0;               // SET variables printed by the outermost call so far
 };
 
 // Deepest nesting of SET variables that print SET variables; a deeper one
 // prints nothing, so a variable that shows itself cannot run away.
 inline constexpr int kMaxSetDepth = 16;
+// Most SET variables one outermost text may print, nested ones included; past
+// it they print nothing. The depth limit alone still lets a variable that
+// shows itself several times grow the work exponentially.
+inline constexpr int kMaxSetPrints = 4096;
 
 // Prints `text` at the cursor, acting on the codes. IllegalFunctionCall when a
 // code hands the console a row or column it refuses; the text stops there.

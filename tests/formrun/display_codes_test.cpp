@@ -154,6 +154,19 @@ TEST(DisplayCodes, SelfPrintingSetVariableStopsAtTheDepthLimit) {
     EXPECT_EQ(r.state.depth, 0);
 }
 
+TEST(DisplayCodes, SetVariableShownSeveralTimesInItselfStopsAtThePrintLimit) {
+    // Nine self-references sixteen deep would never end; each print shows one "x".
+    Rig r;
+    r.state.set[0] = "x@1@1@1@1@1@1@1@1@1";
+    for (int pass = 0; pass < 2; ++pass) {   // every outermost text has its own allowance
+        ASSERT_EQ(formrun::display_text(r.state, "@C@1."), Error::None);
+        const int last = formrun::kMaxSetPrints % formrun::console::kColumns;
+        EXPECT_EQ(r.row(24).substr(0, last + 2), std::string(last, 'x') + ". ") << pass;
+        EXPECT_EQ(r.row(23), std::string(80, 'x')) << pass;
+        EXPECT_EQ(r.state.depth, 0);
+    }
+}
+
 struct DelayCase {
     const char* text;
     uint64_t min_us, max_us;
