@@ -1,5 +1,7 @@
 #include "pc/machine.h"
 
+#include <cstring>
+
 #include "pc/host.h"
 
 namespace pc {
@@ -15,10 +17,11 @@ void set_video_mode(Machine& m, uint8_t mode, uint8_t columns, uint8_t rows, boo
     m.cursor_start = 6;
     m.cursor_end = 7;
     if (!keep_memory) {
-        for (uint32_t i = 0; i < Machine::kVideoBytes; i += 2) {
-            m.video[i] = 0x20;
-            m.video[i + 1] = 0x07;
-        }
+        // Blank cells (20h on 07h) over all of video memory, four cells a store:
+        // the viewer sets the mode before every file it shows.
+        constexpr uint64_t kBlanks = 0x0720072007200720ull;
+        for (uint32_t i = 0; i < Machine::kVideoBytes; i += sizeof kBlanks)
+            std::memcpy(m.video.data() + i, &kBlanks, sizeof kBlanks);
     }
 }
 

@@ -43,14 +43,7 @@ void set_mode(pc::Machine& m, uint8_t al, CallLog* log) {
     record(log, {.ah = 0x00, .al = al});
     Geometry g{};
     if (!mode_geometry(al & 0x7F, g)) return;
-    const bool keep = (al & 0x80) != 0;
-    pc::set_video_mode(m, g.mode, g.columns, g.rows, true);
-    if (!keep) {
-        // Blank cells (20h on 07h) across all of video memory, eight bytes a store.
-        constexpr uint64_t kBlanks = 0x0720072007200720ull;
-        for (size_t i = 0; i < m.video.size(); i += sizeof kBlanks)
-            std::memcpy(m.video.data() + i, &kBlanks, sizeof kBlanks);
-    }
+    pc::set_video_mode(m, g.mode, g.columns, g.rows, (al & 0x80) != 0);
 }
 
 void set_cursor_shape(pc::Machine& m, uint8_t ch, uint8_t cl, CallLog* log) {
