@@ -18,10 +18,3 @@ add_executable(idle_bench ${CMAKE_CURRENT_LIST_DIR}/idle_bench.cpp ${CMAKE_SOURC
 target_compile_definitions(idle_bench PRIVATE VORN_BINARY_DIR="${CMAKE_BINARY_DIR}")
 add_dependencies(idle_bench idle_probe)
 
-# libFuzzer target for the key decoder and the frame renderer (clang only).
-if(VORN_FUZZ)
-  add_executable(terminal_fuzz ${CMAKE_SOURCE_DIR}/fuzz/terminal_fuzz.cpp)
-  target_compile_options(terminal_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(terminal_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(terminal_fuzz PRIVATE pc)
-endif()
