@@ -2,25 +2,11 @@
 
 #include <array>
 
+#include "pc/colour.h"
 #include "pc/cp437.h"
 
 namespace pc {
 namespace {
-
-// clang-format off
-// PC colour number -> SGR colour index (low three bits; 8-15 are the bright forms).
-constexpr std::array<uint8_t, 8> kPcToSgr = {
-//  black blue green cyan red magenta brown grey
-    0,    4,   2,    6,   1,  5,      3,    7,
-};
-static_assert(kPcToSgr.size() == 8);
-
-constexpr std::array<uint32_t, 16> kVgaPalette = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-static_assert(kVgaPalette.size() == 16);
-// clang-format on
 
 void append_num(std::string& out, unsigned v) {
     char buf[12];
@@ -41,18 +27,18 @@ void append_rgb(std::string& out, uint32_t rgb) {
 }
 
 void append_sgr(std::string& out, bool truecolor, uint8_t attr) {
-    const int fg = attr & 0x0F, bg = attr >> 4 & 0x07;
+    const int fg = attr_fg(attr), bg = attr_bg(attr);
     out += "\x1b[0;";
-    if (attr & 0x80) out += "5;";
+    if (attr_blinks(attr)) out += "5;";
     if (truecolor) {
         out += "38;2;";
         append_rgb(out, kVgaPalette[fg]);
         out += ";48;2;";
         append_rgb(out, kVgaPalette[bg]);
     } else {
-        append_num(out, unsigned((fg < 8 ? 30 : 90) + kPcToSgr[fg & 7]));
+        append_num(out, unsigned((fg < 8 ? 30 : 90) + pc_to_sgr(fg)));
         out += ';';
-        append_num(out, 40u + kPcToSgr[bg]);
+        append_num(out, 40u + pc_to_sgr(bg));
     }
     out += 'm';
 }

@@ -1,0 +1,38 @@
+// The PC's sixteen text colours: what the VGA shows for each, and how they
+// map onto the ANSI/SGR colours, which count red and blue the other way round.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace pc {
+
+// clang-format off
+// PC colour number -> 0xRRGGBB, as the VGA's default text palette shows it.
+inline constexpr auto kVgaPalette = std::to_array<uint32_t>({
+//  black     blue      green     cyan      red       magenta   brown     light grey
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+//  dark grey light blue l.green  l.cyan    l.red     l.magenta yellow    white
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+});
+static_assert(kVgaPalette.size() == 16);
+
+// PC colour (low three bits) -> SGR colour index. The map is its own inverse,
+// so it also takes an SGR index (30-37 less 30) to the PC colour.
+inline constexpr auto kPcToSgr = std::to_array<uint8_t>({
+//  black blue green cyan red magenta brown grey
+    0,    4,   2,    6,   1,  5,      3,    7,
+});
+static_assert(kPcToSgr.size() == 8);
+// clang-format on
+
+inline constexpr uint8_t pc_to_sgr(unsigned pc_colour) { return kPcToSgr[pc_colour & 7]; }
+inline constexpr uint8_t sgr_to_pc(unsigned sgr_colour) { return kPcToSgr[sgr_colour & 7]; }
+
+// Attribute byte: bits 0-3 foreground, 4-6 background, 7 blink (the adapter
+// in its power-on state blinks rather than showing bright backgrounds).
+inline constexpr uint8_t attr_fg(uint8_t attr) { return attr & 0x0F; }
+inline constexpr uint8_t attr_bg(uint8_t attr) { return attr >> 4 & 0x07; }
+inline constexpr bool attr_blinks(uint8_t attr) { return (attr & 0x80) != 0; }
+
+}  // namespace pc
