@@ -31,8 +31,8 @@ static_assert(kAsciiScan.size() == 0x7F - 0x20);
 constexpr std::array<uint16_t, 32> kControlKeys = {
 //  ^@      ^A      ^B      ^C      ^D      ^E      ^F      ^G
     0x0300, 0x1E01, 0x3002, 0x2E03, 0x2004, 0x1205, 0x2106, 0x2207,
-//  BS      Tab     LF      ^K      ^L      CR      ^N      ^O
-    0x0E08, 0x0F09, 0x1C0D, 0x250B, 0x260C, 0x1C0D, 0x310E, 0x180F,
+//  BS      Tab     ^J      ^K      ^L      CR      ^N      ^O
+    0x0E08, 0x0F09, 0x240A, 0x250B, 0x260C, 0x1C0D, 0x310E, 0x180F,
 //  ^P      ^Q      ^R      ^S      ^T      ^U      ^V      ^W
     0x1910, 0x1011, 0x1312, 0x1F13, 0x1414, 0x1615, 0x2F16, 0x1117,
 //  ^X      ^Y      ^Z      Esc     ^\      ^]      ^^      ^_
@@ -97,7 +97,7 @@ uint16_t plain_word(uint8_t b) {
 // Alt held with the key that sends b (the terminal prefixed it with Esc).
 // 0 when the BIOS has no Alt code for it.
 uint16_t alt_word(uint8_t b) {
-    if (b == '\r' || b == '\n') return 0x1C00;
+    if (b == '\r') return 0x1C00;
     if (b == 0x08 || b == 0x7F) return 0x0E00;
     if (b == '\t') return 0xA500;
     if (b < 0x20 || b > 0x7E) return 0;

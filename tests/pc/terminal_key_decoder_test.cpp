@@ -37,7 +37,9 @@ const Case kCases[] = {
     {"letters", "aZq", {0x1E61, 0x2C5A, 0x1071}},
     {"digits and punctuation", "1!0-=/?", {0x0231, 0x0221, 0x0B30, 0x0C2D, 0x0D3D, 0x352F, 0x353F}},
     {"space and tilde", " ~", {0x3920, 0x297E}},
-    {"enter as CR and LF", "\r\n", {0x1C0D, 0x1C0D}},
+    // raw mode gives Enter as CR; LF is Ctrl-J, a key of its own
+    {"enter and ctrl-J", "\r\n", {0x1C0D, 0x240A}},
+    {"alt-enter, then esc and ctrl-J", "\x1b\r\x1b\n", {0x1C00, 0x011B, 0x240A}},
     {"backspace as BS and DEL", "\x08\x7f", {0x0E08, 0x0E08}},
     {"tab", "\t", {0x0F09}},
     {"ctrl letters", "\x03\x01\x1a", {0x2E03, 0x1E01, 0x2C1A}},
