@@ -12,7 +12,7 @@
 namespace artshow::keys {
 
 // Codes of the keys and mouse actions the viewer acts on.
-inline constexpr uint8_t kCtrlC = 3, kEnter = 13, kEsc = 27, kSpace = 32;
+inline constexpr uint8_t kCtrlC = 3, kTab = 9, kEnter = 13, kEsc = 27, kSpace = 32;
 inline constexpr uint8_t kMouseUp = 128, kMouseDown = 129, kMouseLeft = 130, kMouseRight = 131,
                          kMouseRightButton = 132, kMouseLeftButton = 133;
 inline constexpr uint8_t kAltX = 173, kF1 = 187, kF2 = 188, kUp = 200, kPgUp = 201,

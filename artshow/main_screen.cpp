@@ -74,6 +74,12 @@ void draw_mask_field(App& a) {
     console::line_break(con(a));
 }
 
+// TAB: the next entry of the mode table, after the last the first again.
+void next_screen_mode(App& a) {
+    a.s.screen_mode = static_cast<uint8_t>((a.s.screen_mode + 1) % video::kModeCount);
+    draw_mode_field(a);
+}
+
 void set_speed(App& a, uint8_t level) {
     a.s.speed = level;
     a.s.speed_label = speed_label(level);
@@ -159,6 +165,7 @@ Leave key_loop(App& a, std::string& report, int& code) {
         uint8_t key = keys::read_key(a.keys);
         switch (key) {
         case keys::kSpace: new_mask(a); break;
+        case keys::kTab: next_screen_mode(a); break;
         case keys::kLeft: speed_slower(a); break;
         case keys::kRight: speed_faster(a); break;
         case keys::kEsc:

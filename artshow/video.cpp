@@ -26,7 +26,7 @@ constexpr std::array<ModeEntry, 7> kModeTable{{
     {0x23, 132, 25, "VGA(132x25)"},
     {0x2C, 80, 26, "VGA(80x25) "},
 }};
-static_assert(kModeTable.size() == 7);
+static_assert(kModeTable.size() == kModeCount);
 
 void load_font(Video& v, const pc::Font& font) {
     console::bios::set_display_page(*v.m, 0x00, v.bios_log);

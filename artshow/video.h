@@ -21,7 +21,8 @@ struct Video {
 
 void init(Video& v, pc::Machine& m, console::TextConsole& con);
 
-// The seven text modes; labels are 11 characters. "" for an index past 6.
+// The seven text modes, 0..6; labels are 11 characters. "" for an index past 6.
+inline constexpr uint8_t kModeCount = 7;
 std::string_view mode_label(uint8_t screen_mode);
 
 void set_mode(Video& v, uint8_t screen_mode);   // 0..6

@@ -225,7 +225,6 @@ TEST_F(MainScreenTest, KeysWithoutARowChangeNothing) {
     Session idle;
     EXPECT_EQ(idle.run(), std::nullopt);
     Session s;
-    s.host.key(9, 15);     // TAB
     s.host.text("qP0");
     s.ext(0x3D);           // F3
     s.ext(kScanUp);        // Up on the first entry
@@ -234,6 +233,51 @@ TEST_F(MainScreenTest, KeysWithoutARowChangeNothing) {
     EXPECT_EQ(s.run(), std::nullopt);
     EXPECT_EQ(s.m.video, idle.m.video);
     EXPECT_EQ(s.app.s.screen_mode, 0);
+}
+
+TEST_F(MainScreenTest, TabStepsTheScreenModeAndEnterDrawsInIt) {
+    dir.file("A.VOR", "\x1b[2JHi");
+    struct Case {
+        int tabs;
+        const char* label;
+        uint8_t bios_mode, columns, rows;   // what Enter then sets
+    };
+    const Case cases[] = {
+        {0, "CGA(80x25) ", 0x03, 80, 25},  {1, "EGA(80x60) ", 0x4E, 80, 60},
+        {2, "VGA(132x80)", 0x21, 132, 60}, {3, "VGA(100x40)", 0x2A, 100, 40},
+        {4, "VGA(132x40)", 0x22, 132, 40}, {5, "VGA(132x25)", 0x23, 132, 25},
+        {6, "VGA(80x25) ", 0x2C, 80, 25},  {7, "CGA(80x25) ", 0x03, 80, 25},
+        {9, "VGA(132x80)", 0x21, 132, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tabs);
+        Session shown;
+        for (int i = 0; i < c.tabs; ++i) shown.host.key(9, 15);
+        EXPECT_EQ(shown.run(), std::nullopt);
+        EXPECT_EQ(shown.text(37, 15, 11), c.label);
+        for (int col = 37; col < 48; ++col) EXPECT_EQ(pc::cell_attr(shown.m, col, 15), 0x03);
+        EXPECT_EQ(shown.text(36, 15, 1), " ");   // the box inside, untouched
+        EXPECT_EQ(shown.text(39, 17, 8), "FaSt    ");
+
+        Session viewed;
+        for (int i = 0; i < c.tabs; ++i) viewed.host.key(9, 15);
+        viewed.host.text("\r");   // the prompt then waits for a key
+        EXPECT_EQ(viewed.run(), std::nullopt);
+        EXPECT_EQ(viewed.m.mode, c.bios_mode);
+        EXPECT_EQ(viewed.m.columns, c.columns);
+        EXPECT_EQ(viewed.m.rows, c.rows);
+        EXPECT_EQ(viewed.text(1, 1, 2), "Hi");
+    }
+
+    Session back;   // the setting outlives the view; the main screen stays in 80x25
+    back.host.key(9, 15);
+    back.host.text("\r");
+    back.host.pause_ms(500);
+    back.host.text(" ");
+    EXPECT_EQ(back.run(), std::nullopt);
+    EXPECT_EQ(back.m.columns, 80);
+    EXPECT_EQ(back.m.rows, 25);
+    EXPECT_EQ(back.text(37, 15, 11), "EGA(80x60) ");
 }
 
 TEST_F(MainScreenTest, ViewingComesBackToTheSameEntryWithoutARescan) {
