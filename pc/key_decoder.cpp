@@ -10,12 +10,13 @@ namespace {
 
 constexpr uint8_t kEsc = 0x1B;
 
-// Extended keys: the final byte of their CSI / SS3 form and their number in
-// the "CSI n ~" form.
+// Extended keys: the final byte of their CSI / SS3 form, their number in the
+// "CSI n ~" form, and a modifier the form itself implies.
 struct ExtKey {
     char final;     // 0: only a "~" form
     uint8_t tilde;  // 0: no "~" form
     PcKey key;
+    uint8_t mods = 0;
 };
 // clang-format off
 constexpr auto kExtKeys = std::to_array<ExtKey>({
@@ -24,6 +25,8 @@ constexpr auto kExtKeys = std::to_array<ExtKey>({
     {'B',  0,    PcKey::Down},
     {'C',  0,    PcKey::Right},
     {'D',  0,    PcKey::Left},
+    {'E',  0,    PcKey::Kp5},   // xterm: keypad 5 without Num Lock
+    {'G',  0,    PcKey::Kp5},   // Linux console
     {'H',  1,    PcKey::Home},
     {'F',  4,    PcKey::End},
     {0,    7,    PcKey::Home},  // rxvt
@@ -44,8 +47,17 @@ constexpr auto kExtKeys = std::to_array<ExtKey>({
     {0,    21,   PcKey::F10},
     {0,    23,   PcKey::F11},
     {0,    24,   PcKey::F12},
+    // the Linux console's F13-F20, which its keymaps put on Shift-F1 .. Shift-F8
+    {0,    25,   PcKey::F1,     kModShift},
+    {0,    26,   PcKey::F2,     kModShift},
+    {0,    28,   PcKey::F3,     kModShift},
+    {0,    29,   PcKey::F4,     kModShift},
+    {0,    31,   PcKey::F5,     kModShift},
+    {0,    32,   PcKey::F6,     kModShift},
+    {0,    33,   PcKey::F7,     kModShift},
+    {0,    34,   PcKey::F8,     kModShift},
 });
-static_assert(kExtKeys.size() == 24);
+static_assert(kExtKeys.size() == 34);
 
 // The Linux console's "ESC [ [ A" .. "ESC [ [ E" are F1-F5.
 constexpr auto kLinuxFKeys = std::to_array<PcKey>({PcKey::F1, PcKey::F2, PcKey::F3, PcKey::F4, PcKey::F5});
@@ -62,6 +74,7 @@ uint16_t plain_word(uint8_t b) {
 // 0 when the BIOS has no Alt code for it.
 uint16_t alt_word(uint8_t b) {
     if (b == 0x7F) return key_word(PcKey::Backspace, kModAlt);
+    if (b == '\t') return key_word(PcKey::Tab, kModShift);  // how the Linux console sends Shift-Tab
     std::optional<KeyPress> k = key_of_char(b);
     // No Alt with a Ctrl key; a doubled Esc is Esc pressed twice.
     if (!k || (k->mods & kModCtrl) || k->key == PcKey::Esc) return 0;
@@ -95,7 +108,7 @@ uint16_t sequence_word(std::string_view params, char final) {
     if (final == 'M' && params.empty()) return key_word(PcKey::KpEnter);
     for (const ExtKey& k : kExtKeys) {
         if (final == '~' ? k.tilde == number : (k.final != 0 && k.final == final))
-            return key_word(k.key, static_cast<uint8_t>(mods));
+            return key_word(k.key, static_cast<uint8_t>(mods | k.mods));
     }
     return 0;
 }

@@ -55,7 +55,15 @@ const Case kCases[] = {
     {"F1-F5 vt", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~", {0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00}},
     {"F6-F12", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
      {0x4000, 0x4100, 0x4200, 0x4300, 0x4400, 0x8500, 0x8600}},
+    // the Linux console (TERM=linux): its own F1-F5, Shift-F1..F8 as F13-F20,
+    // Shift-Tab as Esc Tab, keypad 5; the rest as in the vt forms above
     {"F1-F5 linux console", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00}},
+    {"shifted F1-F8 linux console", "\x1b[25~\x1b[26~\x1b[28~\x1b[29~\x1b[31~\x1b[32~\x1b[33~\x1b[34~",
+     {0x5400, 0x5500, 0x5600, 0x5700, 0x5800, 0x5900, 0x5A00, 0x5B00}},
+    {"F6-F12 home end linux console", "\x1b[17~\x1b[21~\x1b[23~\x1b[24~\x1b[1~\x1b[4~",
+     {0x4000, 0x4400, 0x8500, 0x8600, 0x4700, 0x4F00}},
+    {"shift-tab and keypad 5 linux console", "\x1b\t\x1b[G\x1b[E", {0x0F00, 0x4C00, 0x4C00}},
+    {"F-key numbers between are no keys", "\x1b[22~\x1b[27~\x1b[30~\x1b[35~x", {0x2D78}},
     // modifiers
     {"shift-tab", "\x1b[Z", {0x0F00}},
     {"ctrl arrows", "\x1b[1;5D\x1b[1;5C\x1b[1;5A\x1b[1;5B", {0x7300, 0x7400, 0x8D00, 0x9100}},
