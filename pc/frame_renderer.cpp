@@ -26,11 +26,16 @@ void append_rgb(std::string& out, uint32_t rgb) {
     append_num(out, rgb & 0xFF);
 }
 
-void append_sgr(std::string& out, bool truecolor, uint8_t attr) {
+void append_sgr(std::string& out, const FrameRenderer& r, uint8_t attr) {
     const int fg = attr_fg(attr), bg = attr_bg(attr);
     out += "\x1b[0;";
     if (attr_blinks(attr)) out += "5;";
-    if (truecolor) {
+    if (r.bright_as_bold) {
+        if (fg >= 8) out += "1;";
+        append_num(out, 30u + pc_to_sgr(fg));
+        out += ';';
+        append_num(out, 40u + pc_to_sgr(bg));
+    } else if (r.truecolor) {
         out += "38;2;";
         append_rgb(out, kVgaPalette[fg]);
         out += ";48;2;";
@@ -53,7 +58,7 @@ void append_goto(std::string& out, int col, int row) {  // 0-based
 
 void emit_cell(FrameRenderer& r, std::string& out, int col, int row, char32_t g, uint8_t a) {
     if (r.pen != a) {
-        append_sgr(out, r.truecolor, a);
+        append_sgr(out, r, a);
         r.pen = a;
     }
     append_utf8(out, g);
@@ -65,6 +70,12 @@ void emit_cell(FrameRenderer& r, std::string& out, int col, int row, char32_t g,
 }
 
 }  // namespace
+
+void choose_colours(FrameRenderer& r, const char* term, const char* colorterm) {
+    const std::string_view t = term ? term : "", ct = colorterm ? colorterm : "";
+    r.bright_as_bold = t == "linux" || t.starts_with("linux-");
+    r.truecolor = !r.bright_as_bold && (ct == "truecolor" || ct == "24bit");
+}
 
 int visible_rows(const Machine& m) {
     if (m.columns == 0) return 0;

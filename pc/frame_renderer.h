@@ -18,6 +18,7 @@ namespace pc {
 
 struct FrameRenderer {
     bool truecolor = false;  // 24-bit VGA palette instead of the 16 SGR colours
+    bool bright_as_bold = false;  // 8 SGR colours, bright text as bold (the Linux console)
 
     // What the terminal shows now, as far as we know.
     bool valid = false;        // false: unknown, the next frame repaints everything
@@ -29,6 +30,11 @@ struct FrameRenderer {
     int cursor_shown = -1;     // -1 unknown
     std::string notice;        // notice on screen instead of the machine, if any
 };
+
+// The colours the terminal named by $TERM and $COLORTERM shows. The Linux
+// console has eight colours, bright text through bold, and no 24-bit colour
+// whatever COLORTERM says (it may come along from elsewhere, through su or ssh).
+void choose_colours(FrameRenderer& r, const char* term, const char* colorterm);
 
 // Rows of the visible page, never reaching past the end of video memory.
 int visible_rows(const Machine& m);

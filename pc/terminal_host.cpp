@@ -178,8 +178,7 @@ std::unique_ptr<TerminalHost> TerminalHost::open_on(Machine& m, int in_fd, int o
     h->in_tty_ = isatty(in_fd) == 1;
     h->out_tty_ = isatty(out_fd) == 1;
     h->redirected_ = !(h->in_tty_ && h->out_tty_);
-    std::string ct = colorterm ? colorterm : "";
-    h->renderer_.truecolor = ct == "truecolor" || ct == "24bit";
+    choose_colours(h->renderer_, std::getenv("TERM"), colorterm);
 
     if (h->in_tty_) {
         if (tcgetattr(in_fd, &h->saved_) != 0) {
