@@ -24,16 +24,16 @@ constexpr uint8_t kEndOfFile = 26;
 constexpr uint32_t kPromptStepMs = 30;
 
 // Attribute of each step of the prompt's colour cycle.
-constexpr std::array<uint8_t, 10> kPromptSteps{
+constexpr auto kPromptSteps = std::to_array<uint8_t>({
     // 1     2     3     4     5     6     7     8     9     10
-    0x01, 0x09, 0x03, 0x0B, 0x0B, 0x0B, 0x0B, 0x0B, 0x03, 0x09};
+    0x01, 0x09, 0x03, 0x0B, 0x0B, 0x0B, 0x0B, 0x0B, 0x03, 0x09});
 static_assert(kPromptSteps.size() == 10);
 
 // One m parameter: attribute := (attribute AND and_mask) OR or_mask.
 struct SgrEntry {
     uint8_t value, and_mask, or_mask;
 };
-constexpr std::array<SgrEntry, 18> kSgr{{
+constexpr auto kSgr = std::to_array<SgrEntry>({
     // value  AND   OR
     {0, 0x00, 0x07},
     {1, 0xFF, 0x08},
@@ -53,7 +53,7 @@ constexpr std::array<SgrEntry, 18> kSgr{{
     {45, 0x8F, 0x50},
     {46, 0x8F, 0x30},
     {47, 0x8F, 0x70},
-}};
+});
 static_assert(kSgr.size() == 18);
 
 // The table spread over every 8-bit value; values not in it change nothing.

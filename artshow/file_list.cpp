@@ -1,6 +1,7 @@
 #include "artshow/file_list.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "artshow/console/dir_search.h"
@@ -13,7 +14,7 @@ struct Artist {
     std::string_view name;     // at most 22 characters
 };
 
-constexpr std::array<Artist, 11> kArtists{{
+constexpr auto kArtists = std::to_array<Artist>({
     // prefix  display name
     {"QX-",    "Quixote"},
     {"NB-",    "Nebula"},
@@ -26,7 +27,7 @@ constexpr std::array<Artist, 11> kArtists{{
     {"VO-",    "Vortex Overdrive"},
     {"WB-",    "Wireblade"},
     {"XY-",    "Xylo"},
-}};
+});
 static_assert(kArtists.size() == 11);
 static_assert(std::all_of(kArtists.begin(), kArtists.end(), [](const Artist& a) {
     return a.prefix.size() == 3 && a.prefix[0] >= 'A' && a.prefix[0] <= 'Z' && a.prefix[1] >= 'A' &&

@@ -11,7 +11,7 @@ struct ScanRange {
 };
 
 // Extended keys that give a code; every other scan code is dropped.
-constexpr std::array<ScanRange, 10> kScanRanges{{
+constexpr auto kScanRanges = std::to_array<ScanRange>({
     //  first  last  add
     {   15,    15,  128},   // Shift-Tab
     {   16,    25,  128},   // Alt-Q .. Alt-P
@@ -23,7 +23,7 @@ constexpr std::array<ScanRange, 10> kScanRanges{{
     {   77,    77,  128},   // Right
     {   79,   127,  128},   // End .. Alt-8
     {  128,   140,    6},   // Alt-9 .. Alt-F12
-}};
+});
 static_assert(kScanRanges.size() == 10);
 
 constexpr int kMidColumn = 40, kMidRow = 13;

@@ -15,14 +15,14 @@ struct SpeedRow {
     std::string_view label;   // exactly 8 characters
 };
 
-constexpr std::array<SpeedRow, 5> kSpeeds{{
+constexpr auto kSpeeds = std::to_array<SpeedRow>({
     // level  label
     {0,      "No DeLaY"},
     {1,      "FaSt    "},
     {2,      "MeDiuM  "},
     {3,      "sLoW    "},
     {4,      "SuX!    "},
-}};
+});
 static_assert(kSpeeds.size() == 5);
 static_assert(kSpeeds[0].label.size() == 8 && kSpeeds[1].label.size() == 8 &&
               kSpeeds[2].label.size() == 8 && kSpeeds[3].label.size() == 8 &&

@@ -16,7 +16,7 @@ struct ModeEntry {
     std::string_view label;
 };
 
-constexpr std::array<ModeEntry, 7> kModeTable{{
+constexpr auto kModeTable = std::to_array<ModeEntry>({
     //  BIOS   columns  row limit  label
     {0x03, 80, 26, "CGA(80x25) "},
     {0x4E, 80, 60, "EGA(80x60) "},
@@ -25,7 +25,7 @@ constexpr std::array<ModeEntry, 7> kModeTable{{
     {0x22, 132, 40, "VGA(132x40)"},
     {0x23, 132, 25, "VGA(132x25)"},
     {0x2C, 80, 26, "VGA(80x25) "},
-}};
+});
 static_assert(kModeTable.size() == kModeCount);
 
 void load_font(Video& v, const pc::Font& font) {

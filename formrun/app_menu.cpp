@@ -1,5 +1,6 @@
 #include "formrun/app_menu.h"
 
+#include <array>
 #include <vector>
 
 #include "formrun/console/error_report.h"
@@ -25,10 +26,10 @@ constexpr std::string_view kTitleLine =
 constexpr std::string_view kWallUnit = "|15V|12o|08R|04N |08'94 |09\xFA ";
 constexpr int kWallUnits = 160;   // 11 characters each: rows 3 to 24 exactly
 
-constexpr std::array<std::string_view, kMaxScripts> kRowPrefix = {
+constexpr auto kRowPrefix = std::to_array<std::string_view>({
     "~r06~c21", "~r07~c21", "~r08~c21", "~r09~c21", "~r10~c21",
     "~r11~c21", "~r12~c21", "~r13~c21", "~r14~c21", "~r15~c21",
-};
+});
 static_assert(kRowPrefix.size() == kMaxScripts);
 constexpr std::string_view kPlainRow = "|01";
 constexpr std::string_view kHighlightRow = "|09";

@@ -244,11 +244,11 @@ const Listed* match_component(const std::vector<Listed>& list, std::string_view 
 }
 
 struct DeviceName { std::string_view name; };
-constexpr std::array<DeviceName, 11> kDevices = {{
+constexpr auto kDevices = std::to_array<DeviceName>({
     {"CON"}, {"NUL"}, {"PRN"}, {"AUX"},
     {"COM1"}, {"COM2"}, {"COM3"}, {"COM4"},
     {"LPT1"}, {"LPT2"}, {"LPT3"},
-}};
+});
 static_assert(kDevices.size() == 11);
 
 }  // namespace

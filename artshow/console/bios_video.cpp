@@ -11,7 +11,7 @@ namespace {
 
 // Mode 21h is given the 60 rows that its drawing uses, like the other
 // extended modes whose last row is the scroll row.
-constexpr std::array<Geometry, 7> kModes{{
+constexpr auto kModes = std::to_array<Geometry>({
     //  mode  columns rows
     {0x03, 80, 25},
     {0x4E, 80, 60},
@@ -20,7 +20,7 @@ constexpr std::array<Geometry, 7> kModes{{
     {0x22, 132, 40},
     {0x23, 132, 25},
     {0x2C, 80, 25},
-}};
+});
 static_assert(kModes.size() == 7);
 
 void record(CallLog* log, const Call& c) {

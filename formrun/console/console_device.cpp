@@ -1,6 +1,7 @@
 #include "formrun/console/console_device.h"
 
 #include <algorithm>
+#include <array>
 
 namespace formrun::console {
 
@@ -8,10 +9,10 @@ namespace {
 
 // SGR 30-37 and 40-47 count colours in ANSI order; the PC's attribute bits
 // count blue, green, red.
-constexpr std::array<uint8_t, 8> kAnsiToPc = {
+constexpr auto kAnsiToPc = std::to_array<uint8_t>({
     // black red green brown blue magenta cyan grey
        0,    4,  2,    6,    1,   5,      3,   7,
-};
+});
 static_assert(kAnsiToPc.size() == 8);
 
 constexpr int kMaxParamValue = 9999;

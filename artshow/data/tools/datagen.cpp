@@ -207,8 +207,8 @@ int generate(const std::string& dir, const std::string& out_path) {
     FontSource menu, exit;
     if (auto e = parse_font(dir + "/fonts/menu.font", menu)) return fail(*e);
     if (auto e = parse_font(dir + "/fonts/exit.font", exit)) return fail(*e);
-    std::array<Image, 3> images{};
-    const std::array<const char*, 3> names{"main", "members", "sites"};
+    constexpr auto names = std::to_array<const char*>({"main", "members", "sites"});
+    std::array<Image, names.size()> images{};
     for (size_t k = 0; k < names.size(); ++k)
         if (auto e = parse_screen(dir + "/screens/" + names[k] + ".screen", menu, images[k]))
             return fail(*e);
@@ -240,10 +240,10 @@ int generate(const std::string& dir, const std::string& out_path) {
 }
 
 // The VGA text palette, so the preview shows the colours the program will.
-constexpr std::array<uint32_t, 16> kPalette = {
+constexpr auto kPalette = std::to_array<uint32_t>({
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
+});
 static_assert(kPalette.size() == 16);
 
 int preview(const std::string& dir, const std::string& name) {
