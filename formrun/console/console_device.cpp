@@ -1,19 +1,12 @@
 #include "formrun/console/console_device.h"
 
 #include <algorithm>
-#include <array>
+
+#include "pc/colour.h"  // SGR colours count red and blue the other way round
 
 namespace formrun::console {
 
 namespace {
-
-// SGR 30-37 and 40-47 count colours in ANSI order; the PC's attribute bits
-// count blue, green, red.
-constexpr auto kAnsiToPc = std::to_array<uint8_t>({
-    // black red green brown blue magenta cyan grey
-       0,    4,  2,    6,    1,   5,      3,   7,
-});
-static_assert(kAnsiToPc.size() == 8);
 
 constexpr int kMaxParamValue = 9999;
 
@@ -55,8 +48,8 @@ void select_graphic_rendition(ConsoleDevice& d, int p) {
     else if (p == 5) a |= 0x80;
     else if (p == 7) a = static_cast<uint8_t>((a & 0x88) | (a & 0x07) << 4 | (a & 0x70) >> 4);
     else if (p == 8) a = static_cast<uint8_t>((a & 0xF0) | (a & 0x70) >> 4);
-    else if (p >= 30 && p <= 37) a = static_cast<uint8_t>((a & ~0x07) | kAnsiToPc[p - 30]);
-    else if (p >= 40 && p <= 47) a = static_cast<uint8_t>((a & ~0x70) | kAnsiToPc[p - 40] << 4);
+    else if (p >= 30 && p <= 37) a = static_cast<uint8_t>((a & ~0x07) | pc::sgr_to_pc(unsigned(p - 30)));
+    else if (p >= 40 && p <= 47) a = static_cast<uint8_t>((a & ~0x70) | pc::sgr_to_pc(unsigned(p - 40)) << 4);
 }
 
 void erase(ConsoleDevice& d, int mode, bool whole_screen) {
