@@ -15,13 +15,15 @@ inline constexpr pc::command_line::Program kProgram{
     "Shows the ANSI art files of the current directory (file mask *.VoR at start).",
     kOptions,
     "  Main screen:  Up, Down, PgUp, PgDn  move the highlight\n"
-    "                Left, Right  slower, faster drawing\n"
-    "                Space  type a new file mask, Enter ends it\n"
-    "                Enter  draw the file       F1, F2  the members, the sites screen\n"
-    "                Esc, Ctrl-C, Alt-X  quit\n"
-    "  Drawing:      P  pause (any key goes on)   Esc  stop\n"
-    "                any key at \"Press Any Key To Continue\" returns\n"
-    "  F1, F2:       Esc or the same key closes the screen\n",
+    "                Left, Right           slower, faster drawing\n"
+    "                Space                 type a new file mask (Enter ends it)\n"
+    "                Enter                 draw the highlighted file\n"
+    "                F1, F2                the members, the sites screen\n"
+    "                Esc, Ctrl-C, Alt-X    quit\n"
+    "  Drawing:      P                     pause (any key goes on)\n"
+    "                Esc                   stop\n"
+    "                any key               back, at \"Press Any Key To Continue\"\n"
+    "  F1, F2:       Esc or the same key   close the screen\n",
 };
 
 }  // namespace artshow

@@ -14,11 +14,14 @@ inline constexpr pc::command_line::Program kProgram{
     "formrun",
     "Runs the questionnaires (*.VRN application scripts) of the current directory.",
     kOptions,
-    "  Menu:      Up, Down  move the highlight     Enter  run the script   Esc  quit\n"
-    "  Question:  type the answer (up to the field's length), Backspace erases,\n"
-    "             Enter or Esc gives it (Esc keeps what was typed)\n"
-    "  Error:     any key at \"Hit any key to return to system\"\n"
-    "  Ctrl-C is a key like any other; the program ends when its script does.\n",
+    "  Menu:      Up, Down    move the highlight\n"
+    "             Enter       run the highlighted script\n"
+    "             Esc         quit\n"
+    "  Question:  characters  the answer, up to the field's length\n"
+    "             Backspace   erase the last character\n"
+    "             Enter, Esc  give the answer (Esc keeps what was typed)\n"
+    "  Error:     any key     end, at \"Hit any key to return to system\"\n"
+    "  Ctrl-C is a key like any other here, not an interrupt.\n",
 };
 
 }  // namespace formrun
