@@ -1,13 +1,16 @@
-// ARTSHOW: the art viewer on a terminal. Takes no arguments and works on the
-// current directory.
+// ARTSHOW: the art viewer on a terminal. Works on the current directory.
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "artshow/main_screen.h"
+#include "artshow/usage.h"
 #include "pc/terminal_host.h"
 
-int main() {
+int main(int argc, char** argv) {
+    const auto args = pc::command_line::parse(artshow::kProgram, argc, argv);
+    if (args.action != pc::command_line::Action::run)
+        return pc::command_line::finish(artshow::kProgram, args);
     pc::Machine m;
     std::string error;
     std::unique_ptr<pc::TerminalHost> host = pc::TerminalHost::open(m, error);

@@ -2,9 +2,13 @@
 #include <string>
 
 #include "formrun/app_menu.h"
+#include "formrun/usage.h"
 #include "pc/terminal_host.h"
 
-int main() {
+int main(int argc, char** argv) {
+    const auto args = pc::command_line::parse(formrun::kProgram, argc, argv);
+    if (args.action != pc::command_line::Action::run)
+        return pc::command_line::finish(formrun::kProgram, args);
     pc::Machine machine;
     std::string error;
     auto host = pc::TerminalHost::open(machine, error);

@@ -1,0 +1,29 @@
+// What artshow says about itself on the command line: its options (none of
+// its own yet) and its keys, for --help.
+#pragma once
+
+#include <array>
+
+#include "pc/command_line.h"
+
+namespace artshow {
+
+inline constexpr std::array<pc::command_line::Option, 0> kOptions{};
+
+inline constexpr pc::command_line::Program kProgram{
+    "artshow",
+    "Shows the ANSI art files of the current directory (file mask *.VoR at start).",
+    kOptions,
+    "  Main screen:  Up, Down, PgUp, PgDn  move the highlight\n"
+    "                Left, Right           slower, faster drawing\n"
+    "                Space                 type a new file mask (Enter ends it)\n"
+    "                Enter                 draw the highlighted file\n"
+    "                F1, F2                the members, the sites screen\n"
+    "                Esc, Ctrl-C, Alt-X    quit\n"
+    "  Drawing:      P                     pause (any key goes on)\n"
+    "                Esc                   stop\n"
+    "                any key               back, at \"Press Any Key To Continue\"\n"
+    "  F1, F2:       Esc or the same key   close the screen\n",
+};
+
+}  // namespace artshow

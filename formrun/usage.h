@@ -1,0 +1,27 @@
+// What formrun says about itself on the command line: its options (none of
+// its own yet) and its keys, for --help.
+#pragma once
+
+#include <array>
+
+#include "pc/command_line.h"
+
+namespace formrun {
+
+inline constexpr std::array<pc::command_line::Option, 0> kOptions{};
+
+inline constexpr pc::command_line::Program kProgram{
+    "formrun",
+    "Runs the questionnaires (*.VRN application scripts) of the current directory.",
+    kOptions,
+    "  Menu:      Up, Down    move the highlight\n"
+    "             Enter       run the highlighted script\n"
+    "             Esc         quit\n"
+    "  Question:  characters  the answer, up to the field's length\n"
+    "             Backspace   erase the last character\n"
+    "             Enter, Esc  give the answer (Esc keeps what was typed)\n"
+    "  Error:     any key     end, at \"Hit any key to return to system\"\n"
+    "  Ctrl-C is a key like any other here, not an interrupt.\n",
+};
+
+}  // namespace formrun

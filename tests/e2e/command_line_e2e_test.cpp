@@ -1,0 +1,91 @@
+// The built programs' command line: what --help, --version and a wrong
+// option print where, and their exit codes. No terminal is taken over.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "tmux.h"
+
+extern char** environ;
+
+namespace {
+
+struct Ran {
+    int code = -1;
+    std::string out, err;
+};
+
+// Runs the program in dir with stdin from /dev/null, stdout and stderr to files.
+Ran run(const e2e::TempDir& dir, const std::string& prog, std::vector<std::string> args) {
+    const std::string bin = e2e::binary(prog);
+    std::vector<char*> argv{const_cast<char*>(bin.c_str())};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    const std::string out = dir.path("out.txt"), err = dir.path("err.txt");
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&fa, dir.path().c_str());
+    Ran r;
+    pid_t pid;
+    const int rc = posix_spawn(&pid, bin.c_str(), &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return r;
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.code = WEXITSTATUS(status);
+    r.out = dir.read("out.txt");
+    r.err = dir.read("err.txt");
+    return r;
+}
+
+struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string out_starts, err_starts;  // "" for nothing written there
+};
+
+TEST(CommandLineE2E, BothPrograms) {
+    for (const std::string prog : {"formrun", "artshow"}) {
+        const Case cases[] = {
+            {{"--help"}, 0, "Usage: " + prog + " [OPTION]...\n", ""},
+            {{"--version"}, 0, prog + " (vorn-tools) ", ""},
+            {{"--bogus"}, 2, "", prog + ": unknown option '--bogus'\nUsage: " + prog},
+            {{"ART.VOR"}, 2, "", prog + ": unexpected argument 'ART.VOR'\nUsage: " + prog},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(prog + " " + c.args.at(0));
+            e2e::TempDir dir;
+            const Ran r = run(dir, prog, c.args);
+            EXPECT_EQ(r.code, c.code);
+            EXPECT_TRUE(r.out.starts_with(c.out_starts)) << r.out;
+            EXPECT_TRUE(r.err.starts_with(c.err_starts)) << r.err;
+            if (c.out_starts.empty()) {
+                EXPECT_EQ(r.out, "");
+            }
+            if (c.err_starts.empty()) {
+                EXPECT_EQ(r.err, "");
+            }
+            // The program did not start: no screen was drawn.
+            EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+        }
+    }
+}
+
+TEST(CommandLineE2E, HelpNamesTheKeysOfEveryScreen) {
+    e2e::TempDir dir;
+    const Ran f = run(dir, "formrun", {"--help"});
+    for (const char* s : {"Menu:", "Question:", "Backspace", "Esc"})
+        EXPECT_NE(f.out.find(s), std::string::npos) << s;
+    const Ran a = run(dir, "artshow", {"--help"});
+    for (const char* s : {"Main screen:", "Drawing:", "F1, F2:", "Space", "Alt-X"})
+        EXPECT_NE(a.out.find(s), std::string::npos) << s;
+}
+
+}  // namespace
