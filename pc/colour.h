@@ -35,4 +35,13 @@ inline constexpr uint8_t attr_fg(uint8_t attr) { return attr & 0x0F; }
 inline constexpr uint8_t attr_bg(uint8_t attr) { return attr >> 4 & 0x07; }
 inline constexpr bool attr_blinks(uint8_t attr) { return (attr & 0x80) != 0; }
 
+// The attribute bits of a foreground colour number: 16 and up are the low
+// four bits, blinking.
+inline constexpr uint8_t foreground_bits(unsigned fg) {
+    return static_cast<uint8_t>(fg < 16 ? fg : (fg & 0x0F) | 0x80);
+}
+inline constexpr uint8_t text_attr(unsigned fg, unsigned bg) {
+    return static_cast<uint8_t>(foreground_bits(fg) | (bg & 7) << 4);
+}
+
 }  // namespace pc

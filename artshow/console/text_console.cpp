@@ -1,5 +1,6 @@
 #include "artshow/console/text_console.h"
 
+#include "pc/colour.h"
 #include "pc/machine.h"
 
 namespace artshow::console {
@@ -10,10 +11,10 @@ namespace {
 // (a key wait, a pause) it starts again from now instead of racing to catch up.
 constexpr uint64_t kMaxLagUs = 100'000;
 
+// Cells that would lie past video memory are not written.
 uint8_t* cell(TextConsole& c, int col, int row) {
-    uint32_t off = 2u * (uint32_t(row - 1) * c.m->columns + uint32_t(col - 1));
-    if (off + 1 >= pc::Machine::kVideoBytes) return nullptr;
-    return &c.m->video[off];
+    if (!pc::cell_in_memory(c.m->columns, col, row)) return nullptr;
+    return &c.m->video[pc::cell_offset(c.m->columns, col, row)];
 }
 
 void put(TextConsole& c, int col, int row, uint8_t ch, uint8_t attr) {
@@ -35,16 +36,7 @@ void copy_row(TextConsole& c, int from, int to) {
 }
 
 void blank_row(TextConsole& c, int row) {
-    uint8_t* p = cell(c, c.win_left, row);
-    if (!p || !cell(c, c.win_right, row)) {
-        for (int x = c.win_left; x <= c.win_right; ++x) put(c, x, row, ' ', c.attr);
-        return;
-    }
-    const uint8_t attr = c.attr;
-    for (int x = c.win_left; x <= c.win_right; ++x, p += 2) {
-        p[0] = ' ';
-        p[1] = attr;
-    }
+    pc::fill_range(*c.m, c.win_left, row, c.win_right, row, ' ', c.attr);
 }
 
 void sync_cursor(TextConsole& c) {
@@ -91,8 +83,7 @@ void init(TextConsole& c, pc::Machine& m) {
 }
 
 void set_foreground(TextConsole& c, uint8_t fg) {
-    uint8_t f = fg < 16 ? fg : static_cast<uint8_t>((fg & 0x0F) | 0x80);
-    c.attr = static_cast<uint8_t>((c.attr & 0x70) | f);
+    c.attr = static_cast<uint8_t>((c.attr & 0x70) | pc::foreground_bits(fg));
 }
 
 void set_background(TextConsole& c, uint8_t bg) {
@@ -102,8 +93,7 @@ void set_background(TextConsole& c, uint8_t bg) {
 void set_window(TextConsole& c, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
     // A rectangle that does not fit the screen is refused, leaving the old one.
     if (x1 < 1 || x1 > x2 || x2 > c.m->columns || y1 < 1 || y1 > y2) return;
-    uint32_t last = 2u * (uint32_t(y2 - 1) * c.m->columns + (x2 - 1u)) + 1;
-    if (last >= pc::Machine::kVideoBytes) return;
+    if (!pc::cell_in_memory(c.m->columns, x2, y2)) return;
     c.win_left = x1;
     c.win_top = y1;
     c.win_right = x2;

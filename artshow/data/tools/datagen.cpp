@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/colour.h"
 #include "pc/cp437.h"
 
 namespace {
@@ -239,13 +240,6 @@ int generate(const std::string& dir, const std::string& out_path) {
     return 0;
 }
 
-// The VGA text palette, so the preview shows the colours the program will.
-constexpr std::array<uint32_t, 16> kPalette = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-static_assert(kPalette.size() == 16);
-
 int preview(const std::string& dir, const std::string& name) {
     FontSource menu;
     if (auto e = parse_font(dir + "/fonts/menu.font", menu)) return fail(*e);
@@ -257,10 +251,11 @@ int preview(const std::string& dir, const std::string& name) {
         for (int c = 0; c < kCols; ++c) {
             const uint8_t ch = image[2 * (r * kCols + c)], a = image[2 * (r * kCols + c) + 1];
             if (a != last) {
-                const uint32_t fg = kPalette[a & 15], bg = kPalette[a >> 4 & 7];
+                const uint32_t fg = pc::kVgaPalette[pc::attr_fg(a)];
+                const uint32_t bg = pc::kVgaPalette[pc::attr_bg(a)];
                 char sgr[64];
                 std::snprintf(sgr, sizeof sgr, "\x1b[0;%s38;2;%u;%u;%u;48;2;%u;%u;%um",
-                              a & 0x80 ? "5;" : "", fg >> 16, fg >> 8 & 255, fg & 255, bg >> 16,
+                              pc::attr_blinks(a) ? "5;" : "", fg >> 16, fg >> 8 & 255, fg & 255, bg >> 16,
                               bg >> 8 & 255, bg & 255);
                 out += sgr;
                 last = a;
