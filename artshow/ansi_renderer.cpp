@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "artshow/console/text_console.h"
-#include "artshow/scroll_window.h"
 #include "pc/colour.h"
 #include "pc/dos_dir.h"
 #include "pc/host.h"
