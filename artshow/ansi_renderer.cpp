@@ -228,14 +228,8 @@ void read_sequence(State& s, Source& in) {
             s.attr = uint8_t((s.attr & e.and_mask) | e.or_mask);
         }
         break;
-    case 's':
-        s.saved_col = s.col;
-        s.saved_row = s.row;
-        break;
-    case 'u':
-        s.col = s.saved_col;
-        s.row = s.saved_row;
-        break;
+    case 's': s.saved_col = s.col, s.saved_row = s.row; break;
+    case 'u': s.col = s.saved_col, s.row = s.saved_row; break;
     default: break;
     }
 }
