@@ -10,9 +10,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "pc/colour.h"
@@ -204,37 +202,6 @@ Screen parse_capture(std::string_view in, int cols, int rows) {
         i += len;
     }
     return s;
-}
-
-TempDir::TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/vorn-e2e-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data())) path_ = buf.data();
-}
-
-TempDir::~TempDir() {
-    if (path_.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
-void TempDir::write(std::string_view name, std::string_view bytes) const {
-    std::ofstream f(path(name), std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-std::string TempDir::read(std::string_view name) const {
-    std::ifstream f(path(name), std::ios::binary);
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-bool TempDir::exists(std::string_view name) const {
-    std::error_code ec;
-    return std::filesystem::exists(path(name), ec);
 }
 
 std::string shell_quote(std::string_view s) {
