@@ -115,6 +115,9 @@ inline void fill_range(Machine& m, int col, int row, int last_col, int last_row,
 // memory, not by the visible page.
 void scroll_up(Machine& m, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
                uint8_t right);
+// Function 07h: the same downwards.
+void scroll_down(Machine& m, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
+                 uint8_t bottom, uint8_t right);
 
 // --- keyboard (INT 16h) ------------------------------------------------------
 

@@ -12,31 +12,25 @@ namespace {
 constexpr uint64_t kMaxLagUs = 100'000;
 
 // Cells that would lie past video memory are not written.
-uint8_t* cell(TextConsole& c, int col, int row) {
-    if (!pc::cell_in_memory(c.m->columns, col, row)) return nullptr;
-    return &c.m->video[pc::cell_offset(c.m->columns, col, row)];
-}
-
 void put(TextConsole& c, int col, int row, uint8_t ch, uint8_t attr) {
-    if (uint8_t* p = cell(c, col, row)) {
-        p[0] = ch;
-        p[1] = attr;
-    }
-}
-
-void copy_row(TextConsole& c, int from, int to) {
-    for (int x = c.win_left; x <= c.win_right; ++x) {
-        uint8_t* s = cell(c, x, from);
-        uint8_t* d = cell(c, x, to);
-        if (s && d) {
-            d[0] = s[0];
-            d[1] = s[1];
-        }
-    }
+    if (pc::cell_in_memory(c.m->columns, col, row))
+        pc::store_cell(*c.m, pc::cell_offset(c.m->columns, col, row), ch, attr);
 }
 
 void blank_row(TextConsole& c, int row) {
     pc::fill_range(*c.m, c.win_left, row, c.win_right, row, ' ', c.attr);
+}
+
+// The window's columns from `row` to its bottom move one row up (or down), as
+// the BIOS scrolls a rectangle; the row left behind comes in blank.
+void scroll_rows(TextConsole& c, int row, bool up) {
+    auto from0 = [](int v) { return static_cast<uint8_t>(v - 1); };
+    if (up)
+        pc::scroll_up(*c.m, 1, c.attr, from0(row), from0(c.win_left), from0(c.win_bottom),
+                      from0(c.win_right));
+    else
+        pc::scroll_down(*c.m, 1, c.attr, from0(row), from0(c.win_left), from0(c.win_bottom),
+                        from0(c.win_right));
 }
 
 void sync_cursor(TextConsole& c) {
@@ -45,10 +39,7 @@ void sync_cursor(TextConsole& c) {
 }
 
 // Rows from `row` to the window's bottom move up one; the bottom comes in blank.
-void remove_row(TextConsole& c, int row) {
-    for (int y = row; y < c.win_bottom; ++y) copy_row(c, y + 1, y);
-    blank_row(c, c.win_bottom);
-}
+void remove_row(TextConsole& c, int row) { scroll_rows(c, row, true); }
 
 void line_feed(TextConsole& c) {
     if (c.y >= c.win_bottom) remove_row(c, c.win_top);
@@ -137,10 +128,7 @@ void line_break(TextConsole& c) {
     sync_cursor(c);
 }
 
-void insert_line(TextConsole& c) {
-    for (int y = c.win_bottom; y > c.y; --y) copy_row(c, y - 1, y);
-    blank_row(c, c.y);
-}
+void insert_line(TextConsole& c) { scroll_rows(c, c.y, false); }
 
 void delete_line(TextConsole& c) { remove_row(c, c.y); }
 
