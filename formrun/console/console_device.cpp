@@ -45,7 +45,7 @@ void select_graphic_rendition(ConsoleDevice& d, int p) {
     uint8_t& a = attr(d);
     if (p == 0) a = 0x07;
     else if (p == 1) a |= 0x08;
-    else if (p == 5) a |= 0x80;
+    else if (p == 5) a |= pc::kBlinkBit;
     else if (p == 7) a = static_cast<uint8_t>((a & 0x88) | (a & 0x07) << 4 | (a & 0x70) >> 4);
     else if (p == 8) a = static_cast<uint8_t>((a & 0xF0) | (a & 0x70) >> 4);
     else if (p >= 30 && p <= 37) a = static_cast<uint8_t>((a & ~0x07) | pc::sgr_to_pc(p - 30));
