@@ -134,7 +134,7 @@ void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms
 uint8_t Cell::attr() const {
     int f = fg == kDefault ? 7 : fg;
     int b = bg == kDefault ? 0 : bg;
-    return static_cast<uint8_t>((blink ? 0x80 : 0) | (b & 7) << 4 | (f & 15));
+    return static_cast<uint8_t>((blink ? pc::kBlinkBit : 0) | (b & 7) << 4 | (f & 15));
 }
 
 const Cell& Screen::at(int col, int row) const {
