@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "artshow/console/text_console.h"
-#include "artshow/scroll_window.h"
+#include "pc/colour.h"
 #include "pc/dos_dir.h"
 #include "pc/host.h"
 
@@ -29,30 +29,33 @@ constexpr auto kPromptSteps = std::to_array<uint8_t>({
     0x01, 0x09, 0x03, 0x0B, 0x0B, 0x0B, 0x0B, 0x0B, 0x03, 0x09});
 static_assert(kPromptSteps.size() == 10);
 
-// One m parameter: attribute := (attribute AND and_mask) OR or_mask.
+// One m parameter: attribute := (attribute AND and_mask) OR or_mask. The
+// colour numbers are SGR's; fg() and bg() give their PC attribute bits.
 struct SgrEntry {
     uint8_t value, and_mask, or_mask;
 };
+constexpr uint8_t fg(unsigned sgr) { return pc::sgr_to_pc(sgr); }
+constexpr uint8_t bg(unsigned sgr) { return uint8_t(pc::sgr_to_pc(sgr) << 4); }
 constexpr auto kSgr = std::to_array<SgrEntry>({
     // value  AND   OR
     {0, 0x00, 0x07},
     {1, 0xFF, 0x08},
-    {30, 0xF8, 0x00},
-    {31, 0xF8, 0x04},
-    {32, 0xF8, 0x02},
-    {33, 0xF8, 0x06},
-    {34, 0xF8, 0x01},
-    {35, 0xF8, 0x05},
-    {36, 0xF8, 0x03},
-    {37, 0xF8, 0x07},
-    {40, 0x8F, 0x00},
-    {41, 0x8F, 0x40},
-    {42, 0x8F, 0x20},
-    {43, 0x8F, 0x60},
-    {44, 0x8F, 0x10},
-    {45, 0x8F, 0x50},
-    {46, 0x8F, 0x30},
-    {47, 0x8F, 0x70},
+    {30, 0xF8, fg(0)},
+    {31, 0xF8, fg(1)},
+    {32, 0xF8, fg(2)},
+    {33, 0xF8, fg(3)},
+    {34, 0xF8, fg(4)},
+    {35, 0xF8, fg(5)},
+    {36, 0xF8, fg(6)},
+    {37, 0xF8, fg(7)},
+    {40, 0x8F, bg(0)},
+    {41, 0x8F, bg(1)},
+    {42, 0x8F, bg(2)},
+    {43, 0x8F, bg(3)},
+    {44, 0x8F, bg(4)},
+    {45, 0x8F, bg(5)},
+    {46, 0x8F, bg(6)},
+    {47, 0x8F, bg(7)},
 });
 static_assert(kSgr.size() == 18);
 
@@ -225,14 +228,8 @@ void read_sequence(State& s, Source& in) {
             s.attr = uint8_t((s.attr & e.and_mask) | e.or_mask);
         }
         break;
-    case 's':
-        s.saved_col = s.col;
-        s.saved_row = s.row;
-        break;
-    case 'u':
-        s.col = s.saved_col;
-        s.row = s.saved_row;
-        break;
+    case 's': s.saved_col = s.col, s.saved_row = s.row; break;
+    case 'u': s.col = s.saved_col, s.row = s.saved_row; break;
     default: break;
     }
 }

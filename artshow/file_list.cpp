@@ -126,7 +126,7 @@ void look_up_artists(FileList& fl) {
         fl.artists[static_cast<size_t>(i)] = artist_of(fl.names[static_cast<size_t>(i)]);
 }
 
-void clear_list_window(FileList&, video::Video& v) {
+void clear_list_window(video::Video& v) {
     console::set_window(con(v), kLeft, kTop, kRight, kBottom);
     video::set_colours(v, 15, 0);
     console::clear_window(con(v));

@@ -35,7 +35,7 @@ std::string_view artist_of(std::string_view name_slot);
 
 void scan_and_sort(FileList& fl, std::string_view mask);
 void look_up_artists(FileList& fl);
-void clear_list_window(FileList& fl, video::Video& v);
+void clear_list_window(video::Video& v);
 void draw_from_top(FileList& fl, video::Video& v);
 void redraw(FileList& fl, video::Video& v);
 void step_up(FileList& fl, video::Video& v);     // when index > 1

@@ -1,7 +1,6 @@
 #include "artshow/main_screen.h"
 
 #include <array>
-#include <cstdio>
 
 #include "artshow/ansi_renderer.h"
 #include "artshow/console/keyboard.h"
@@ -122,7 +121,7 @@ void new_mask(App& a) {
     draw_mask_field(a);
     files::scan_and_sort(a.list, a.s.mask);
     files::look_up_artists(a.list);
-    files::clear_list_window(a.list, a.v);
+    files::clear_list_window(a.v);
     files::draw_from_top(a.list, a.v);
 }
 
@@ -141,24 +140,9 @@ void info_screen(App& a, uint8_t own_key, void (*show)(video::Video&)) {
     draw_mask_field(a);
 }
 
-std::string runtime_error_line(int code) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "Runtime error %03d at 0000:0000.\n", code);
-    return buf;
-}
-
-// A console operation that failed stops the program at once.
-bool console_failed(App& a, std::string& report, int& code) {
-    if (con(a).io_result == 0) return false;
-    code = con(a).io_result;
-    report = runtime_error_line(code);
-    return true;
-}
-
 Leave key_loop(App& a, std::string& report, int& code) {
     for (;;) {
         files::draw_artist_field(a.list, a.v);
-        if (console_failed(a, report, code)) return Leave::Fatal;
         // A mouse action alone does not end this wait.
         while (!console::key_pressed(con(a))) {
         }
@@ -193,7 +177,6 @@ Leave key_loop(App& a, std::string& report, int& code) {
             break;
         default: break;
         }
-        if (console_failed(a, report, code)) return Leave::Fatal;
     }
 }
 

@@ -98,6 +98,10 @@ void scroll_up(Video& v, uint8_t left, uint8_t top, uint8_t right, uint8_t botto
     console::bios::scroll_up(*v.m, lines, 0, top, left, bottom, right, v.bios_log);
 }
 
+void scroll_window_up(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t lines) {
+    scroll_up(v, uint8_t(x1 - 1), uint8_t(y1 - 1), uint8_t(x2 - 1), uint8_t(y2 - 1), lines);
+}
+
 void scroll_at_row_limit(Video& v, uint8_t& row) {
     scroll_up(v, 0, 0, v.columns, static_cast<uint8_t>(v.row_limit - 1), 1);
     row = static_cast<uint8_t>(v.row_limit - 1);

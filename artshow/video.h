@@ -45,19 +45,14 @@ void scroll_up(Video& v, uint8_t left, uint8_t top, uint8_t right, uint8_t botto
 // Coordinates from 1.
 void scroll_window_up(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t lines);
 
-// 16-bit offset of the cell (col, row), both from 1: a column of 0 lands on
-// the row above, a row of 0 wraps to the end of the segment. Every such offset
-// lies inside the 64 KiB of video memory, so stores need no bounds test.
+// Offset of the cell (col, row), both from 1, in the current mode's columns.
 inline uint16_t cell_offset(const Video& v, uint8_t col, uint8_t row) {
-    static_assert(pc::Machine::kVideoBytes == 0x10000);
-    return static_cast<uint16_t>(2u * ((row - 1u) * v.columns + (col - 1u)));
+    return pc::cell_offset(v.columns, col, row);
 }
 
 // Stores one cell at (col, row); no position moves.
 inline void store_cell(Video& v, uint8_t col, uint8_t row, uint8_t attr, uint8_t ch) {
-    uint8_t* p = v.m->video.data() + cell_offset(v, col, row);
-    p[0] = ch;
-    p[1] = attr;
+    pc::store_cell(*v.m, cell_offset(v, col, row), ch, attr);
 }
 
 // The cell writer's scroll: rows 1 to the row limit up one, the position back

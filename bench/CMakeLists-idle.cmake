@@ -1,10 +1,3 @@
-# Terminal host: its renderer tests read the output back through libvterm.
-find_library(VTERM_LIBRARY vterm)
-if(TARGET pc_tests AND VTERM_LIBRARY)
-  target_link_libraries(pc_tests PRIVATE ${VTERM_LIBRARY})
-  target_compile_definitions(pc_tests PRIVATE VORN_HAVE_VTERM=1)
-endif()
-
 # A small program on the terminal host: stand-in for the idle benchmark and
 # the subject of the host's own end-to-end tests.
 add_executable(idle_probe ${CMAKE_CURRENT_LIST_DIR}/idle_probe.cpp)
@@ -15,6 +8,7 @@ endif()
 
 # CPU cost of a program waiting for a key, through the tmux harness.
 add_executable(idle_bench ${CMAKE_CURRENT_LIST_DIR}/idle_bench.cpp ${CMAKE_SOURCE_DIR}/tests/e2e/tmux.cpp)
+target_link_libraries(idle_bench PRIVATE test_support)
 target_compile_definitions(idle_bench PRIVATE VORN_BINARY_DIR="${CMAKE_BINARY_DIR}")
 add_dependencies(idle_bench idle_probe)
 

@@ -31,8 +31,18 @@ inline constexpr uint8_t sgr_to_pc(unsigned sgr_colour) { return kPcToSgr[sgr_co
 
 // Attribute byte: bits 0-3 foreground, 4-6 background, 7 blink (the adapter
 // in its power-on state blinks rather than showing bright backgrounds).
+inline constexpr uint8_t kBlinkBit = 0x80;
 inline constexpr uint8_t attr_fg(uint8_t attr) { return attr & 0x0F; }
 inline constexpr uint8_t attr_bg(uint8_t attr) { return attr >> 4 & 0x07; }
-inline constexpr bool attr_blinks(uint8_t attr) { return (attr & 0x80) != 0; }
+inline constexpr bool attr_blinks(uint8_t attr) { return (attr & kBlinkBit) != 0; }
+
+// The attribute bits of a foreground colour number: 16 and up are the low
+// four bits, blinking.
+inline constexpr uint8_t foreground_bits(unsigned fg) {
+    return static_cast<uint8_t>(fg < 16 ? fg : (fg & 0x0F) | kBlinkBit);
+}
+inline constexpr uint8_t text_attr(unsigned fg, unsigned bg) {
+    return static_cast<uint8_t>(foreground_bits(fg) | (bg & 7) << 4);
+}
 
 }  // namespace pc

@@ -16,13 +16,7 @@ void set_video_mode(Machine& m, uint8_t mode, uint8_t columns, uint8_t rows, boo
     m.cursor_row = 0;
     m.cursor_start = 6;
     m.cursor_end = 7;
-    if (!keep_memory) {
-        // Blank cells (20h on 07h) over all of video memory, four cells a store:
-        // the viewer sets the mode before every file it shows.
-        constexpr uint64_t kBlanks = 0x0720072007200720ull;
-        for (uint32_t i = 0; i < Machine::kVideoBytes; i += sizeof kBlanks)
-            std::memcpy(m.video.data() + i, &kBlanks, sizeof kBlanks);
-    }
+    if (!keep_memory) fill_cells(m, 0, Machine::kVideoBytes / 2, ' ', 0x07);
 }
 
 bool key_waiting_slow(Machine& m) {

@@ -65,12 +65,59 @@ struct Machine {
 void set_video_mode(Machine& m, uint8_t mode, uint8_t columns, uint8_t rows,
                     bool keep_memory = false);
 
-inline uint8_t cell_char(const Machine& m, int col, int row) {  // 1-based, visible page
-    return m.video[2u * ((row - 1u) * m.columns + (col - 1u))];
+// Cell (col, row), both from 1, on a page `columns` wide, counted in cells
+// from the start of video memory.
+inline constexpr uint32_t cell_index(unsigned columns, unsigned col, unsigned row) {
+    return (row - 1u) * columns + (col - 1u);
+}
+// Its byte offset as a real-mode program computes it, in 16 bits: a column of
+// 0 lands on the row above, a row of 0 wraps to the end of the segment, and
+// every offset lies inside video memory, so stores need no bounds test.
+inline constexpr uint16_t cell_offset(unsigned columns, unsigned col, unsigned row) {
+    static_assert(Machine::kVideoBytes == 0x10000);
+    return static_cast<uint16_t>(2u * cell_index(columns, col, row));
+}
+// Whether (col, row) lies inside video memory without that wrap.
+inline constexpr bool cell_in_memory(unsigned columns, unsigned col, unsigned row) {
+    return col >= 1 && row >= 1 && cell_index(columns, col, row) < Machine::kVideoBytes / 2;
+}
+
+inline void store_cell(Machine& m, uint16_t at, uint8_t ch, uint8_t attr) {
+    m.video[at] = ch;
+    m.video[at + 1u] = attr;
+}
+// The same at (col, row) of the current mode's page.
+inline void put_cell(Machine& m, int col, int row, uint8_t ch, uint8_t attr) {
+    store_cell(m, cell_offset(m.columns, col, row), ch, attr);
+}
+inline uint8_t cell_char(const Machine& m, int col, int row) {
+    return m.video[cell_offset(m.columns, col, row)];
 }
 inline uint8_t cell_attr(const Machine& m, int col, int row) {
-    return m.video[2u * ((row - 1u) * m.columns + (col - 1u)) + 1];
+    return m.video[cell_offset(m.columns, col, row) + 1u];
 }
+
+// `count` cells of ch on attr from byte offset `at` on, in reading order;
+// cells past the end of video memory are dropped.
+void fill_cells(Machine& m, uint32_t at, uint32_t count, uint8_t ch, uint8_t attr);
+
+// Cells from (col, row) to (last_col, last_row), inclusive, in reading order.
+inline void fill_range(Machine& m, int col, int row, int last_col, int last_row, uint8_t ch,
+                       uint8_t attr) {
+    const uint32_t first = cell_index(m.columns, col, row);
+    const uint32_t last = cell_index(m.columns, last_col, last_row);
+    if (last >= first) fill_cells(m, 2 * first, last - first + 1, ch, attr);
+}
+
+// INT 10h function 06h: scrolls the rectangle (left, top)-(right, bottom),
+// BIOS coordinates from 0, up `lines` rows, the new rows blank in `attr`;
+// 0 lines or its height or more blanks it all. Rows are bounded by video
+// memory, not by the visible page.
+void scroll_up(Machine& m, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
+               uint8_t right);
+// Function 07h: the same downwards.
+void scroll_down(Machine& m, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
+                 uint8_t bottom, uint8_t right);
 
 // --- keyboard (INT 16h) ------------------------------------------------------
 

@@ -1,9 +1,7 @@
 #include "artshow/console/bios_video.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 namespace artshow::console::bios {
 
@@ -61,32 +59,7 @@ void scroll_up(pc::Machine& m, uint8_t al, uint8_t bh, uint8_t ch, uint8_t cl, u
                uint8_t dl, CallLog* log) {
     record(log, {.ah = 0x06, .al = al, .bh = bh, .ch = ch, .cl = cl, .dh = dh, .dl = dl,
                  .cx = uint16_t(ch << 8 | cl), .dx = uint16_t(dh << 8 | dl)});
-    const int cols = m.columns;
-    if (cols == 0) return;
-    // Rows are bounded by video memory, not by the visible page: the
-    // 25-row modes scroll a 26th row that lies just past it.
-    const int max_row = int(pc::Machine::kVideoBytes / (2u * cols)) - 1;
-    const int left = cl, top = ch;
-    const int right = std::min<int>(dl, cols - 1), bottom = std::min<int>(dh, max_row);
-    if (left > right || top > bottom) return;
-    const int height = bottom - top + 1;
-    const int lines = (al == 0 || al >= height) ? height : al;
-    const size_t width = size_t(right - left + 1) * 2;
-    auto at = [&](int row) { return m.video.data() + 2 * (size_t(row) * cols + left); };
-    if (width == size_t(cols) * 2) {
-        // Full rows lie back to back: one move for the whole block.
-        if (top + lines <= bottom)
-            std::memmove(at(top), at(top + lines), width * size_t(bottom - top - lines + 1));
-    } else {
-        for (int r = top; r + lines <= bottom; ++r) std::copy_n(at(r + lines), width, at(r));
-    }
-    for (int r = bottom - lines + 1; r <= bottom; ++r) {
-        uint8_t* p = at(r);
-        for (size_t i = 0; i < width; i += 2) {
-            p[i] = ' ';
-            p[i + 1] = bh;
-        }
-    }
+    pc::scroll_up(m, al, bh, ch, cl, dh, dl);
 }
 
 void load_user_font(pc::Machine& m, const pc::Font& font, uint16_t cx, uint16_t dx, uint8_t bl,

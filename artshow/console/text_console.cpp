@@ -1,5 +1,6 @@
 #include "artshow/console/text_console.h"
 
+#include "pc/colour.h"
 #include "pc/machine.h"
 
 namespace artshow::console {
@@ -10,41 +11,26 @@ namespace {
 // (a key wait, a pause) it starts again from now instead of racing to catch up.
 constexpr uint64_t kMaxLagUs = 100'000;
 
-uint8_t* cell(TextConsole& c, int col, int row) {
-    uint32_t off = 2u * (uint32_t(row - 1) * c.m->columns + uint32_t(col - 1));
-    if (off + 1 >= pc::Machine::kVideoBytes) return nullptr;
-    return &c.m->video[off];
-}
-
+// Cells that would lie past video memory are not written.
 void put(TextConsole& c, int col, int row, uint8_t ch, uint8_t attr) {
-    if (uint8_t* p = cell(c, col, row)) {
-        p[0] = ch;
-        p[1] = attr;
-    }
-}
-
-void copy_row(TextConsole& c, int from, int to) {
-    for (int x = c.win_left; x <= c.win_right; ++x) {
-        uint8_t* s = cell(c, x, from);
-        uint8_t* d = cell(c, x, to);
-        if (s && d) {
-            d[0] = s[0];
-            d[1] = s[1];
-        }
-    }
+    if (pc::cell_in_memory(c.m->columns, col, row))
+        pc::store_cell(*c.m, pc::cell_offset(c.m->columns, col, row), ch, attr);
 }
 
 void blank_row(TextConsole& c, int row) {
-    uint8_t* p = cell(c, c.win_left, row);
-    if (!p || !cell(c, c.win_right, row)) {
-        for (int x = c.win_left; x <= c.win_right; ++x) put(c, x, row, ' ', c.attr);
-        return;
-    }
-    const uint8_t attr = c.attr;
-    for (int x = c.win_left; x <= c.win_right; ++x, p += 2) {
-        p[0] = ' ';
-        p[1] = attr;
-    }
+    pc::fill_range(*c.m, c.win_left, row, c.win_right, row, ' ', c.attr);
+}
+
+// The window's columns from `row` to its bottom move one row up (or down), as
+// the BIOS scrolls a rectangle; the row left behind comes in blank.
+void scroll_rows(TextConsole& c, int row, bool up) {
+    auto from0 = [](int v) { return static_cast<uint8_t>(v - 1); };
+    if (up)
+        pc::scroll_up(*c.m, 1, c.attr, from0(row), from0(c.win_left), from0(c.win_bottom),
+                      from0(c.win_right));
+    else
+        pc::scroll_down(*c.m, 1, c.attr, from0(row), from0(c.win_left), from0(c.win_bottom),
+                        from0(c.win_right));
 }
 
 void sync_cursor(TextConsole& c) {
@@ -53,10 +39,7 @@ void sync_cursor(TextConsole& c) {
 }
 
 // Rows from `row` to the window's bottom move up one; the bottom comes in blank.
-void remove_row(TextConsole& c, int row) {
-    for (int y = row; y < c.win_bottom; ++y) copy_row(c, y + 1, y);
-    blank_row(c, c.win_bottom);
-}
+void remove_row(TextConsole& c, int row) { scroll_rows(c, row, true); }
 
 void line_feed(TextConsole& c) {
     if (c.y >= c.win_bottom) remove_row(c, c.win_top);
@@ -91,8 +74,7 @@ void init(TextConsole& c, pc::Machine& m) {
 }
 
 void set_foreground(TextConsole& c, uint8_t fg) {
-    uint8_t f = fg < 16 ? fg : static_cast<uint8_t>((fg & 0x0F) | 0x80);
-    c.attr = static_cast<uint8_t>((c.attr & 0x70) | f);
+    c.attr = static_cast<uint8_t>((c.attr & 0x70) | pc::foreground_bits(fg));
 }
 
 void set_background(TextConsole& c, uint8_t bg) {
@@ -102,8 +84,7 @@ void set_background(TextConsole& c, uint8_t bg) {
 void set_window(TextConsole& c, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
     // A rectangle that does not fit the screen is refused, leaving the old one.
     if (x1 < 1 || x1 > x2 || x2 > c.m->columns || y1 < 1 || y1 > y2) return;
-    uint32_t last = 2u * (uint32_t(y2 - 1) * c.m->columns + (x2 - 1u)) + 1;
-    if (last >= pc::Machine::kVideoBytes) return;
+    if (!pc::cell_in_memory(c.m->columns, x2, y2)) return;
     c.win_left = x1;
     c.win_top = y1;
     c.win_right = x2;
@@ -147,10 +128,7 @@ void line_break(TextConsole& c) {
     sync_cursor(c);
 }
 
-void insert_line(TextConsole& c) {
-    for (int y = c.win_bottom; y > c.y; --y) copy_row(c, y - 1, y);
-    blank_row(c, c.y);
-}
+void insert_line(TextConsole& c) { scroll_rows(c, c.y, false); }
 
 void delete_line(TextConsole& c) { remove_row(c, c.y); }
 

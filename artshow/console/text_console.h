@@ -17,7 +17,6 @@ struct TextConsole {
     uint8_t x = 1, y = 1;                // cursor, screen coordinates
     int pending_scan = -1;               // second byte of an extended key, once read
     uint64_t deadline_us = 0;            // where the millisecond waits have got to
-    int io_result = 0;                   // DOS error of the last console operation
 };
 
 void init(TextConsole& c, pc::Machine& m);

@@ -18,10 +18,6 @@ std::string format_time_rounded(const pc::LocalTime& t) {
     return buf;
 }
 
-std::string dos_date(pc::Machine& m) { return format_date(pc::local_time(m)); }
-
-std::string dos_time_rounded(pc::Machine& m) { return format_time_rounded(pc::local_time(m)); }
-
 Stamp dos_stamp(pc::Machine& m) {
     const pc::LocalTime t = pc::local_time(m);
     return {format_date(t), format_time_rounded(t)};

@@ -14,10 +14,6 @@ std::string format_date(const pc::LocalTime& t);
 // already read belongs to, a day too early.
 std::string format_time_rounded(const pc::LocalTime& t);
 
-// Each reads the clock once.
-std::string dos_date(pc::Machine& m);
-std::string dos_time_rounded(pc::Machine& m);
-
 // Date and time from one reading, so a midnight between two readings cannot
 // pair a new day's time with the old day's date.
 struct Stamp {

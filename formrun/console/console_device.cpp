@@ -19,12 +19,12 @@ void show_cursor(ConsoleDevice& d) {
 
 void line_feed(ConsoleDevice& d) {
     if (d.row < kDosRows) ++d.row;
-    else scroll_up(*d.screen->m, kDosRows, attr(d));
+    else pc::scroll_up(*d.screen->m, 1, attr(d), 0, 0, kDosRows - 1, kColumns - 1);
 }
 
 // The driver wraps as soon as column 80 is written, as the BIOS teletype does.
 void glyph(ConsoleDevice& d, uint8_t ch) {
-    put_cell(*d.screen->m, d.row, d.col, ch, attr(d));
+    pc::put_cell(*d.screen->m, d.col, d.row, ch, attr(d));
     if (++d.col > kColumns) {
         d.col = 1;
         line_feed(d);
@@ -45,7 +45,7 @@ void select_graphic_rendition(ConsoleDevice& d, int p) {
     uint8_t& a = attr(d);
     if (p == 0) a = 0x07;
     else if (p == 1) a |= 0x08;
-    else if (p == 5) a |= 0x80;
+    else if (p == 5) a |= pc::kBlinkBit;
     else if (p == 7) a = static_cast<uint8_t>((a & 0x88) | (a & 0x07) << 4 | (a & 0x70) >> 4);
     else if (p == 8) a = static_cast<uint8_t>((a & 0xF0) | (a & 0x70) >> 4);
     else if (p >= 30 && p <= 37) a = static_cast<uint8_t>((a & ~0x07) | pc::sgr_to_pc(unsigned(p - 30)));
@@ -56,9 +56,9 @@ void erase(ConsoleDevice& d, int mode, bool whole_screen) {
     pc::Machine& m = *d.screen->m;
     const int first = whole_screen ? 1 : d.row;
     const int last = whole_screen ? kDosRows : d.row;
-    if (mode == 0) blank_cells(m, d.row, d.col, last, kColumns, attr(d));
-    else if (mode == 1) blank_cells(m, first, 1, d.row, d.col, attr(d));
-    else if (mode == 2) blank_cells(m, first, 1, last, kColumns, attr(d));
+    if (mode == 0) pc::fill_range(m, d.col, d.row, kColumns, last, ' ', attr(d));
+    else if (mode == 1) pc::fill_range(m, 1, first, d.col, d.row, ' ', attr(d));
+    else if (mode == 2) pc::fill_range(m, 1, first, kColumns, last, ' ', attr(d));
     if (whole_screen && mode == 2) d.row = d.col = 1;
 }
 

@@ -1,26 +1,23 @@
 #include "formrun/console/screen_console.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "pc/colour.h"
 
 namespace formrun::console {
 
 namespace {
 
-constexpr uint32_t offset(int row, int col) {
-    return 2u * static_cast<uint32_t>((row - 1) * kColumns + (col - 1));
-}
-
 // Down one row, scrolling the window when the cursor is on its last row.
 void next_row(Screen& s) {
     s.col = 1;
     if (s.row < kRows) ++s.row;
-    else scroll_up(*s.m, kRows, attribute(s));
+    else pc::scroll_up(*s.m, 1, attribute(s), 0, 0, kRows - 1, kColumns - 1);
 }
 
 void put_glyph(Screen& s, uint8_t ch) {
     if (s.col > kColumns) next_row(s);   // the wrap waits for the next character
-    put_cell(*s.m, s.row, s.col, ch, attribute(s));
+    pc::put_cell(*s.m, s.col, s.row, ch, attribute(s));
     ++s.col;
 }
 
@@ -31,27 +28,8 @@ void home(Screen& s) {
 
 }  // namespace
 
-void put_cell(pc::Machine& m, int row, int col, uint8_t ch, uint8_t attr) {
-    uint32_t at = offset(row, col);
-    m.video[at] = ch;
-    m.video[at + 1] = attr;
-}
-
-void blank_cells(pc::Machine& m, int row, int col, int last_row, int last_col, uint8_t attr) {
-    uint32_t end = offset(last_row, last_col) + 2;
-    for (uint32_t at = offset(row, col); at < end; at += 2) {
-        m.video[at] = ' ';
-        m.video[at + 1] = attr;
-    }
-}
-
-void scroll_up(pc::Machine& m, int last_row, uint8_t attr) {
-    std::memmove(&m.video[0], &m.video[offset(2, 1)], offset(last_row, 1));
-    blank_cells(m, last_row, 1, last_row, kColumns, attr);
-}
-
 uint8_t attribute(const Screen& s) {
-    return static_cast<uint8_t>((s.fg & 16 ? 0x80 : 0) | (s.bg & 7) << 4 | (s.fg & 15));
+    return pc::text_attr(s.fg, s.bg);
 }
 
 void sync_cursor(Screen& s) {
@@ -138,7 +116,7 @@ void set_colors(Screen& s, int fg, int bg) {
 void set_foreground(Screen& s, int fg) { s.fg = static_cast<uint8_t>(fg & 31); }
 
 void clear(Screen& s) {
-    blank_cells(*s.m, 1, 1, kRows, kColumns, attribute(s));
+    pc::fill_range(*s.m, 1, 1, kColumns, kRows, ' ', attribute(s));
     home(s);
     sync_cursor(s);
 }

@@ -62,12 +62,6 @@ void set_foreground(Screen& s, int fg);
 void clear(Screen& s);   // blank in the current background, cursor home
 // The attribute byte the current colours give (a foreground of 16 or more blinks).
 uint8_t attribute(const Screen& s);
-// Cell helpers shared with the console device, on the 80-column page 0.
-void put_cell(pc::Machine& m, int row, int col, uint8_t ch, uint8_t attr);
-// Blanks cells from (row, col) to (last_row, last_col), inclusive, in reading order.
-void blank_cells(pc::Machine& m, int row, int col, int last_row, int last_col, uint8_t attr);
-// Moves rows 2..last_row up one row and blanks last_row.
-void scroll_up(pc::Machine& m, int last_row, uint8_t attr);
 // Puts the machine's hardware cursor where the console cursor stands.
 void sync_cursor(Screen& s);
 

@@ -2,20 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "art_dir.h"
 #include "pc/cp437.h"
 #include "pc/headless_host.h"
+#include "tests/artshow/name_slot.h"
+#include "tests/support/support.h"
 
 namespace {
 
 using namespace artshow;
-using artshow_test::ArtDir;
 using artshow_test::slot;
 
 constexpr std::string_view kPrompt = "Press Any Key To Continue";
@@ -32,7 +29,7 @@ struct RecordingHost : pc::HeadlessHost {
 };
 
 struct Fixture {
-    ArtDir dir;
+    test_support::WorkDir dir;
     pc::Machine m;
     RecordingHost host{m};
     console::TextConsole con;
@@ -49,18 +46,16 @@ struct Fixture {
         host.key(ch, scan);
     }
     ansi::RenderResult draw(std::string_view bytes, uint8_t speed = 0, uint8_t mode = 0) {
-        dir.file("ART.VOR", bytes);
+        dir.write("ART.VOR", bytes);
         return ansi::render(v, slot("ART.VOR"), mode, speed);
     }
     // Draws until the program waits for a key the script does not give.
     void draw_until_stuck(std::string_view bytes) {
-        dir.file("ART.VOR", bytes);
+        dir.write("ART.VOR", bytes);
         EXPECT_THROW(ansi::render(v, slot("ART.VOR"), 0, 0), pc::ScriptExhausted);
     }
     std::string row_text(int row, int from = 1, int to = 80) const {
-        std::string s;
-        for (int x = from; x <= to; ++x) s += char(pc::cell_char(m, x, row));
-        return s;
+        return test_support::cell_text(m, from, row, to - from + 1);
     }
 };
 
@@ -281,7 +276,7 @@ TEST(AnsiRenderer, FilesThatCannotBeRead) {
     };
     for (const Case& c : cases) {
         Fixture f;
-        f.dir.file("SUBDIR/X.VOR");
+        f.dir.write("SUBDIR/X.VOR", "x");
         f.m.video[0] = 'q';
         ansi::RenderResult r = ansi::render(f.v, slot(c.name), 3, 0);
         EXPECT_EQ(r.dos_error, c.error) << c.name;
@@ -296,7 +291,7 @@ TEST(AnsiRenderer, FilesThatCannotBeRead) {
 
 TEST(AnsiRenderer, NamesResolveLikeDos) {
     Fixture f;
-    f.dir.file("lower.vor", "\x1b[Hok");
+    f.dir.write("lower.vor", "\x1b[Hok");
     f.prompt_key();
     EXPECT_EQ(ansi::render(f.v, slot("LOWER.VOR"), 0, 0).dos_error, 0);
     EXPECT_EQ(f.row_text(1, 1, 2), "ok");
@@ -312,13 +307,6 @@ TEST(AnsiRenderer, EmptyNameReadsTypedLines) {
     EXPECT_EQ(f.row_text(24, 1, 3), "Hi ");
 }
 
-std::string read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 TEST(AnsiRenderer, GoldenDrawing) {
     // A small picture: clear, boxes in CP437, colours, cursor moves, a SAUCE-like tail.
     std::string art = "\x1b[2J\x1b[0;1;37;44m" + pc::cp437_from_utf8("╔══════════╗") +
@@ -331,10 +319,7 @@ TEST(AnsiRenderer, GoldenDrawing) {
     Fixture f;
     f.prompt_key();
     f.draw(art);
-    const std::string path = VORN_SOURCE_DIR "/tests/artshow/golden/render_small.txt";
-    const std::string got = f.host.dump();
-    if (std::getenv("VORN_UPDATE_GOLDEN")) std::ofstream(path, std::ios::binary) << got;
-    EXPECT_EQ(got, read_text(path));
+    test_support::expect_golden(f.host.dump(), "artshow/golden/render_small.txt");
 }
 
 }  // namespace

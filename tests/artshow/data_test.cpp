@@ -5,28 +5,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "artshow/data/data.h"
 #include "pc/cp437.h"
+#include "pc/machine.h"
+#include "tests/support/support.h"
 
 namespace {
 
 using artshow::data::ScreenImage;
 
-uint8_t ch_at(const ScreenImage& s, int col, int row) { return s[2 * ((row - 1) * 80 + (col - 1))]; }
+uint8_t ch_at(const ScreenImage& s, int col, int row) { return s[pc::cell_offset(80, col, row)]; }
 uint8_t attr_at(const ScreenImage& s, int col, int row) {
-    return s[2 * ((row - 1) * 80 + (col - 1)) + 1];
+    return s[pc::cell_offset(80, col, row) + 1u];
 }
 std::string text_at(const ScreenImage& s, int col, int row, size_t len) {
-    std::string out;
-    for (size_t i = 0; i < len; ++i) out += static_cast<char>(ch_at(s, col + static_cast<int>(i), row));
-    return out;
+    return test_support::cell_text(s, 80, col, row, static_cast<int>(len));
 }
 bool glyph_empty(const pc::Font& f, int g) {
     for (int r = 0; r < 16; ++r)
@@ -224,11 +221,6 @@ TEST(BuiltinInfoScreens, CarryTheirHeadingsAndOnlyFakeNumbers) {
 
 // --- the generator --------------------------------------------------------------
 
-std::string read_all(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 struct BadSource {
     const char* what;
     const char* file;     // relative to the data folder
@@ -249,27 +241,24 @@ TEST(Datagen, RefusesMalformedSourcesWithFileAndLine) {
     ASSERT_TRUE(std::filesystem::exists(datagen));
     for (const BadSource& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::filesystem::path dir =
-            std::filesystem::temp_directory_path() / ("datagen_test_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        const test_support::TempDir tmp;
+        const std::filesystem::path& dir = tmp.path();
         std::filesystem::copy(src / "fonts", dir / "fonts");
         std::filesystem::copy(src / "screens", dir / "screens");
-        std::string text = read_all(dir / c.file);
+        std::string text = test_support::read_file(dir / c.file);
         const size_t at = text.find(c.from);
         ASSERT_NE(at, std::string::npos);
         text.replace(at, c.from.size(), c.to);
-        std::ofstream(dir / c.file, std::ios::binary) << text;
+        test_support::write_file(dir / c.file, text);
 
         const std::string cmd = datagen.string() + " generate " + dir.string() + " " +
                                 (dir / "out.cpp").string() + " 2>" + (dir / "err.txt").string();
         const int rc = std::system(cmd.c_str());
-        const std::string err = read_all(dir / "err.txt");
+        const std::string err = test_support::read_file(dir / "err.txt");
         EXPECT_NE(rc, 0);
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
         EXPECT_NE(err.find(c.file), std::string::npos) << err;
         EXPECT_FALSE(std::filesystem::exists(dir / "out.cpp")) << "no half-written output";
-        std::filesystem::remove_all(dir);
     }
 }
 

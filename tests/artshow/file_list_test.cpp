@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "art_dir.h"
 #include "pc/headless_host.h"
+#include "tests/artshow/name_slot.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ std::string numbered(const char* fmt, int i) {
 }
 
 struct FileListTest : ::testing::Test {
-    artshow_test::ArtDir dir;
+    test_support::WorkDir dir;
     pc::Machine m;
     pc::HeadlessHost host{m};
     artshow::console::TextConsole con;
@@ -33,7 +34,7 @@ struct FileListTest : ::testing::Test {
         artshow::video::set_mode(v, 0);
     }
     void make(int n, const char* fmt = "F%02d.VOR") {
-        for (int i = 1; i <= n; ++i) dir.file(numbered(fmt, i));
+        for (int i = 1; i <= n; ++i) dir.write(numbered(fmt, i), "x");
     }
     void show(std::string_view mask = "*.VOR") {
         artshow::files::scan_and_sort(fl, mask);
@@ -42,9 +43,7 @@ struct FileListTest : ::testing::Test {
     }
     // The twelve name cells of a list window row.
     std::string row_names(int window_row) const {
-        std::string s;
-        for (int c = 5; c <= 16; ++c) s += static_cast<char>(pc::cell_char(m, c, window_row + 11));
-        return s;
+        return test_support::cell_text(m, 5, window_row + 11, 12);
     }
     // The name slots the window shows, from its top row.
     std::vector<std::string> window() const {
@@ -75,9 +74,7 @@ struct FileListTest : ::testing::Test {
         return found;
     }
     std::string field(int col, int row, int width) const {
-        std::string s;
-        for (int c = col; c < col + width; ++c) s += static_cast<char>(pc::cell_char(m, c, row));
-        return s;
+        return test_support::cell_text(m, col, row, width);
     }
     void down(int n) {
         for (int i = 0; i < n; ++i) artshow::files::step_down(fl, v);
@@ -88,7 +85,7 @@ struct FileListTest : ::testing::Test {
 };
 
 TEST_F(FileListTest, NamesSortByCharacterCodeAndPrefixesComeFirst) {
-    for (const char* n : {"B.ANS", "ABC.ANS", "A1.ANS", "ABC", "A.ANS", "ABCDEFGH.ANS"}) dir.file(n);
+    for (const char* n : {"B.ANS", "ABC.ANS", "A1.ANS", "ABC", "A.ANS", "ABCDEFGH.ANS"}) dir.write(n, "x");
     artshow::files::scan_and_sort(fl, "*.*");
     ASSERT_EQ(fl.count, 6);
     const char* order[] = {"A.ANS", "A1.ANS", "ABC", "ABC.ANS", "ABCDEFGH.ANS", "B.ANS"};
@@ -100,8 +97,8 @@ TEST_F(FileListTest, NamesSortByCharacterCodeAndPrefixesComeFirst) {
 TEST_F(FileListTest, OnlyTheFirst49InDirectoryOrderAreListed) {
     // Host byte order puts the upper-case names first, so the eleven lower-case
     // names at the end of the directory are the ones left out.
-    for (int i = 0; i < 30; ++i) dir.file(numbered("B%02d.VOR", i));
-    for (int i = 0; i < 30; ++i) dir.file(numbered("a%02d.vor", i));
+    for (int i = 0; i < 30; ++i) dir.write(numbered("B%02d.VOR", i), "x");
+    for (int i = 0; i < 30; ++i) dir.write(numbered("a%02d.vor", i), "x");
     artshow::files::scan_and_sort(fl, "*.VOR");
     ASSERT_EQ(fl.count, 49);
     for (int i = 0; i < 19; ++i) EXPECT_EQ(fl.names[i + 1], slot(numbered("A%02d.VOR", i)));
@@ -110,9 +107,9 @@ TEST_F(FileListTest, OnlyTheFirst49InDirectoryOrderAreListed) {
 }
 
 TEST_F(FileListTest, OnlyPlainFilesMatchingTheMaskAreListed) {
-    dir.file("ONE.VOR");
-    dir.file("TWO.ANS");
-    dir.file("SUB.VOR/INNER.VOR");   // a directory that matches the mask
+    dir.write("ONE.VOR", "x");
+    dir.write("TWO.ANS", "x");
+    dir.write("SUB.VOR/INNER.VOR", "x");   // a directory that matches the mask
     artshow::files::scan_and_sort(fl, "*.VoR");
     ASSERT_EQ(fl.count, 1);
     EXPECT_EQ(fl.names[1], slot("ONE.VOR"));
@@ -203,7 +200,7 @@ TEST_F(FileListTest, ARedrawBringsBackTheSamePicture) {
 }
 
 TEST_F(FileListTest, FieldsFollowTheHighlight) {
-    for (const char* n : {"XY-LOGO.VOR", "QX-ROSE.VOR", "ZZ-NONE.VOR"}) dir.file(n);
+    for (const char* n : {"XY-LOGO.VOR", "QX-ROSE.VOR", "ZZ-NONE.VOR"}) dir.write(n, "x");
     show();
     EXPECT_EQ(field(38, 22, 12), slot("QX-ROSE.VOR"));
     EXPECT_EQ(field(32, 24, 22), "Quixote" + std::string(15, ' '));

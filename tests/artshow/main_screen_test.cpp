@@ -5,14 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
-#include "art_dir.h"
 #include "artshow/console/keyboard.h"
 #include "artshow/data/data.h"
 #include "pc/headless_host.h"
+#include "tests/artshow/name_slot.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -43,9 +42,7 @@ struct Session {
         for (int i = 0; i < times; ++i) host.key(0, scan);
     }
     std::string text(int col, int row, int width) const {
-        std::string s;
-        for (int c = col; c < col + width; ++c) s += static_cast<char>(pc::cell_char(m, c, row));
-        return s;
+        return test_support::cell_text(m, col, row, width);
     }
     int highlighted_row() const {
         for (int r = 12; r <= 23; ++r)
@@ -58,12 +55,12 @@ struct Session {
 };
 
 struct MainScreenTest : ::testing::Test {
-    artshow_test::ArtDir dir;
+    test_support::WorkDir dir;
 };
 
 TEST_F(MainScreenTest, TheFirstMainScreenShowsTheSettingsInTheirFields) {
-    dir.file("XY-LOGO.VOR");
-    dir.file("AB-NOPE.VOR");
+    dir.write("XY-LOGO.VOR", "x");
+    dir.write("AB-NOPE.VOR", "x");
     Session s;
     EXPECT_EQ(s.run(), std::nullopt);
     EXPECT_EQ(s.text(45, 10, 4), "1.10");
@@ -131,7 +128,7 @@ TEST_F(MainScreenTest, MaskEntryRules) {
 }
 
 TEST_F(MainScreenTest, AnExtendedKeyInTheMaskEndsThePatternDosSees) {
-    dir.file("AB.VOR");
+    dir.write("AB.VOR", "x");
     Session s;
     s.host.text(" *.VOR");
     s.ext(kScanUp);   // stores 0 and the scan code
@@ -162,8 +159,8 @@ TEST_F(MainScreenTest, MaskEntryTurnsCapsLockOnAndBack) {
 }
 
 TEST_F(MainScreenTest, ANewMaskRescansAndBlanksOldArtists) {
-    dir.file("XY-ONE.VOR");
-    dir.file("QX-TWO.ANS");
+    dir.write("XY-ONE.VOR", "x");
+    dir.write("QX-TWO.ANS", "x");
     Session s;
     s.host.text(" *.ans\r");
     EXPECT_EQ(s.run(), std::nullopt);
@@ -183,7 +180,7 @@ TEST_F(MainScreenTest, ANewMaskRescansAndBlanksOldArtists) {
 }
 
 TEST_F(MainScreenTest, InfoScreensCloseOnlyOnEscOrTheirOwnKey) {
-    dir.file("A.VOR");
+    dir.write("A.VOR", "x");
     struct Case {
         uint8_t open;
         const artshow::data::ScreenImage& (*image)();
@@ -220,8 +217,8 @@ TEST_F(MainScreenTest, InfoScreensCloseOnlyOnEscOrTheirOwnKey) {
 }
 
 TEST_F(MainScreenTest, KeysWithoutARowChangeNothing) {
-    dir.file("A.VOR");
-    dir.file("B.VOR");
+    dir.write("A.VOR", "x");
+    dir.write("B.VOR", "x");
     Session idle;
     EXPECT_EQ(idle.run(), std::nullopt);
     Session s;
@@ -236,7 +233,7 @@ TEST_F(MainScreenTest, KeysWithoutARowChangeNothing) {
 }
 
 TEST_F(MainScreenTest, TabStepsTheScreenModeAndEnterDrawsInIt) {
-    dir.file("A.VOR", "\x1b[2JHi");
+    dir.write("A.VOR", "\x1b[2JHi");
     struct Case {
         int tabs;
         const char* label;
@@ -282,7 +279,7 @@ TEST_F(MainScreenTest, TabStepsTheScreenModeAndEnterDrawsInIt) {
 
 TEST_F(MainScreenTest, ViewingComesBackToTheSameEntryWithoutARescan) {
     for (int i = 1; i <= 30; ++i)
-        dir.file((i < 10 ? "F0" : "F") + std::to_string(i) + ".VOR", "\x1b[2JHi\r\n");
+        dir.write((i < 10 ? "F0" : "F") + std::to_string(i) + ".VOR", "\x1b[2JHi\r\n");
     Session s;
     s.ext(kScanDown, 24);
     s.ext(kScanUp, 8);      // entry 17 on window row 4
@@ -303,7 +300,7 @@ TEST_F(MainScreenTest, ViewingComesBackToTheSameEntryWithoutARescan) {
 TEST_F(MainScreenTest, ViewingUsesTheSpeedLevel) {
     // 200 drawn cells. A key that comes while the drawing runs is taken by it
     // and the prompt stays; one that comes later leaves the prompt.
-    dir.file("A.VOR", std::string(200, '#'));
+    dir.write("A.VOR", std::string(200, '#'));
     struct Case {
         int lefts;   // -1: one Right
         uint32_t key_after_ms;
@@ -327,7 +324,7 @@ TEST_F(MainScreenTest, ViewingUsesTheSpeedLevel) {
 }
 
 TEST_F(MainScreenTest, AFileListedUnderItsAliasOpens) {
-    dir.file("Long Name Art.vor", "\x1b[2JHi");
+    dir.write("Long Name Art.vor", "\x1b[2JHi");
     Session s;
     s.host.text("\r");   // the prompt then waits for a key
     EXPECT_EQ(s.run(), std::nullopt);
@@ -339,9 +336,9 @@ TEST_F(MainScreenTest, AFileListedUnderItsAliasOpens) {
 }
 
 TEST_F(MainScreenTest, AFileThatCannotBeOpenedStopsTheProgram) {
-    dir.file("GONE.VOR");
+    dir.write("GONE.VOR", "x");
     Session s;
-    static artshow_test::ArtDir* d;
+    static test_support::WorkDir* d;
     d = &dir;
     ms::start_up(s.app, s.m);
     // The file goes away while the main screen waits.
@@ -383,21 +380,14 @@ TEST_F(MainScreenTest, TheExitRestoresTheMachine) {
 // The whole main screen, text and attributes, as a fixture to diff by eye.
 // VORN_UPDATE_GOLDEN=1 rewrites it after a deliberate change of the images.
 TEST_F(MainScreenTest, GoldenMainScreen) {
-    dir.file("XY-LOGO.VOR");
-    dir.file("QX-ROSE.VOR");
-    dir.file("ZZ-WHO.VOR");
-    dir.file("short.vor");
+    dir.write("XY-LOGO.VOR", "x");
+    dir.write("QX-ROSE.VOR", "x");
+    dir.write("ZZ-WHO.VOR", "x");
+    dir.write("short.vor", "x");
     Session s;
     s.ext(kScanDown);
     EXPECT_EQ(s.run(), std::nullopt);
-    std::string got = s.host.dump();
-    std::string path = std::string(VORN_SOURCE_DIR) + "/tests/artshow/golden/main_screen.txt";
-    if (std::getenv("VORN_UPDATE_GOLDEN")) std::ofstream(path, std::ios::binary) << got;
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << "missing " << path;
-    std::stringstream want;
-    want << in.rdbuf();
-    EXPECT_EQ(got, want.str());
+    test_support::expect_golden(s.host.dump(), "artshow/golden/main_screen.txt");
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "pc/headless_host.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -20,11 +22,8 @@ struct Fixture {
     }
     // Characters of columns 1..w of one row, '.' for a blank.
     std::string row(int y, int w = 8) const {
-        std::string s;
-        for (int x = 1; x <= w; ++x) {
-            char ch = static_cast<char>(pc::cell_char(m, x, y));
-            s += ch == ' ' ? '.' : ch;
-        }
+        std::string s = test_support::cell_text(m, 1, y, w);
+        std::ranges::replace(s, ' ', '.');
         return s;
     }
 };

@@ -20,10 +20,6 @@ struct Fixture {
         video::init(v, m, con);
         v.bios_log = &log;
     }
-    uint8_t ch_at(int col, int row) const { return m.video[2 * ((row - 1) * m.columns + col - 1)]; }
-    uint8_t attr_at(int col, int row) const {
-        return m.video[2 * ((row - 1) * m.columns + col - 1) + 1];
-    }
 };
 
 TEST(Video, ModeSetterRecordsGeometryAndCallsTheBios) {
@@ -121,17 +117,17 @@ TEST(Video, HighlightTouchesOnlyBackgroundBits) {
         f.m.video[2 * (4 - 1) + 160] = 'A';
         if (c.high) video::highlight(f.v, 3, 2, 5, 2);
         else video::unhighlight(f.v, 3, 2, 5, 2);
-        EXPECT_EQ(f.attr_at(2, 2), c.before);
-        EXPECT_EQ(f.attr_at(3, 2), c.after) << int(c.before);
-        EXPECT_EQ(f.attr_at(5, 2), c.after) << int(c.before);
-        EXPECT_EQ(f.attr_at(6, 2), c.before);
-        EXPECT_EQ(f.ch_at(4, 2), 'A');
+        EXPECT_EQ(pc::cell_attr(f.m, 2, 2), c.before);
+        EXPECT_EQ(pc::cell_attr(f.m, 3, 2), c.after) << int(c.before);
+        EXPECT_EQ(pc::cell_attr(f.m, 5, 2), c.after) << int(c.before);
+        EXPECT_EQ(pc::cell_attr(f.m, 6, 2), c.before);
+        EXPECT_EQ(pc::cell_char(f.m, 4, 2), 'A');
     }
     Fixture f;
     video::highlight(f.v, 5, 1, 4, 3);
     video::highlight(f.v, 1, 3, 4, 2);
     for (int x = 1; x <= 6; ++x)
-        for (int y = 1; y <= 3; ++y) EXPECT_EQ(f.attr_at(x, y), 0x00);
+        for (int y = 1; y <= 3; ++y) EXPECT_EQ(pc::cell_attr(f.m, x, y), 0x00);
 }
 
 TEST(Video, SetColoursAndForeground) {
@@ -169,19 +165,19 @@ TEST(Video, CellWriterWrapsAndScrollsAtTheRowLimit) {
         EXPECT_EQ(col, c.want_col) << c.what;
         EXPECT_EQ(row, c.want_row) << c.what;
         if (c.shown_col) {
-            EXPECT_EQ(f.ch_at(c.shown_col, c.shown_row), '#') << c.what;
-            EXPECT_EQ(f.attr_at(c.shown_col, c.shown_row), 0x4F) << c.what;
+            EXPECT_EQ(pc::cell_char(f.m, c.shown_col, c.shown_row), '#') << c.what;
+            EXPECT_EQ(pc::cell_attr(f.m, c.shown_col, c.shown_row), 0x4F) << c.what;
         }
         const bool scrolled = c.row + (c.col == 80) >= f.v.row_limit;
-        EXPECT_EQ(f.attr_at(1, 1), scrolled ? 0x07 : 0x1E) << c.what;
+        EXPECT_EQ(pc::cell_attr(f.m, 1, 1), scrolled ? 0x07 : 0x1E) << c.what;
         if (scrolled) {
             // The row that came in at the limit is blank, attribute 0.
-            EXPECT_EQ(f.ch_at(1, f.v.row_limit), ' ') << c.what;
-            EXPECT_EQ(f.attr_at(1, f.v.row_limit), 0x00) << c.what;
-            EXPECT_EQ(f.attr_at(f.v.columns, f.v.row_limit), 0x00) << c.what;
+            EXPECT_EQ(pc::cell_char(f.m, 1, f.v.row_limit), ' ') << c.what;
+            EXPECT_EQ(pc::cell_attr(f.m, 1, f.v.row_limit), 0x00) << c.what;
+            EXPECT_EQ(pc::cell_attr(f.m, f.v.columns, f.v.row_limit), 0x00) << c.what;
         }
         if (c.entry == 4) {
-            EXPECT_EQ(f.ch_at(81, 10), ' ') << c.what;
+            EXPECT_EQ(pc::cell_char(f.m, 81, 10), ' ') << c.what;
         }
     }
 }

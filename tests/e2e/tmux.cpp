@@ -10,30 +10,19 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
+
+#include "pc/colour.h"
 
 namespace e2e {
 namespace {
 
-// SGR colour order (black red green yellow blue magenta cyan white) to PC order.
-constexpr std::array<int, 8> kSgrToPc = {0, 4, 2, 6, 1, 5, 3, 7};
-static_assert(kSgrToPc.size() == 8);
-
-constexpr std::array<std::array<int, 3>, 16> kVga = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-}};
-static_assert(kVga.size() == 16);
-
 int nearest_pc(int r, int g, int b) {
     int best = 0, best_d = INT_MAX;
     for (int i = 0; i < 16; ++i) {
-        int dr = r - kVga[i][0], dg = g - kVga[i][1], db = b - kVga[i][2];
+        const uint32_t rgb = pc::kVgaPalette[i];
+        int dr = r - int(rgb >> 16), dg = g - int(rgb >> 8 & 0xFF), db = b - int(rgb & 0xFF);
         int d = dr * dr + dg * dg + db * db;
         if (d < best_d) best_d = d, best = i;
     }
@@ -41,8 +30,8 @@ int nearest_pc(int r, int g, int b) {
 }
 
 int from_256(int n) {
-    if (n < 8) return kSgrToPc[n];
-    if (n < 16) return 8 + kSgrToPc[n - 8];
+    if (n < 8) return pc::sgr_to_pc(n);
+    if (n < 16) return 8 + pc::sgr_to_pc(n - 8);
     if (n < 232) {
         static constexpr int kLevel[6] = {0, 95, 135, 175, 215, 255};
         n -= 16;
@@ -73,10 +62,10 @@ void apply_sgr(Pen& pen, std::string_view params) {
         else if (n == 22) pen.bold = false;
         else if (n == 5 || n == 6) pen.blink = true;
         else if (n == 25) pen.blink = false;
-        else if (n >= 30 && n <= 37) pen.fg = kSgrToPc[n - 30];
-        else if (n >= 90 && n <= 97) pen.fg = 8 + kSgrToPc[n - 90];
-        else if (n >= 40 && n <= 47) pen.bg = kSgrToPc[n - 40];
-        else if (n >= 100 && n <= 107) pen.bg = 8 + kSgrToPc[n - 100];
+        else if (n >= 30 && n <= 37) pen.fg = pc::sgr_to_pc(n - 30);
+        else if (n >= 90 && n <= 97) pen.fg = 8 + pc::sgr_to_pc(n - 90);
+        else if (n >= 40 && n <= 47) pen.bg = pc::sgr_to_pc(n - 40);
+        else if (n >= 100 && n <= 107) pen.bg = 8 + pc::sgr_to_pc(n - 100);
         else if (n == 39) pen.fg = kDefault;
         else if (n == 49) pen.bg = kDefault;
         else if (n == 38 || n == 48) {
@@ -145,7 +134,7 @@ void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms
 uint8_t Cell::attr() const {
     int f = fg == kDefault ? 7 : fg;
     int b = bg == kDefault ? 0 : bg;
-    return static_cast<uint8_t>((blink ? 0x80 : 0) | (b & 7) << 4 | (f & 15));
+    return static_cast<uint8_t>((blink ? pc::kBlinkBit : 0) | (b & 7) << 4 | (f & 15));
 }
 
 const Cell& Screen::at(int col, int row) const {
@@ -213,37 +202,6 @@ Screen parse_capture(std::string_view in, int cols, int rows) {
         i += len;
     }
     return s;
-}
-
-TempDir::TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/vorn-e2e-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data())) path_ = buf.data();
-}
-
-TempDir::~TempDir() {
-    if (path_.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
-void TempDir::write(std::string_view name, std::string_view bytes) const {
-    std::ofstream f(path(name), std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-std::string TempDir::read(std::string_view name) const {
-    std::ifstream f(path(name), std::ios::binary);
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-bool TempDir::exists(std::string_view name) const {
-    std::error_code ec;
-    return std::filesystem::exists(path(name), ec);
 }
 
 std::string shell_quote(std::string_view s) {

@@ -26,6 +26,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/support.h"
+
 namespace e2e {
 
 inline constexpr int kDefault = -1;
@@ -54,22 +56,7 @@ struct Screen {
 Screen parse_capture(std::string_view captured, int cols, int rows);
 
 // A directory for fixtures, removed with everything in it at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string path(std::string_view name) const { return path_ + "/" + std::string(name); }
-    void write(std::string_view name, std::string_view bytes) const;
-    std::string read(std::string_view name) const;  // empty when missing
-    bool exists(std::string_view name) const;
-
-private:
-    std::string path_;
-};
+using TempDir = test_support::TempDir;
 
 std::string shell_quote(std::string_view s);
 // Path of an executable built in this build tree (VORN_BINARY_DIR).

@@ -8,7 +8,7 @@
 namespace {
 
 using formapp_test::Rig;
-using formapp_test::TempDir;
+using test_support::WorkDir;
 using formrun::Error;
 
 constexpr uint8_t kScanUp = 72, kScanDown = 80;
@@ -23,7 +23,7 @@ std::string padded(std::string s) {
 }
 
 TEST(Discovery, TakesTheFirstTenNonEmptyScriptsInDirectoryOrder) {
-    TempDir dir;
+    WorkDir dir;
     dir.write("A00.VRN", "");   // empty: takes no entry
     for (int i = 1; i <= 10; ++i) {
         const std::string n = std::to_string(i + 10);
@@ -42,7 +42,7 @@ TEST(Discovery, TakesTheFirstTenNonEmptyScriptsInDirectoryOrder) {
 }
 
 TEST(Discovery, TitlesAreCutOrPaddedToForty) {
-    TempDir dir;
+    WorkDir dir;
     dir.write("A.VRN", std::string(50, 'x') + "\r\nOUTFILE:O\r\n");
     dir.write("B.VRN", "abc\r\n");
     dir.write("C.VRN", "\r\nOUTFILE:O\r\n");
@@ -57,14 +57,14 @@ TEST(Discovery, TitlesAreCutOrPaddedToForty) {
 }
 
 TEST(Discovery, ScriptStartingWithCtrlZHasNoTitle) {
-    TempDir dir;
+    WorkDir dir;
     dir.write("A.VRN", "\x1A" "Title\r\n");
     formrun::ScriptList list;
     EXPECT_EQ(formrun::discover(list).error, Error::InputPastEndOfFile);
 }
 
 struct Program : Rig {
-    TempDir dir;
+    WorkDir dir;
     int exit_code = -1;
     bool waiting = false;   // the program was stopped while it waited for a key
     void run() {
@@ -83,7 +83,7 @@ TEST(Program, NoScriptMessage) {
         p.run();
         EXPECT_EQ(p.exit_code, 0);
         EXPECT_FALSE(p.waiting);
-        formapp_test::expect_golden(p.host.dump(), "no_scripts.txt");
+        test_support::expect_golden(p.host.dump(), "formrun/golden/no_scripts.txt");
     }
 }
 
@@ -96,7 +96,7 @@ TEST(Program, BannerEndsWithTheMenuUp) {
     EXPECT_TRUE(p.waiting);
     // 0.99 s and 26 erase steps of 0.05 s before the menu.
     EXPECT_GE(p.host.clock_us, 2'290'000u);
-    formapp_test::expect_golden(p.host.dump(), "menu_up.txt");
+    test_support::expect_golden(p.host.dump(), "formrun/golden/menu_up.txt");
 }
 
 struct MenuCase {
@@ -128,7 +128,7 @@ TEST(Program, ArrowsMoveTheHighlightAndWrap) {
             EXPECT_EQ(p.attr(21, 5 + k), k == 1 && k > c.scripts ? 0x07 : want) << c.name << " row " << k;
         }
         if (c.scripts == 3 && c.highlighted == 3) {
-            formapp_test::expect_golden(p.host.dump(), "menu_third.txt");
+            test_support::expect_golden(p.host.dump(), "formrun/golden/menu_third.txt");
         }
     }
 }

@@ -42,8 +42,9 @@ TEST(Clock, ReadsTheMachineClock) {
     pc::HeadlessHost host(m);
     host.start_time = {2026, 5, 17, 8, 30, 0, 0};
     host.clock_us = 2'500'000;
-    EXPECT_EQ(con::dos_date(m), "05-17-2026");
-    EXPECT_EQ(con::dos_time_rounded(m), "08:30:03");
+    con::Stamp st = con::dos_stamp(m);
+    EXPECT_EQ(st.date, "05-17-2026");
+    EXPECT_EQ(st.time, "08:30:03");
 }
 
 TEST(Clock, OneReadingGivesDateAndTimeOfTheSameDay) {

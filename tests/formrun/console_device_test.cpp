@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -199,13 +197,6 @@ TEST_F(DeviceTest, OnlyTheConsoleOpens) {
     }
 }
 
-std::string read_file(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // An art file drawn where its escape sequences put it, in its colours.
 TEST_F(DeviceTest, AnsiScreenGolden) {
     std::string art = pc::cp437_from_utf8(
@@ -222,7 +213,7 @@ TEST_F(DeviceTest, AnsiScreenGolden) {
     con::close(dev);
     con::print(s, "next");   // the screen console goes on where the art left the cursor
 
-    formapp_test::expect_golden(host.dump(), "console_ansi_screen.txt");
+    test_support::expect_golden(host.dump(), "formrun/golden/console_ansi_screen.txt");
 }
 
 // Real art from elsewhere: every file draws without touching memory past the
@@ -236,7 +227,7 @@ TEST_F(DeviceTest, CorpusDrawsInsideThePage) {
             continue;
         m.video.fill(0xA5);
         open_at(1, 1);
-        con::write(dev, read_file(e.path()));
+        con::write(dev, test_support::read_file(e.path()));
         ASSERT_GE(dev.row, 1) << e.path();
         ASSERT_LE(dev.row, 25) << e.path();
         ASSERT_GE(dev.col, 1) << e.path();

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/pc/scratch_dir.h"
+#include "tests/support/support.h"
 
 #include <filesystem>
 #include <string>
@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using formrun::Error;
 namespace con = formrun::console;
 
-class DosFiles : public test_util::ScratchDir {
+class DosFiles : public test_support::ScratchDir {
 protected:
     static std::string read_all(con::File& f) {
         std::string r;

@@ -48,7 +48,7 @@ TEST_F(ReportTest, WaitsForAFreshKeyAtTheConsole) {
     EXPECT_GE(host.clock_us, 2'000'000u);
     EXPECT_EQ(std::make_pair(s.row, s.col), std::make_pair(24, 1));
 
-    formapp_test::expect_golden(host.dump(), "console_error_report.txt");
+    test_support::expect_golden(host.dump(), "formrun/golden/console_error_report.txt");
 }
 
 TEST_F(ReportTest, PromptStandsBeforeTheWait) {

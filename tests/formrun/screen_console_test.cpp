@@ -4,6 +4,7 @@
 
 #include "formrun/console/screen_console.h"
 #include "pc/headless_host.h"
+#include "tests/support/support.h"
 
 namespace con = formrun::console;
 using formrun::Error;
@@ -16,11 +17,7 @@ struct ScreenTest : ::testing::Test {
     con::Screen s;
     void SetUp() override { con::init(s, m); }
 
-    std::string row_text(int row) const {
-        std::string out;
-        for (int c = 1; c <= 80; ++c) out += static_cast<char>(pc::cell_char(m, c, row));
-        return out;
-    }
+    std::string row_text(int row) const { return test_support::cell_text(m, 1, row, 80); }
     // Cursor as the console keeps it, including the column past the end.
     std::pair<int, int> at() const { return {s.row, s.col}; }
     void move(int row, int col) { s.row = row; s.col = col; }

@@ -9,7 +9,7 @@
 namespace {
 
 using formapp_test::Rig;
-using formapp_test::TempDir;
+using test_support::WorkDir;
 using formrun::Error;
 
 const std::string kSeparator =
@@ -22,7 +22,7 @@ std::string header(const std::string& title) {
 }
 
 struct Runner : Rig {
-    TempDir dir;
+    WorkDir dir;
     Runner() {
         host.start_time = {1994, 3, 7, 13, 5, 9, 20};
     }
@@ -49,7 +49,7 @@ TEST(ScriptReader, LineEndsAndEndOfFile) {
         {std::string(700, 'x') + "\r\ny", {std::string(700, 'x'), "y"}},   // longer than a read
     };
     for (const Case& c : cases) {
-        TempDir dir;
+        WorkDir dir;
         dir.write("S.VRN", c.bytes);
         formrun::ScriptReader r;
         ASSERT_EQ(formrun::open_script(r, "S.VRN"), Error::None);
@@ -167,7 +167,7 @@ TEST(ScriptRunner, BadSecondLineAbortsWithoutAnOutputFile) {
         EXPECT_FALSE(t.run(std::string("T\r\n") + line2 + "\r\nOUTFILE:KEEP.TXT\r\n")) << line2;
         EXPECT_FALSE(t.dir.exists("OUT.TXT")) << line2;
         EXPECT_EQ(t.dir.read("KEEP.TXT"), "old") << line2;
-        formapp_test::expect_golden(t.host.dump(), "abort_message.txt");
+        test_support::expect_golden(t.host.dump(), "formrun/golden/abort_message.txt");
     }
 }
 

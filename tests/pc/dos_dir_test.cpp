@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/pc/scratch_dir.h"
+#include "tests/support/support.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using pc::dos::Error;
 
-class DosDir : public test_util::ScratchDir {
+class DosDir : public test_support::ScratchDir {
 protected:
     static std::vector<std::string> names(const std::string& pattern, uint8_t attr) {
         std::vector<std::string> r;

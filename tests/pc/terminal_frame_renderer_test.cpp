@@ -6,15 +6,12 @@
 
 #include "pc/cp437.h"
 
-#ifdef VORN_HAVE_VTERM
 #include <vterm.h>
-#endif
 
 namespace {
 
 // A terminal emulator the output is played into, so tests check what a user
 // would see rather than the exact bytes.
-#ifdef VORN_HAVE_VTERM
 class Term {
 public:
     Term(int cols, int rows) : vt_(vterm_new(rows, cols)) {
@@ -236,6 +233,5 @@ TEST(FrameRenderer, ModeChangeAndNoticeRepaintEverything) {
     expect_shows_machine(t, m);
     EXPECT_EQ(t.ch(132, 43), U'q');
 }
-#endif
 
 }  // namespace

@@ -251,10 +251,11 @@ int preview(const std::string& dir, const std::string& name) {
         for (int c = 0; c < kCols; ++c) {
             const uint8_t ch = image[2 * (r * kCols + c)], a = image[2 * (r * kCols + c) + 1];
             if (a != last) {
-                const uint32_t fg = pc::kVgaPalette[a & 15], bg = pc::kVgaPalette[a >> 4 & 7];
+                const uint32_t fg = pc::kVgaPalette[pc::attr_fg(a)];
+                const uint32_t bg = pc::kVgaPalette[pc::attr_bg(a)];
                 char sgr[64];
                 std::snprintf(sgr, sizeof sgr, "\x1b[0;%s38;2;%u;%u;%u;48;2;%u;%u;%um",
-                              a & 0x80 ? "5;" : "", fg >> 16, fg >> 8 & 255, fg & 255, bg >> 16,
+                              pc::attr_blinks(a) ? "5;" : "", fg >> 16, fg >> 8 & 255, fg & 255, bg >> 16,
                               bg >> 8 & 255, bg & 255);
                 out += sgr;
                 last = a;

@@ -1,0 +1,87 @@
+#include "tests/support/support.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace test_support {
+
+void write_file(const fs::path& p, std::string_view bytes) {
+    if (p.has_parent_path()) fs::create_directories(p.parent_path());
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!f.flush()) ADD_FAILURE() << "cannot write " << p;
+}
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+CurrentDir::CurrentDir(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
+
+CurrentDir::~CurrentDir() {
+    std::error_code ec;
+    fs::current_path(old_, ec);
+}
+
+TempDir::TempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/vorn-test-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()) == nullptr) {
+        // Nothing below can work without it; stop here rather than write elsewhere.
+        ADD_FAILURE() << "mkdtemp failed for " << tmpl;
+        std::abort();
+    }
+    path_ = buf.data();
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+void TempDir::write(std::string_view name, std::string_view bytes) const {
+    write_file(path(name), bytes);
+}
+
+std::string TempDir::read(std::string_view name) const { return read_file(path(name)); }
+
+bool TempDir::exists(std::string_view name) const {
+    std::error_code ec;
+    return fs::exists(path(name), ec);
+}
+
+void ScratchDir::SetUp() {
+    put(root_ / "outside.txt", "secret");
+    fs::create_directory(root_ / "work");
+    cwd_.emplace(root_ / "work");
+}
+
+void expect_golden(std::string_view got, std::string_view name) {
+    const fs::path p = fs::path(VORN_SOURCE_DIR) / "tests" / name;
+    if (std::getenv("VORN_UPDATE_GOLDEN")) {
+        write_file(p, got);
+        return;
+    }
+    ASSERT_TRUE(fs::exists(p)) << "missing golden file " << p;
+    EXPECT_EQ(got, read_file(p)) << "screen differs from " << p;
+}
+
+std::string cell_text(std::span<const uint8_t> image, int columns, int col, int row, int len) {
+    std::string s;
+    for (int c = col; c < col + len; ++c) {
+        const size_t at = pc::cell_offset(unsigned(columns), unsigned(c), unsigned(row));
+        s += at < image.size() ? char(image[at]) : '\0';
+    }
+    return s;
+}
+
+std::string cell_text(const pc::Machine& m, int col, int row, int len) {
+    return cell_text(m.video, m.columns, col, row, len);
+}
+
+}  // namespace test_support

@@ -1,0 +1,89 @@
+// What the tests of every module share: scratch directories, golden files and
+// reading cells back out of video memory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "pc/machine.h"
+
+namespace test_support {
+
+namespace fs = std::filesystem;
+
+// Whole files, byte for byte. write_file makes the parent directories;
+// read_file gives "" for a file that is not there.
+void write_file(const fs::path& p, std::string_view bytes);
+std::string read_file(const fs::path& p);
+
+// Makes `dir` the current directory for as long as it lives.
+class CurrentDir {
+public:
+    explicit CurrentDir(const fs::path& dir);
+    ~CurrentDir();
+    CurrentDir(const CurrentDir&) = delete;
+    CurrentDir& operator=(const CurrentDir&) = delete;
+
+private:
+    fs::path old_;
+};
+
+// A fresh directory under $TMPDIR (or /tmp), removed with all it holds at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const fs::path& path() const { return path_; }
+    fs::path path(std::string_view name) const { return path_ / name; }
+    void write(std::string_view name, std::string_view bytes = {}) const;
+    std::string read(std::string_view name) const;
+    bool exists(std::string_view name) const;
+
+private:
+    fs::path path_;
+};
+
+// A TempDir that is the current directory meanwhile: the programs work on it.
+class WorkDir : public TempDir {
+public:
+    WorkDir() : cwd_(path()) {}
+
+private:
+    CurrentDir cwd_;
+};
+
+// A fixture whose tests run in `root_/work`, with `root_/outside.txt`
+// ("secret") beside it for the tests that try to get out.
+class ScratchDir : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override { cwd_.reset(); }
+    static void put(const fs::path& p, std::string_view body = {}) { write_file(p, body); }
+    static std::string get(const fs::path& p) { return read_file(p); }
+
+    TempDir root_dir_;
+    fs::path root_ = root_dir_.path();
+
+private:
+    std::optional<CurrentDir> cwd_;
+};
+
+// Compares `got` with the golden file `tests/<name>`; with VORN_UPDATE_GOLDEN
+// set in the environment it rewrites the file instead.
+void expect_golden(std::string_view got, std::string_view name);
+
+// The characters of `len` cells from (col, row) on, both from 1, as stored
+// (code page 437): of a screen image `columns` wide, or of the current page.
+std::string cell_text(std::span<const uint8_t> image, int columns, int col, int row, int len);
+std::string cell_text(const pc::Machine& m, int col, int row, int len);
+
+}  // namespace test_support
