@@ -370,14 +370,14 @@ Error resolve(std::string_view dos_path, bool confine, Resolved& out) {
     std::string_view dev = parts.empty() ? std::string_view{} : device_name(parts.back());
     std::string last;
     if (Error e = walk(dir, parts, last); e != Error::None) return e;
+    out.host_path = last.empty() ? (dir.empty() ? std::string(".") : dir) : join(dir, last);
+    struct stat st {};
+    out.exists = stat(out.host_path.c_str(), &st) == 0;
     if (!dev.empty()) {
         out.is_device = true;
         out.device = std::string(dev);
         return Error::None;
     }
-    out.host_path = last.empty() ? (dir.empty() ? std::string(".") : dir) : join(dir, last);
-    struct stat st {};
-    out.exists = stat(out.host_path.c_str(), &st) == 0;
 
     if (confine) {
         std::string root, target;

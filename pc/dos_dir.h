@@ -75,7 +75,7 @@ bool wildcard_match(std::string_view mask, std::string_view dos_name);
 
 struct Resolved {
     std::string host_path;  // path to hand to the host's open()/creat()
-    bool exists = false;
+    bool exists = false;    // for a device too: whether a host file has its name
     bool is_device = false; // CON, NUL, PRN, AUX, ... : see `device`
     std::string device;     // the device name, upper case, when is_device
 };

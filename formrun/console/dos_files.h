@@ -10,14 +10,12 @@
 
 #include "formrun/console/errors.h"
 #include "pc/dos_dir.h"
+#include "pc/dos_file.h"
 
 namespace formrun::console {
 
-struct File {
-    int fd = -1;
+struct File : pc::dos::File {
     std::string name;        // as the script gave it
-    std::string device;      // "NUL" when the name is that device, else empty
-    bool for_write = false;
 };
 
 // Output file: create or truncate for writing. Confined to the current directory.
