@@ -57,6 +57,10 @@ Error length(File& f, uint32_t& out) { return from_dos(pc::dos::length(f, out));
 
 Error close(File& f) { return from_dos(pc::dos::close(f)); }
 
+bool names_file(const File& f, std::string_view name) {
+    return pc::dos::names_open_file(name, kRules, f);
+}
+
 Error find_first(Find& f, std::string_view mask, std::string& name) {
     pc::dos::Entry e;
     if (pc::dos::Error err = pc::dos::find_first(f.s, mask, 0, e); err != pc::dos::Error::None)

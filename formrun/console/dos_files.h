@@ -29,6 +29,8 @@ Error read(File& f, void* buf, size_t n, size_t& got);
 Error write(File& f, std::string_view bytes);
 Error length(File& f, uint32_t& out);
 Error close(File& f);  // idempotent
+// Whether `name` is the file open in `f`, in any spelling (case, ~N alias, link).
+bool names_file(const File& f, std::string_view name);
 
 // Directory search for plain files (attribute 0: read-only included), DOS names.
 struct Find {

@@ -204,6 +204,32 @@ TEST(ScriptRunner, FailuresBecomeFaults) {
     }
 }
 
+TEST(ScriptRunner, OutputFileNamingTheScriptItselfIsRefused) {
+    struct Case {
+        const char* script;   // host name of the script
+        const char* run_as;   // the name the menu gives it
+        const char* outfile;
+    };
+    const Case cases[] = {
+        {"APP.VRN", "APP.VRN", "APP.VRN"},
+        {"APP.VRN", "APP.VRN", "app.vrn"},
+        {"APP.VRN", "APP.VRN", "SUB\\..\\App.Vrn"},
+        {"APP.VRN", "APP.VRN", "LINK.VRN"},                    // a link to it
+        {"Long Script Name.vrn", "LONGSC~1.VRN", "LONGSC~1.VRN"},
+        {"Long Script Name.vrn", "LONGSC~1.VRN", "long script name.VRN"},
+    };
+    for (const Case& c : cases) {
+        Runner t;
+        const std::string script = std::string("T\r\nOUTFILE:") + c.outfile + "\r\nINPUT:05 A;\r\n";
+        t.dir.write(c.script, script);
+        std::filesystem::create_symlink("APP.VRN", t.dir.path() / "LINK.VRN");
+        const formrun::Fault f = formrun::run_script(t.state, c.run_as);
+        EXPECT_EQ(f.error, Error::FileAlreadyOpen) << c.outfile;
+        EXPECT_EQ(f.where, formrun::kAtOutfile) << c.outfile;
+        EXPECT_EQ(t.dir.read(c.script), script) << c.outfile;
+    }
+}
+
 TEST(ScriptRunner, OutputNamesMayNotLeaveTheDirectory) {
     for (const char* name : {"../OUT.TXT", "/tmp/OUT.TXT", "C:OUT.TXT"}) {
         Runner t;
