@@ -1,5 +1,7 @@
 #include "formrun/script_runner.h"
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -228,6 +230,28 @@ TEST(ScriptRunner, OutputFileNamingTheScriptItselfIsRefused) {
         EXPECT_EQ(f.where, formrun::kAtOutfile) << c.outfile;
         EXPECT_EQ(t.dir.read(c.script), script) << c.outfile;
     }
+}
+
+TEST(ScriptRunner, AFullDiskKeepsWholeLinesAndIsReported) {
+    Runner t;
+    t.host.text("hello");
+    t.host.key(13, 0x1C);
+    t.host.text("world");
+    t.host.key(13, 0x1C);
+    const std::string kept = header("T") + "A:hello\r\n";
+    // A file-size limit stands for the disk: room for the header, the first
+    // answer and half of the second.
+    rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = kept.size() + 4;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const formrun::Fault f = t.run("T\r\nOUTFILE:OUT.TXT\r\nINPUT:10 A:;\r\nINPUT:10 B:;\r\n");
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(f.error, Error::DiskFull);
+    EXPECT_EQ(f.where, formrun::kAtOutWrite);
+    EXPECT_EQ(formrun::error_message(f.error), "Disk full");
+    EXPECT_EQ(t.dir.read("OUT.TXT"), kept);
 }
 
 TEST(ScriptRunner, OutputNamesMayNotLeaveTheDirectory) {
