@@ -290,6 +290,22 @@ bool valid_name(std::string_view component) {
     return true;
 }
 
+bool short_form(std::string_view part, std::string& out) {
+    out.assign(part);
+    if (part == "." || part == "..") return true;
+    size_t dot = part.find('.');
+    std::string_view base = trim_trailing_blanks(part.substr(0, dot));
+    std::string_view ext = dot == std::string_view::npos ? std::string_view{} : part.substr(dot + 1);
+    if (base.empty() || ext.find('.') != std::string_view::npos) return false;
+    out.assign(base.substr(0, 8));
+    ext = trim_trailing_blanks(ext.substr(0, 3));
+    if (!ext.empty()) {
+        out += '.';
+        out += ext;
+    }
+    return true;
+}
+
 bool wildcard_match(std::string_view mask, std::string_view dos_name) {
     std::array<char, 11> m = fcb_form(mask), n = fcb_form(dos_name);
     for (size_t i = 0; i < 11; ++i)

@@ -96,5 +96,11 @@ std::string_view device_name(std::string_view part);
 // False for a part DOS refuses as a name: empty, control bytes, wildcards,
 // separators and the characters " + , ; < = > [ ] |.
 bool valid_name(std::string_view part);
+// A name part as DOS took it when a program named a file: the name cut to 8
+// characters and the extension to 3, a dot with nothing after it dropped
+// ("LONGFILENAME.TEXT" is LONGFILE.TEX, "ABC." is ABC). False for what no
+// DOS name can be: nothing before the dot (".TXT") or a second dot ("A.B.C").
+// "." and ".." stay as they are.
+bool short_form(std::string_view part, std::string& out);
 
 }  // namespace pc::dos

@@ -6,17 +6,25 @@ namespace formrun::console {
 
 namespace {
 
-// The parts of a name before resolving: what the run-time refuses itself.
-Error check_name(std::string_view name) {
+// The name as DOS takes it, with what the run-time refuses itself refused:
+// every part must be a valid name, and the file's own part must have a DOS
+// form, to which it is cut (see short_form).
+Error dos_name(std::string_view name, std::string& out) {
     if (name.empty()) return Error::BadFileName;
     // A drive letter is for the resolver to refuse.
     size_t start = name.size() >= 2 && name[1] == ':' ? 2 : 0;
-    for (size_t i = 0; i <= name.size(); ++i) {
+    for (size_t i = start; i <= name.size(); ++i) {
         if (i < name.size() && name[i] != '\\' && name[i] != '/') continue;
         std::string_view part = name.substr(start, i - start);
         // An empty part is a doubled or leading separator, which it also judges.
         if (!part.empty() && (!pc::dos::valid_name(part) || part.size() > NAME_MAX))
             return Error::BadFileName;
+        if (i == name.size()) {
+            std::string cut;
+            if (!pc::dos::short_form(part, cut)) return Error::BadFileName;
+            out = std::string(name.substr(0, start)) + cut;
+            return Error::None;
+        }
         start = i + 1;
     }
     return Error::None;
@@ -30,8 +38,9 @@ constexpr pc::dos::Rules kRules{.confine = true};
 Error open(std::string_view name, pc::dos::Mode mode, File& f) {
     close(f);
     f.name = std::string(name);
-    if (Error e = check_name(name); e != Error::None) return e;
-    if (Error e = from_dos(pc::dos::open(name, mode, kRules, f)); e != Error::None) return e;
+    std::string dos;
+    if (Error e = dos_name(name, dos); e != Error::None) return e;
+    if (Error e = from_dos(pc::dos::open(dos, mode, kRules, f)); e != Error::None) return e;
     if (!f.device.empty() && f.device != "NUL") {
         close(f);
         return Error::DeviceIOError;
