@@ -145,7 +145,11 @@ void pack_time(time_t t, Entry& e) {
 struct Listed {
     Entry e;
     std::string host_name;
+    bool leads_out = false;  // a link to something outside its directory
 };
+
+bool real_path(const std::string& p, std::string& out);
+bool within(const std::string& root, const std::string& p);
 
 // Every entry of a host directory as DOS sees it, in directory order. Entries
 // that are neither files nor directories (sockets, pipes, devices, broken
@@ -172,6 +176,12 @@ bool list_dir(const std::string& dir, std::vector<Listed>& out, int& err) {
         if (S_ISDIR(st.st_mode)) l.e.attr = kDirectory;
         else if (S_ISREG(st.st_mode)) l.e.attr = kArchive;
         else continue;
+        struct stat lst {};
+        if (lstat(l.e.host_path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+            std::string here, there;
+            l.leads_out = !real_path(dir, here) || !real_path(l.e.host_path, there) ||
+                          !within(here, there);
+        }
         if (n.front() == '.') l.e.attr |= kHidden;
         if (!(st.st_mode & S_IWUSR)) l.e.attr |= kReadOnly;
         l.e.size = l.e.attr & kDirectory ? 0 : uint32_t(std::min<uint64_t>(uint64_t(st.st_size), UINT32_MAX));
@@ -410,20 +420,22 @@ Error resolve(std::string_view dos_path, bool confine, Resolved& out) {
     return Error::None;
 }
 
+std::string_view dir_part(std::string_view pattern) {
+    size_t cut = pattern.find_last_of("\\/");
+    if (cut != std::string_view::npos) return pattern.substr(0, cut + 1);
+    if (pattern.size() >= 2 && pattern[1] == ':') return pattern.substr(0, 2);
+    return {};
+}
+
 Error find_first(Search& s, std::string_view pattern, uint8_t attr, Entry& out) {
     s = Search{};
-    size_t cut = pattern.find_last_of("\\/");
-    std::string_view mask = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
-    std::string_view dir_part = cut == std::string_view::npos ? std::string_view{} : pattern.substr(0, cut + 1);
-    if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') {
-        dir_part = pattern.substr(0, 2);
-        mask = pattern.substr(2);
-    }
+    const std::string_view where = dir_part(pattern);
+    const std::string_view mask = pattern.substr(where.size());
     std::string dir;
-    if (!dir_part.empty()) {
+    if (!where.empty()) {
         Resolved r;
         // "SUB\" names the directory SUB; "\" and "C:" name roots.
-        std::string d(dir_part);
+        std::string d(where);
         if (d.size() > 1 && is_sep(d.back()) && d[d.size() - 2] != ':') d.pop_back();
         if (Error e = resolve(d, false, r); e != Error::None) return e == Error::FileNotFound ? Error::PathNotFound : e;
         if (!r.exists) return Error::PathNotFound;
@@ -435,6 +447,9 @@ Error find_first(Search& s, std::string_view pattern, uint8_t attr, Entry& out) 
     int err = 0;
     if (!list_dir(dir, list, err)) return err == ENOENT || err == ENOTDIR ? Error::PathNotFound : from_errno(err);
     for (Listed& l : list) {
+        // What a stranger's link reaches outside is not offered, as the
+        // confined resolve would refuse it.
+        if (l.leads_out) continue;
         if ((l.e.attr & kDirectory) && !(attr & kDirectory)) continue;
         if ((l.e.attr & kHidden) && !(attr & kHidden)) continue;
         if (wildcard_match(mask, l.e.name)) s.matches.push_back(std::move(l.e));

@@ -73,6 +73,10 @@ Error find_next(Search& s, Entry& out);  // INT 21h/4Fh; NoMoreFiles at the end
 // without an extension and "*.*" matches every name.
 bool wildcard_match(std::string_view mask, std::string_view dos_name);
 
+// The directory part of a search pattern, where its names are found:
+// "SUB\\" of "SUB\\*.VOR", "C:" of "C:*.*", empty for a bare mask.
+std::string_view dir_part(std::string_view pattern);
+
 struct Resolved {
     std::string host_path;  // path to hand to the host's open()/creat()
     bool exists = false;    // for a device too: whether a host file has its name

@@ -70,20 +70,28 @@ bool names_file(const File& f, std::string_view name) {
     return pc::dos::names_open_file(name, kRules, f);
 }
 
-Error find_first(Find& f, std::string_view mask, std::string& name) {
-    pc::dos::Entry e;
-    if (pc::dos::Error err = pc::dos::find_first(f.s, mask, 0, e); err != pc::dos::Error::None)
-        return from_dos(err);
+namespace {
+
+// Host files named like devices are left out: opening one by its name gives
+// the device, which the opener refuses.
+Error next_file(Find& f, pc::dos::Error err, pc::dos::Entry& e, std::string& name) {
+    while (err == pc::dos::Error::None && !pc::dos::device_name(e.name).empty())
+        err = pc::dos::find_next(f.s, e);
+    if (err != pc::dos::Error::None) return from_dos(err);
     name = e.name;
     return Error::None;
 }
 
+}  // namespace
+
+Error find_first(Find& f, std::string_view mask, std::string& name) {
+    pc::dos::Entry e;
+    return next_file(f, pc::dos::find_first(f.s, mask, 0, e), e, name);
+}
+
 Error find_next(Find& f, std::string& name) {
     pc::dos::Entry e;
-    if (pc::dos::Error err = pc::dos::find_next(f.s, e); err != pc::dos::Error::None)
-        return from_dos(err);
-    name = e.name;
-    return Error::None;
+    return next_file(f, pc::dos::find_next(f.s, e), e, name);
 }
 
 }  // namespace formrun::console

@@ -32,7 +32,8 @@ Error close(File& f);  // idempotent
 // Whether `name` is the file open in `f`, in any spelling (case, ~N alias, link).
 bool names_file(const File& f, std::string_view name);
 
-// Directory search for plain files (attribute 0: read-only included), DOS names.
+// Directory search for plain files (attribute 0: read-only included), DOS
+// names; files named like devices and links leading out are not found.
 struct Find {
     pc::dos::Search s;
 };

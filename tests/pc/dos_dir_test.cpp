@@ -180,6 +180,19 @@ TEST_F(DosDir, ConfinementKeepsPathsInsideTheCurrentDirectory) {
     EXPECT_EQ(r.host_path, "/");
 }
 
+TEST_F(DosDir, SearchesLeaveOutLinksLeadingOutOfTheirDirectory) {
+    put("b.ans");
+    fs::create_directory("sub");
+    put("sub/in.ans");
+    fs::create_symlink("../outside.txt", "file-out.ans");
+    fs::create_symlink("/etc/passwd", "passwd.ans");
+    fs::create_symlink("b.ans", "file-in.ans");
+    fs::create_symlink("../b.ans", "sub/up.ans");      // out of sub, though inside here
+    fs::create_symlink("in.ans", "sub/same.ans");
+    EXPECT_EQ(names("*.ANS", 0), (std::vector<std::string>{"B.ANS", "FILE-IN.ANS"}));
+    EXPECT_EQ(names("SUB\\*.ANS", 0), (std::vector<std::string>{"IN.ANS", "SAME.ANS"}));
+}
+
 TEST_F(DosDir, DeviceNamesWinOverFiles) {
     put("nul.txt", "not the device");
     put("cons");
