@@ -320,7 +320,8 @@ RenderResult draw(State& s, Source& in, uint8_t speed) {
 
 }  // namespace
 
-RenderResult render(video::Video& v, std::string_view name12, uint8_t screen_mode, uint8_t speed) {
+RenderResult render(video::Video& v, std::string_view name12, uint8_t screen_mode, uint8_t speed,
+                    std::string_view dir) {
     State s = set_up(v, screen_mode);
     std::string_view name = name12.substr(0, name12.find('\0'));
     if (name.size() > 12) name = name.substr(0, 12);
@@ -328,7 +329,8 @@ RenderResult render(video::Video& v, std::string_view name12, uint8_t screen_mod
     Source in;
     bool console_input = name.empty();
     if (!console_input) {
-        pc::dos::Error e = pc::dos::open(name, pc::dos::Mode::Read, kListedFile, in.file);
+        const std::string path = std::string(dir) + std::string(name);
+        pc::dos::Error e = pc::dos::open(path, pc::dos::Mode::Read, kListedFile, in.file);
         if (e != pc::dos::Error::None) return {int(e), runtime_error(int(e), "0002:0001")};
         console_input = in.file.device == "CON";  // other devices read as empty
     }
