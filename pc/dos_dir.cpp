@@ -12,8 +12,6 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
-#include <map>
-#include <set>
 
 namespace pc::dos {
 
@@ -97,35 +95,6 @@ std::string make_alias(const AliasStem& st, unsigned n, size_t width) {
     return name;
 }
 
-// Gives the lowest free "~N" alias. Aliases of one width share their beginning
-// across stems ("ARTWOR~1" for every long ARTWORK... name), so a counter per
-// beginning remembers how far its numbers are taken; a directory of many long
-// names with one beginning then costs no more than a short one.
-class AliasMaker {
-public:
-    explicit AliasMaker(std::set<std::string>& taken) : taken_(taken) {}
-
-    std::string next(const AliasStem& st) {
-        unsigned low = 1, high = 10;
-        for (size_t width = 1; width <= 7; ++width, low = high, high *= 10) {
-            std::string key = st.base.substr(0, 7 - width);
-            key += '.';
-            key += st.ext;
-            unsigned& last = last_[key];
-            for (unsigned n = std::max(last + 1, low); n < high; ++n) {
-                last = n;
-                std::string a = make_alias(st, n, width);
-                if (taken_.insert(a).second) return a;
-            }
-        }
-        return {};  // ten million aliases of one stem: left without a name
-    }
-
-private:
-    std::set<std::string>& taken_;
-    std::map<std::string, unsigned> last_;
-};
-
 std::string join(const std::string& dir, std::string_view name) {
     if (dir.empty()) return std::string(name);
     if (dir.back() == '/') return dir + std::string(name);
@@ -142,66 +111,249 @@ void pack_time(time_t t, Entry& e) {
     e.time = uint16_t((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
 }
 
-struct Listed {
-    Entry e;
-    std::string host_name;
-    bool leads_out = false;  // a link to something outside its directory
-};
-
 bool real_path(const std::string& p, std::string& out);
 bool within(const std::string& root, const std::string& p);
 
-// Every entry of a host directory as DOS sees it, in directory order. Entries
-// that are neither files nor directories (sockets, pipes, devices, broken
-// links) are left out: DOS has no such thing, and opening a pipe could hang.
-bool list_dir(const std::string& dir, std::vector<Listed>& out, int& err) {
+}  // namespace
+
+// One host directory as DOS sees it, in directory order (host names in byte
+// order). Entries that are neither files nor directories (sockets, pipes,
+// devices, broken links) are left out: DOS has no such thing, and opening a
+// pipe could hang. Kept compact, one name buffer and small records, because a
+// directory may hold a hundred thousand files.
+struct View {
+    struct Item {
+        uint32_t at = 0;          // host name in `names`, ended by a 0 byte
+        uint8_t attr = 0;         // kDirectory or kArchive, and kHidden
+        bool leads_out = false;   // a link to something outside its directory
+        uint8_t dos_len = 0;      // 0: left without a DOS name
+        std::array<char, 12> dos{};
+    };
+    std::string names;
+    std::vector<Item> items;
+    std::vector<uint32_t> by_dos;  // items with a DOS name, in DOS name order
+
+    std::string_view host(const Item& i) const { return {names.data() + i.at}; }
+    static std::string_view dos(const Item& i) { return {i.dos.data(), i.dos_len}; }
+
+    // Identity of the directory when it was listed; an unchanged directory
+    // need not be listed again.
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{}, ctime{};
+    bool racy = true;  // changed too shortly before the listing to trust its times
+};
+
+namespace {
+
+void set_dos(View::Item& i, std::string_view name) {
+    i.dos_len = uint8_t(std::min(name.size(), i.dos.size()));
+    std::copy_n(name.begin(), i.dos_len, i.dos.begin());
+}
+
+// An alias stem's letters as one number, six bits each, so that stems with
+// one beginning (at one alias width) sort together.
+constexpr std::string_view kAliasLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&'()-@^_`{}~";
+static_assert(kAliasLetters.size() < 64);
+
+uint64_t alias_key(const AliasStem& st, size_t width) {
+    uint64_t k = 0;
+    auto put = [&](std::string_view part, size_t slots) {
+        for (size_t i = 0; i < slots; ++i) {
+            size_t code = i < part.size() ? kAliasLetters.find(part[i]) + 1 : 0;
+            k = (k << 6) | uint64_t(code & 63);
+        }
+    };
+    put(std::string_view(st.base).substr(0, 7 - width), 6);
+    put(st.ext, 3);
+    return k;
+}
+
+// Names that fit 8.3 keep them, the first in directory order winning; the
+// rest get the lowest free "~N" alias in directory order. Aliases of one width
+// and beginning are handed out in turn, so they are given a width at a time,
+// grouped by beginning: only names of real files can take their numbers
+// (aliases of other beginnings or widths never look alike).
+void name_items(View& v) {
+    std::vector<uint32_t> own;  // items keeping their host name, by that name
+    std::vector<uint32_t> pending;
+    for (uint32_t i = 0; i < v.items.size(); ++i) {
+        std::string_view h = v.host(v.items[i]);
+        if (fits_8_3(h)) {
+            set_dos(v.items[i], upper(h));
+            own.push_back(i);
+        } else {
+            pending.push_back(i);
+        }
+    }
+    auto by_name = [&](uint32_t a, uint32_t b) {
+        std::string_view x = View::dos(v.items[a]), y = View::dos(v.items[b]);
+        return x < y || (x == y && a < b);
+    };
+    std::sort(own.begin(), own.end(), by_name);
+    std::vector<uint32_t> kept;
+    for (size_t k = 0; k < own.size(); ++k) {
+        if (k > 0 && View::dos(v.items[own[k]]) == View::dos(v.items[own[k - 1]])) {
+            v.items[own[k]].dos_len = 0;
+            pending.push_back(own[k]);
+        } else {
+            kept.push_back(own[k]);
+        }
+    }
+    own.clear();
+    std::sort(pending.begin(), pending.end());
+    auto taken = [&](std::string_view alias) {
+        auto it = std::lower_bound(kept.begin(), kept.end(), alias, [&](uint32_t i, std::string_view a) {
+            return View::dos(v.items[i]) < a;
+        });
+        return it != kept.end() && View::dos(v.items[*it]) == alias;
+    };
+
+    struct Pending {
+        uint64_t key;
+        uint32_t item;
+    };
+    std::vector<Pending> group;
+    unsigned low = 1, high = 10;
+    for (size_t width = 1; width <= 7 && !pending.empty(); ++width, low = high, high *= 10) {
+        group.clear();
+        for (uint32_t i : pending) group.push_back({alias_key(alias_stem(v.host(v.items[i])), width), i});
+        std::stable_sort(group.begin(), group.end(),
+                         [](const Pending& a, const Pending& b) { return a.key < b.key; });
+        pending.clear();
+        unsigned n = low;
+        for (size_t k = 0; k < group.size(); ++k) {
+            if (k == 0 || group[k].key != group[k - 1].key) n = low;
+            const AliasStem st = alias_stem(v.host(v.items[group[k].item]));
+            std::string a;
+            for (; n < high; ++n) {
+                a = make_alias(st, n, width);
+                if (!taken(a)) break;
+            }
+            if (n < high) {
+                set_dos(v.items[group[k].item], a);
+                ++n;
+            } else {
+                pending.push_back(group[k].item);
+            }
+        }
+        std::sort(pending.begin(), pending.end());
+    }
+    // Ten million aliases of one stem: the rest are left without a name.
+
+    for (uint32_t i = 0; i < v.items.size(); ++i)
+        if (v.items[i].dos_len > 0) v.by_dos.push_back(i);
+    std::sort(v.by_dos.begin(), v.by_dos.end(), [&](uint32_t a, uint32_t b) {
+        return View::dos(v.items[a]) < View::dos(v.items[b]);
+    });
+}
+
+timespec now_real() {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return t;
+}
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// A directory changed within this long before it was listed may change again
+// without its times showing it (timestamps are coarse): its listing is not kept.
+constexpr time_t kRacySeconds = 1;
+
+std::shared_ptr<const View> read_view(const std::string& dir, const struct stat& dst, int& err) {
+    const timespec started = now_real();
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) { err = errno; return false; }
-    std::vector<std::string> names;
+    if (!d) { err = errno; return nullptr; }
+    auto v = std::make_shared<View>();
+    std::vector<uint32_t> at;
+    std::vector<uint8_t> type;
     while (dirent* de = readdir(d)) {
         std::string_view n = de->d_name;
         if (n == "." || n == "..") continue;
-        names.emplace_back(n);
+        at.push_back(uint32_t(v->names.size()));
+        type.push_back(de->d_type);
+        v->names.append(n);
+        v->names.push_back('\0');
     }
     closedir(d);
-    std::sort(names.begin(), names.end());  // char_traits<char> compares as unsigned bytes
+    std::vector<uint32_t> order(at.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    // Byte order, as char_traits<char> compares.
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return std::string_view(v->names.data() + at[a]) < std::string_view(v->names.data() + at[b]);
+    });
 
-    out.clear();
-    for (const std::string& n : names) {
-        Listed l;
-        l.host_name = n;
-        l.e.host_path = join(dir, n);
-        struct stat st {};
-        if (stat(l.e.host_path.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) l.e.attr = kDirectory;
-        else if (S_ISREG(st.st_mode)) l.e.attr = kArchive;
-        else continue;
-        struct stat lst {};
-        if (lstat(l.e.host_path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-            std::string here, there;
-            l.leads_out = !real_path(dir, here) || !real_path(l.e.host_path, there) ||
-                          !within(here, there);
+    std::string here;
+    bool here_known = false;
+    v->items.reserve(order.size());
+    for (uint32_t o : order) {
+        View::Item it;
+        it.at = at[o];
+        std::string_view n = v->host(it);
+        unsigned char t = type[o];
+        if (t == DT_LNK || t == DT_UNKNOWN) {
+            const std::string path = join(dir, n);
+            struct stat st {};
+            if (stat(path.c_str(), &st) != 0) continue;
+            t = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;
+            struct stat lst {};
+            if (t != DT_FIFO && lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+                if (!here_known) here_known = real_path(dir, here);
+                std::string there;
+                it.leads_out = !here_known || !real_path(path, there) || !within(here, there);
+            }
         }
-        if (n.front() == '.') l.e.attr |= kHidden;
-        if (!(st.st_mode & S_IWUSR)) l.e.attr |= kReadOnly;
-        l.e.size = l.e.attr & kDirectory ? 0 : uint32_t(std::min<uint64_t>(uint64_t(st.st_size), UINT32_MAX));
-        pack_time(st.st_mtime, l.e);
-        out.push_back(std::move(l));
+        if (t == DT_DIR) it.attr = kDirectory;
+        else if (t == DT_REG) it.attr = kArchive;
+        else continue;
+        if (n.front() == '.') it.attr |= kHidden;
+        v->items.push_back(it);
     }
+    at = {};
+    type = {};
+    order = {};
+    name_items(*v);
 
-    // Names that fit 8.3 keep them, the first in directory order winning;
-    // then the rest get aliases in directory order.
-    std::set<std::string> taken;
-    std::vector<bool> needs_alias(out.size(), true);
-    for (size_t i = 0; i < out.size(); ++i) {
-        if (!fits_8_3(out[i].host_name)) continue;
-        std::string u = upper(out[i].host_name);
-        if (taken.insert(u).second) { out[i].e.name = u; needs_alias[i] = false; }
+    v->dev = dst.st_dev;
+    v->ino = dst.st_ino;
+    v->mtime = dst.st_mtim;
+    v->ctime = dst.st_ctim;
+    const timespec& last = dst.st_mtim.tv_sec > dst.st_ctim.tv_sec ? dst.st_mtim : dst.st_ctim;
+    v->racy = last.tv_sec + kRacySeconds >= started.tv_sec;
+    return v;
+}
+
+// The DOS view of a host directory: listed again only when it has changed
+// since, so naming one file does not cost a listing of all of them.
+std::shared_ptr<const View> view_of(const std::string& dir, int& err) {
+    struct Cached {
+        std::string dir;
+        std::shared_ptr<const View> view;
+    };
+    static std::array<Cached, 4> cache;  // the directories in use: few
+    static size_t next_slot = 0;
+
+    struct stat st {};
+    if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0) { err = errno; return nullptr; }
+    if (!S_ISDIR(st.st_mode)) { err = ENOTDIR; return nullptr; }
+    for (Cached& c : cache) {
+        if (!c.view || c.dir != dir) continue;
+        const View& v = *c.view;
+        if (!v.racy && v.dev == st.st_dev && v.ino == st.st_ino && same_time(v.mtime, st.st_mtim) &&
+            same_time(v.ctime, st.st_ctim))
+            return c.view;
+        c.view.reset();  // let the old listing go before the new one is made
     }
-    AliasMaker aliases(taken);
-    for (size_t i = 0; i < out.size(); ++i)
-        if (needs_alias[i]) out[i].e.name = aliases.next(alias_stem(out[i].host_name));
-    return true;
+    std::shared_ptr<const View> v = read_view(dir, st, err);
+    if (!v) return nullptr;
+    Cached* slot = nullptr;
+    for (Cached& c : cache) if (c.dir == dir) slot = &c;
+    if (!slot) {
+        slot = &cache[next_slot];
+        next_slot = (next_slot + 1) % cache.size();
+    }
+    *slot = {dir, v};
+    return v;
 }
 
 // Splits a DOS name into the 11 bytes of a directory entry as find-first's
@@ -242,14 +394,22 @@ bool real_path(const std::string& p, std::string& out) {
     return true;
 }
 
-// The entry of `dir` that a DOS name component means: the exact host name,
-// else a DOS name or alias, else a host name in another case. `host` is the
-// component as a host name: code page 437 bytes become UTF-8.
-const Listed* match_component(const std::vector<Listed>& list, std::string_view c,
-                              std::string_view host) {
-    for (const Listed& l : list) if (l.host_name == c || l.host_name == host) return &l;
-    for (const Listed& l : list) if (iequal(l.e.name, c)) return &l;
-    for (const Listed& l : list) if (iequal(l.host_name, host)) return &l;
+// The entry of a directory that a DOS name component means: the exact host
+// name, else a DOS name or alias, else a host name in another case. `host` is
+// the component as a host name: code page 437 bytes become UTF-8.
+const View::Item* match_component(const View& v, std::string_view c, std::string_view host) {
+    auto exact = [&](std::string_view name) -> const View::Item* {
+        auto it = std::lower_bound(v.items.begin(), v.items.end(), name,
+                                   [&](const View::Item& i, std::string_view n) { return v.host(i) < n; });
+        return it != v.items.end() && v.host(*it) == name ? &*it : nullptr;
+    };
+    if (const View::Item* i = exact(c)) return i;
+    if (const View::Item* i = exact(host)) return i;
+    const std::string dos = upper(c);
+    auto it = std::lower_bound(v.by_dos.begin(), v.by_dos.end(), std::string_view(dos),
+                               [&](uint32_t i, std::string_view n) { return View::dos(v.items[i]) < n; });
+    if (it != v.by_dos.end() && View::dos(v.items[*it]) == dos) return &v.items[*it];
+    for (const View::Item& i : v.items) if (iequal(v.host(i), host)) return &i;
     return nullptr;
 }
 
@@ -368,18 +528,17 @@ Error walk(std::string& dir, const std::vector<std::string>& parts, std::string&
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string& p = parts[i];
         if (p == "..") { dir = join(dir, p); continue; }
-        std::vector<Listed> list;
         int err = 0;
-        if (!list_dir(dir, list, err))
-            return err == ENOENT || err == ENOTDIR ? Error::PathNotFound : from_errno(err);
+        std::shared_ptr<const View> v = view_of(dir, err);
+        if (!v) return err == ENOENT || err == ENOTDIR ? Error::PathNotFound : from_errno(err);
         std::string host = cp437_to_utf8(p);
-        const Listed* l = match_component(list, p, host);
+        const View::Item* l = match_component(*v, p, host);
         if (i + 1 == parts.size()) {
-            last = l ? l->host_name : host;
+            last = l ? std::string(v->host(*l)) : host;
             return Error::None;
         }
-        if (!l || !(l->e.attr & kDirectory)) return Error::PathNotFound;
-        dir = join(dir, l->host_name);
+        if (!l || !(l->attr & kDirectory)) return Error::PathNotFound;
+        dir = join(dir, v->host(*l));
     }
     return Error::None;
 }
@@ -443,25 +602,47 @@ Error find_first(Search& s, std::string_view pattern, uint8_t attr, Entry& out) 
     }
     if (mask.empty()) return Error::FileNotFound;
 
-    std::vector<Listed> list;
     int err = 0;
-    if (!list_dir(dir, list, err)) return err == ENOENT || err == ENOTDIR ? Error::PathNotFound : from_errno(err);
-    for (Listed& l : list) {
-        // What a stranger's link reaches outside is not offered, as the
-        // confined resolve would refuse it.
-        if (l.leads_out) continue;
-        if ((l.e.attr & kDirectory) && !(attr & kDirectory)) continue;
-        if ((l.e.attr & kHidden) && !(attr & kHidden)) continue;
-        if (wildcard_match(mask, l.e.name)) s.matches.push_back(std::move(l.e));
+    std::shared_ptr<const View> v = view_of(dir, err);
+    if (!v) return err == ENOENT || err == ENOTDIR ? Error::PathNotFound : from_errno(err);
+    s.view = std::move(v);
+    s.dir = std::move(dir);
+    s.mask = std::string(mask);
+    s.attr = attr;
+    if (Error e = find_next(s, out); e != Error::None) {
+        s = Search{};
+        return e == Error::NoMoreFiles ? Error::FileNotFound : e;
     }
-    if (s.matches.empty()) return Error::FileNotFound;
-    return find_next(s, out);
+    return Error::None;
 }
 
 Error find_next(Search& s, Entry& out) {
-    if (s.next >= s.matches.size()) return Error::NoMoreFiles;
-    out = s.matches[s.next++];
-    return Error::None;
+    if (!s.view) return Error::NoMoreFiles;
+    const View& v = *s.view;
+    while (s.next < v.items.size()) {
+        const View::Item& i = v.items[s.next++];
+        // What a stranger's link reaches outside is not offered, as the
+        // confined resolve would refuse it.
+        if (i.leads_out || i.dos_len == 0) continue;
+        if ((i.attr & kDirectory) && !(s.attr & kDirectory)) continue;
+        if ((i.attr & kHidden) && !(s.attr & kHidden)) continue;
+        if (!wildcard_match(s.mask, View::dos(i))) continue;
+        Entry e;
+        e.name = std::string(View::dos(i));
+        e.host_path = join(s.dir, v.host(i));
+        struct stat st {};
+        // Gone or changed into something DOS has not got since the listing: not there.
+        if (stat(e.host_path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode) != bool(i.attr & kDirectory) || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
+            continue;
+        e.attr = i.attr;
+        if (!(st.st_mode & S_IWUSR)) e.attr |= kReadOnly;
+        e.size = e.attr & kDirectory ? 0 : uint32_t(std::min<uint64_t>(uint64_t(st.st_size), UINT32_MAX));
+        pack_time(st.st_mtime, e);
+        out = std::move(e);
+        return Error::None;
+    }
+    return Error::NoMoreFiles;
 }
 
 }  // namespace pc::dos

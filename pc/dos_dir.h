@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,9 +54,14 @@ struct Entry {
     uint16_t time = 0, date = 0;  // DOS packed format
 };
 
-// A find-first / find-next in progress.
+struct View;  // a directory as DOS sees it
+
+// A find-first / find-next in progress: the names as they were at find-first,
+// each entry looked at when find-next reaches it.
 struct Search {
-    std::vector<Entry> matches;
+    std::shared_ptr<const View> view;
+    std::string dir, mask;
+    uint8_t attr = 0;
     size_t next = 0;
 };
 

@@ -193,6 +193,31 @@ TEST_F(DosDir, SearchesLeaveOutLinksLeadingOutOfTheirDirectory) {
     EXPECT_EQ(names("SUB\\*.ANS", 0), (std::vector<std::string>{"IN.ANS", "SAME.ANS"}));
 }
 
+TEST_F(DosDir, AKeptListingFollowsChangesToTheDirectory) {
+    put("one.ans");
+    put("long name one.ans");
+    // A directory changed just before it is listed is listed again each time;
+    // wait until this one's listing can be kept.
+    sleep(2);
+    pc::dos::Resolved r;
+    ASSERT_EQ(pc::dos::resolve("LONGNA~1.ANS", true, r), Error::None);
+    EXPECT_EQ(r.host_path, "long name one.ans");
+
+    put("two.ans");
+    fs::rename("long name one.ans", "long name zwei.ans");
+    put("long name aaa.ans");   // takes ~1 now
+    ASSERT_EQ(pc::dos::resolve("TWO.ANS", true, r), Error::None);
+    EXPECT_TRUE(r.exists);
+    ASSERT_EQ(pc::dos::resolve("LONGNA~1.ANS", true, r), Error::None);
+    EXPECT_EQ(r.host_path, "long name aaa.ans");
+    ASSERT_EQ(pc::dos::resolve("LONGNA~2.ANS", true, r), Error::None);
+    EXPECT_EQ(r.host_path, "long name zwei.ans");
+    EXPECT_EQ(names("*.ANS", 0), (std::vector<std::string>{"LONGNA~1.ANS", "LONGNA~2.ANS", "ONE.ANS",
+                                                            "TWO.ANS"}));
+    fs::remove("one.ans");
+    EXPECT_EQ(names("O*.ANS", 0), std::vector<std::string>{});
+}
+
 TEST_F(DosDir, DeviceNamesWinOverFiles) {
     put("nul.txt", "not the device");
     put("cons");
