@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace pc::dos {
@@ -119,22 +120,34 @@ bool within(const std::string& root, const std::string& p);
 // One host directory as DOS sees it, in directory order (host names in byte
 // order). Entries that are neither files nor directories (sockets, pipes,
 // devices, broken links) are left out: DOS has no such thing, and opening a
-// pipe could hang. Kept compact, one name buffer and small records, because a
-// directory may hold a hundred thousand files.
+// pipe could hang. Kept compact, names in blocks and 16-byte records, because
+// a directory may hold a hundred thousand files.
 struct View {
+    static constexpr uint8_t kLeadsOut = 0x80;  // a link to something outside its directory
     struct Item {
-        uint32_t at = 0;          // host name in `names`, ended by a 0 byte
-        uint8_t attr = 0;         // kDirectory or kArchive, and kHidden
-        bool leads_out = false;   // a link to something outside its directory
-        uint8_t dos_len = 0;      // 0: left without a DOS name
-        std::array<char, 12> dos{};
+        uint32_t at = 0;     // host name: block << 16 | offset, ended by a 0 byte
+        uint8_t attr = 0;    // kDirectory or kArchive, kHidden, kLeadsOut
+        std::array<char, 11> dos{};  // the DOS name as a directory entry holds it; 0: none
     };
-    std::string names;
+    static constexpr size_t kBlock = 1 << 16;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    size_t block_used = kBlock;
     std::vector<Item> items;
-    std::vector<uint32_t> by_dos;  // items with a DOS name, in DOS name order
+    std::vector<uint32_t> by_dos;  // items with a DOS name, in the order of those names
 
-    std::string_view host(const Item& i) const { return {names.data() + i.at}; }
-    static std::string_view dos(const Item& i) { return {i.dos.data(), i.dos_len}; }
+    uint32_t add_name(std::string_view n) {
+        if (block_used + n.size() + 1 > kBlock) {
+            blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
+            block_used = 0;
+        }
+        char* p = blocks.back().get() + block_used;
+        std::copy(n.begin(), n.end(), p);
+        p[n.size()] = 0;
+        uint32_t at = uint32_t((blocks.size() - 1) << 16 | block_used);
+        block_used += n.size() + 1;
+        return at;
+    }
+    std::string_view host(const Item& i) const { return {blocks[i.at >> 16].get() + (i.at & 0xFFFF)}; }
 
     // Identity of the directory when it was listed; an unchanged directory
     // need not be listed again.
@@ -146,9 +159,32 @@ struct View {
 
 namespace {
 
-void set_dos(View::Item& i, std::string_view name) {
-    i.dos_len = uint8_t(std::min(name.size(), i.dos.size()));
-    std::copy_n(name.begin(), i.dos_len, i.dos.begin());
+using DosForm = std::array<char, 11>;
+
+bool has_name(const View::Item& i) { return i.dos[0] != 0; }
+
+// "NAME.EXT" as the 11 blank-padded bytes of a directory entry; false for what
+// no DOS name looks like (so it matches no entry).
+bool dos_form(std::string_view n, DosForm& out) {
+    out.fill(' ');
+    size_t dot = n.find('.');
+    std::string_view base = n.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? std::string_view{} : n.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+    if (dot != std::string_view::npos && (ext.empty() || ext.find('.') != std::string_view::npos)) return false;
+    if (n.find(' ') != std::string_view::npos) return false;
+    std::copy(base.begin(), base.end(), out.begin());
+    std::copy(ext.begin(), ext.end(), out.begin() + 8);
+    return true;
+}
+
+std::string dos_name(const View::Item& i) {
+    std::string r;
+    if (!has_name(i)) return r;
+    for (size_t k = 0; k < 8 && i.dos[k] != ' '; ++k) r += i.dos[k];
+    if (i.dos[8] != ' ') r += '.';
+    for (size_t k = 8; k < 11 && i.dos[k] != ' '; ++k) r += i.dos[k];
+    return r;
 }
 
 // An alias stem's letters as one number, six bits each, so that stems with
@@ -175,38 +211,35 @@ uint64_t alias_key(const AliasStem& st, size_t width) {
 // grouped by beginning: only names of real files can take their numbers
 // (aliases of other beginnings or widths never look alike).
 void name_items(View& v) {
-    std::vector<uint32_t> own;  // items keeping their host name, by that name
+    auto by_form = [&](uint32_t a, uint32_t b) {
+        int c = std::memcmp(v.items[a].dos.data(), v.items[b].dos.data(), 11);
+        return c < 0 || (c == 0 && a < b);
+    };
+    // Becomes the items keeping their host names, by DOS name, then all named items.
+    std::vector<uint32_t>& named = v.by_dos;
     std::vector<uint32_t> pending;
     for (uint32_t i = 0; i < v.items.size(); ++i) {
         std::string_view h = v.host(v.items[i]);
-        if (fits_8_3(h)) {
-            set_dos(v.items[i], upper(h));
-            own.push_back(i);
+        if (fits_8_3(h) && dos_form(upper(h), v.items[i].dos)) named.push_back(i);
+        else pending.push_back(i);
+    }
+    std::sort(named.begin(), named.end(), by_form);
+    size_t kept = 0;
+    for (size_t k = 0; k < named.size(); ++k) {
+        if (kept > 0 && v.items[named[k]].dos == v.items[named[kept - 1]].dos) {
+            v.items[named[k]].dos[0] = 0;
+            pending.push_back(named[k]);
         } else {
-            pending.push_back(i);
+            named[kept++] = named[k];
         }
     }
-    auto by_name = [&](uint32_t a, uint32_t b) {
-        std::string_view x = View::dos(v.items[a]), y = View::dos(v.items[b]);
-        return x < y || (x == y && a < b);
-    };
-    std::sort(own.begin(), own.end(), by_name);
-    std::vector<uint32_t> kept;
-    for (size_t k = 0; k < own.size(); ++k) {
-        if (k > 0 && View::dos(v.items[own[k]]) == View::dos(v.items[own[k - 1]])) {
-            v.items[own[k]].dos_len = 0;
-            pending.push_back(own[k]);
-        } else {
-            kept.push_back(own[k]);
-        }
-    }
-    own.clear();
+    named.resize(kept);
     std::sort(pending.begin(), pending.end());
-    auto taken = [&](std::string_view alias) {
-        auto it = std::lower_bound(kept.begin(), kept.end(), alias, [&](uint32_t i, std::string_view a) {
-            return View::dos(v.items[i]) < a;
+    auto taken = [&](const DosForm& f) {
+        auto it = std::lower_bound(named.begin(), named.begin() + long(kept), f, [&](uint32_t i, const DosForm& x) {
+            return std::memcmp(v.items[i].dos.data(), x.data(), 11) < 0;
         });
-        return it != kept.end() && View::dos(v.items[*it]) == alias;
+        return it != named.begin() + long(kept) && v.items[*it].dos == f;
     };
 
     struct Pending {
@@ -225,13 +258,12 @@ void name_items(View& v) {
         for (size_t k = 0; k < group.size(); ++k) {
             if (k == 0 || group[k].key != group[k - 1].key) n = low;
             const AliasStem st = alias_stem(v.host(v.items[group[k].item]));
-            std::string a;
-            for (; n < high; ++n) {
-                a = make_alias(st, n, width);
-                if (!taken(a)) break;
-            }
+            DosForm f{};
+            for (; n < high; ++n)
+                if (dos_form(make_alias(st, n, width), f) && !taken(f)) break;
             if (n < high) {
-                set_dos(v.items[group[k].item], a);
+                v.items[group[k].item].dos = f;
+                named.push_back(group[k].item);
                 ++n;
             } else {
                 pending.push_back(group[k].item);
@@ -240,12 +272,8 @@ void name_items(View& v) {
         std::sort(pending.begin(), pending.end());
     }
     // Ten million aliases of one stem: the rest are left without a name.
-
-    for (uint32_t i = 0; i < v.items.size(); ++i)
-        if (v.items[i].dos_len > 0) v.by_dos.push_back(i);
-    std::sort(v.by_dos.begin(), v.by_dos.end(), [&](uint32_t a, uint32_t b) {
-        return View::dos(v.items[a]) < View::dos(v.items[b]);
-    });
+    std::sort(named.begin(), named.end(), by_form);
+    named.shrink_to_fit();
 }
 
 timespec now_real() {
@@ -256,41 +284,39 @@ timespec now_real() {
 
 bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
-// A directory changed within this long before it was listed may change again
-// without its times showing it (timestamps are coarse): its listing is not kept.
-constexpr time_t kRacySeconds = 1;
+int64_t ns(const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+// File times come from a coarse clock: a directory changed within a tick
+// before it was listed may change again without its times showing it. Such a
+// listing is not kept. A tick is at most 10 ms; this leaves room for a file
+// server's clock.
+constexpr int64_t kRacyNs = 100'000'000;
 
 std::shared_ptr<const View> read_view(const std::string& dir, const struct stat& dst, int& err) {
     const timespec started = now_real();
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (!d) { err = errno; return nullptr; }
     auto v = std::make_shared<View>();
-    std::vector<uint32_t> at;
-    std::vector<uint8_t> type;
     while (dirent* de = readdir(d)) {
         std::string_view n = de->d_name;
         if (n == "." || n == "..") continue;
-        at.push_back(uint32_t(v->names.size()));
-        type.push_back(de->d_type);
-        v->names.append(n);
-        v->names.push_back('\0');
+        View::Item it;
+        it.at = v->add_name(n);
+        it.attr = de->d_type;  // for now
+        v->items.push_back(it);
     }
     closedir(d);
-    std::vector<uint32_t> order(at.size());
-    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     // Byte order, as char_traits<char> compares.
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return std::string_view(v->names.data() + at[a]) < std::string_view(v->names.data() + at[b]);
-    });
+    std::sort(v->items.begin(), v->items.end(),
+              [&](const View::Item& a, const View::Item& b) { return v->host(a) < v->host(b); });
 
     std::string here;
     bool here_known = false;
-    v->items.reserve(order.size());
-    for (uint32_t o : order) {
-        View::Item it;
-        it.at = at[o];
+    size_t kept = 0;
+    for (View::Item it : v->items) {
         std::string_view n = v->host(it);
-        unsigned char t = type[o];
+        unsigned char t = it.attr;
+        it.attr = 0;
         if (t == DT_LNK || t == DT_UNKNOWN) {
             const std::string path = join(dir, n);
             struct stat st {};
@@ -300,26 +326,24 @@ std::shared_ptr<const View> read_view(const std::string& dir, const struct stat&
             if (t != DT_FIFO && lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
                 if (!here_known) here_known = real_path(dir, here);
                 std::string there;
-                it.leads_out = !here_known || !real_path(path, there) || !within(here, there);
+                if (!here_known || !real_path(path, there) || !within(here, there)) it.attr = View::kLeadsOut;
             }
         }
-        if (t == DT_DIR) it.attr = kDirectory;
-        else if (t == DT_REG) it.attr = kArchive;
+        if (t == DT_DIR) it.attr |= kDirectory;
+        else if (t == DT_REG) it.attr |= kArchive;
         else continue;
         if (n.front() == '.') it.attr |= kHidden;
-        v->items.push_back(it);
+        v->items[kept++] = it;
     }
-    at = {};
-    type = {};
-    order = {};
+    v->items.resize(kept);
+    v->items.shrink_to_fit();
     name_items(*v);
 
     v->dev = dst.st_dev;
     v->ino = dst.st_ino;
     v->mtime = dst.st_mtim;
     v->ctime = dst.st_ctim;
-    const timespec& last = dst.st_mtim.tv_sec > dst.st_ctim.tv_sec ? dst.st_mtim : dst.st_ctim;
-    v->racy = last.tv_sec + kRacySeconds >= started.tv_sec;
+    v->racy = std::max(ns(dst.st_mtim), ns(dst.st_ctim)) + kRacyNs >= ns(started);
     return v;
 }
 
@@ -405,10 +429,13 @@ const View::Item* match_component(const View& v, std::string_view c, std::string
     };
     if (const View::Item* i = exact(c)) return i;
     if (const View::Item* i = exact(host)) return i;
-    const std::string dos = upper(c);
-    auto it = std::lower_bound(v.by_dos.begin(), v.by_dos.end(), std::string_view(dos),
-                               [&](uint32_t i, std::string_view n) { return View::dos(v.items[i]) < n; });
-    if (it != v.by_dos.end() && View::dos(v.items[*it]) == dos) return &v.items[*it];
+    DosForm f;
+    if (dos_form(upper(c), f)) {
+        auto it = std::lower_bound(v.by_dos.begin(), v.by_dos.end(), f, [&](uint32_t i, const DosForm& x) {
+            return std::memcmp(v.items[i].dos.data(), x.data(), 11) < 0;
+        });
+        if (it != v.by_dos.end() && v.items[*it].dos == f) return &v.items[*it];
+    }
     for (const View::Item& i : v.items) if (iequal(v.host(i), host)) return &i;
     return nullptr;
 }
@@ -623,19 +650,19 @@ Error find_next(Search& s, Entry& out) {
         const View::Item& i = v.items[s.next++];
         // What a stranger's link reaches outside is not offered, as the
         // confined resolve would refuse it.
-        if (i.leads_out || i.dos_len == 0) continue;
+        if ((i.attr & View::kLeadsOut) || !has_name(i)) continue;
         if ((i.attr & kDirectory) && !(s.attr & kDirectory)) continue;
         if ((i.attr & kHidden) && !(s.attr & kHidden)) continue;
-        if (!wildcard_match(s.mask, View::dos(i))) continue;
         Entry e;
-        e.name = std::string(View::dos(i));
+        e.name = dos_name(i);
+        if (!wildcard_match(s.mask, e.name)) continue;
         e.host_path = join(s.dir, v.host(i));
         struct stat st {};
         // Gone or changed into something DOS has not got since the listing: not there.
         if (stat(e.host_path.c_str(), &st) != 0) continue;
         if (S_ISDIR(st.st_mode) != bool(i.attr & kDirectory) || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
             continue;
-        e.attr = i.attr;
+        e.attr = i.attr & ~View::kLeadsOut;
         if (!(st.st_mode & S_IWUSR)) e.attr |= kReadOnly;
         e.size = e.attr & kDirectory ? 0 : uint32_t(std::min<uint64_t>(uint64_t(st.st_size), UINT32_MAX));
         pack_time(st.st_mtime, e);

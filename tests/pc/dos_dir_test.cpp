@@ -198,7 +198,7 @@ TEST_F(DosDir, AKeptListingFollowsChangesToTheDirectory) {
     put("long name one.ans");
     // A directory changed just before it is listed is listed again each time;
     // wait until this one's listing can be kept.
-    sleep(2);
+    usleep(300 * 1000);
     pc::dos::Resolved r;
     ASSERT_EQ(pc::dos::resolve("LONGNA~1.ANS", true, r), Error::None);
     EXPECT_EQ(r.host_path, "long name one.ans");
