@@ -187,7 +187,7 @@ void formrun_start(const std::string& bin, int scripts) {
     long peak = m.peak_kb();
     m.send("\x1b");
     m.finish(t0);
-    std::printf("  formrun   %6d empty scripts: start to exit %9.1f ms   peak RSS %5.1f MB\n", scripts, run,
+    std::printf("  formrun  %7d empty scripts: start to exit %9.1f ms   peak RSS %5.1f MB\n", scripts, run,
                 double(peak) / 1024);
     fs::current_path(old);
     fs::remove_all(dir);
@@ -206,9 +206,9 @@ std::string ten_kb_art() {
     return a;
 }
 
-void artshow_enter(const std::string& bin, int files) {
+void artshow_enter(const std::string& bin, int files, bool long_names) {
     fs::path old = fs::current_path();
-    fs::path dir = make_dir(files, false);
+    fs::path dir = make_dir(files, long_names);
     std::ofstream("A.VOR", std::ios::binary) << ten_kb_art();
     let_settle();
     Child c;
@@ -227,8 +227,9 @@ void artshow_enter(const std::string& bin, int files) {
     long peak = c.peak_kb();
     c.send("\x1b");
     c.finish(t0);
-    std::printf("  artshow  %7d files: Enter to finished drawing %7.1f ms (%zu bytes out)%s   peak RSS %5.1f MB\n",
-                files, enter, drawn_bytes, drawn ? "" : " (prompt not seen)", double(peak) / 1024);
+    std::printf("  artshow  %7d files%s: Enter to finished drawing %7.1f ms (%zu bytes out)%s   peak RSS %5.1f MB\n",
+                files, long_names ? " (long names)" : "", enter, drawn_bytes, drawn ? "" : " (prompt not seen)",
+                double(peak) / 1024);
     fs::current_path(old);
     fs::remove_all(dir);
 }
@@ -244,7 +245,8 @@ int main(int argc, char** argv) {
     for (bool long_names : {false, true}) in_process(files, long_names);
 
     std::printf("built programs under a pseudo-terminal (%s)\n", bin.c_str());
-    for (int n : {0, scripts}) formrun_start(bin, n);
-    for (int n : {10, 10'000, files}) artshow_enter(bin, n);
+    for (int n : {0, scripts, 10 * scripts}) formrun_start(bin, n);
+    for (int n : {10, 10'000, files}) artshow_enter(bin, n, false);
+    artshow_enter(bin, files, true);
     return 0;
 }

@@ -120,34 +120,20 @@ bool within(const std::string& root, const std::string& p);
 // One host directory as DOS sees it, in directory order (host names in byte
 // order). Entries that are neither files nor directories (sockets, pipes,
 // devices, broken links) are left out: DOS has no such thing, and opening a
-// pipe could hang. Kept compact, names in blocks and 16-byte records, because
+// pipe could hang. Kept compact, one name buffer and 16-byte records, because
 // a directory may hold a hundred thousand files.
 struct View {
     static constexpr uint8_t kLeadsOut = 0x80;  // a link to something outside its directory
     struct Item {
-        uint32_t at = 0;     // host name: block << 16 | offset, ended by a 0 byte
+        uint32_t at = 0;     // host name in `names`, ended by a 0 byte
         uint8_t attr = 0;    // kDirectory or kArchive, kHidden, kLeadsOut
         std::array<char, 11> dos{};  // the DOS name as a directory entry holds it; 0: none
     };
-    static constexpr size_t kBlock = 1 << 16;
-    std::vector<std::unique_ptr<char[]>> blocks;
-    size_t block_used = kBlock;
+    std::string names;
     std::vector<Item> items;
     std::vector<uint32_t> by_dos;  // items with a DOS name, in the order of those names
 
-    uint32_t add_name(std::string_view n) {
-        if (block_used + n.size() + 1 > kBlock) {
-            blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
-            block_used = 0;
-        }
-        char* p = blocks.back().get() + block_used;
-        std::copy(n.begin(), n.end(), p);
-        p[n.size()] = 0;
-        uint32_t at = uint32_t((blocks.size() - 1) << 16 | block_used);
-        block_used += n.size() + 1;
-        return at;
-    }
-    std::string_view host(const Item& i) const { return {blocks[i.at >> 16].get() + (i.at & 0xFFFF)}; }
+    std::string_view host(const Item& i) const { return {names.data() + i.at}; }
 
     // Identity of the directory when it was listed; an unchanged directory
     // need not be listed again.
@@ -215,9 +201,8 @@ void name_items(View& v) {
         int c = std::memcmp(v.items[a].dos.data(), v.items[b].dos.data(), 11);
         return c < 0 || (c == 0 && a < b);
     };
-    // Becomes the items keeping their host names, by DOS name, then all named items.
-    std::vector<uint32_t>& named = v.by_dos;
-    std::vector<uint32_t> pending;
+    std::vector<uint32_t> named;  // the items keeping their host names, by DOS name
+    std::vector<uint32_t>& pending = v.by_dos;  // lent until the end
     for (uint32_t i = 0; i < v.items.size(); ++i) {
         std::string_view h = v.host(v.items[i]);
         if (fits_8_3(h) && dos_form(upper(h), v.items[i].dos)) named.push_back(i);
@@ -236,44 +221,62 @@ void name_items(View& v) {
     named.resize(kept);
     std::sort(pending.begin(), pending.end());
     auto taken = [&](const DosForm& f) {
-        auto it = std::lower_bound(named.begin(), named.begin() + long(kept), f, [&](uint32_t i, const DosForm& x) {
+        auto it = std::lower_bound(named.begin(), named.end(), f, [&](uint32_t i, const DosForm& x) {
             return std::memcmp(v.items[i].dos.data(), x.data(), 11) < 0;
         });
-        return it != named.begin() + long(kept) && v.items[*it].dos == f;
+        return it != named.end() && v.items[*it].dos == f;
     };
 
-    struct Pending {
-        uint64_t key;
-        uint32_t item;
+    // A nameless item holds its stem's key in its name field meanwhile
+    // (after the 0 that says it has no name), so a hundred thousand long
+    // names need no more memory than their records.
+    auto key_of = [&](uint32_t i) {
+        uint64_t k = 0;
+        std::memcpy(&k, v.items[i].dos.data() + 1, sizeof k);
+        return k;
     };
-    std::vector<Pending> group;
     unsigned low = 1, high = 10;
     for (size_t width = 1; width <= 7 && !pending.empty(); ++width, low = high, high *= 10) {
-        group.clear();
-        for (uint32_t i : pending) group.push_back({alias_key(alias_stem(v.host(v.items[i])), width), i});
-        std::stable_sort(group.begin(), group.end(),
-                         [](const Pending& a, const Pending& b) { return a.key < b.key; });
-        pending.clear();
+        for (uint32_t i : pending) {
+            const uint64_t k = alias_key(alias_stem(v.host(v.items[i])), width);
+            v.items[i].dos[0] = 0;
+            std::memcpy(v.items[i].dos.data() + 1, &k, sizeof k);
+        }
+        std::sort(pending.begin(), pending.end(), [&](uint32_t a, uint32_t b) {
+            const uint64_t x = key_of(a), y = key_of(b);
+            return x < y || (x == y && a < b);
+        });
+        size_t left = 0;
         unsigned n = low;
-        for (size_t k = 0; k < group.size(); ++k) {
-            if (k == 0 || group[k].key != group[k - 1].key) n = low;
-            const AliasStem st = alias_stem(v.host(v.items[group[k].item]));
+        uint64_t prev = 0;
+        for (size_t k = 0; k < pending.size(); ++k) {
+            const uint32_t item = pending[k];
+            const uint64_t key = key_of(item);
+            if (k == 0 || key != prev) n = low;
+            prev = key;
+            const AliasStem st = alias_stem(v.host(v.items[item]));
             DosForm f{};
             for (; n < high; ++n)
                 if (dos_form(make_alias(st, n, width), f) && !taken(f)) break;
             if (n < high) {
-                v.items[group[k].item].dos = f;
-                named.push_back(group[k].item);
+                v.items[item].dos = f;
                 ++n;
             } else {
-                pending.push_back(group[k].item);
+                pending[left++] = item;
             }
         }
+        pending.resize(left);
         std::sort(pending.begin(), pending.end());
     }
     // Ten million aliases of one stem: the rest are left without a name.
-    std::sort(named.begin(), named.end(), by_form);
-    named.shrink_to_fit();
+    named = {};
+    size_t with_name = 0;
+    for (const View::Item& i : v.items) with_name += has_name(i);
+    pending.clear();
+    pending.reserve(with_name);
+    for (uint32_t i = 0; i < v.items.size(); ++i)
+        if (has_name(v.items[i])) v.by_dos.push_back(i);
+    std::sort(v.by_dos.begin(), v.by_dos.end(), by_form);
 }
 
 timespec now_real() {
@@ -297,12 +300,24 @@ std::shared_ptr<const View> read_view(const std::string& dir, const struct stat&
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (!d) { err = errno; return nullptr; }
     auto v = std::make_shared<View>();
+    // Counted first, so that names and records are allocated once at their
+    // size instead of being held twice over while they grow.
+    size_t count = 0, bytes = 0;
+    while (dirent* de = readdir(d)) {
+        ++count;
+        bytes += std::strlen(de->d_name) + 1;
+    }
+    rewinddir(d);
+    v->names.reserve(bytes);
+    v->items.reserve(count);
     while (dirent* de = readdir(d)) {
         std::string_view n = de->d_name;
         if (n == "." || n == "..") continue;
         View::Item it;
-        it.at = v->add_name(n);
+        it.at = uint32_t(v->names.size());
         it.attr = de->d_type;  // for now
+        v->names.append(n);
+        v->names.push_back('\0');
         v->items.push_back(it);
     }
     closedir(d);
@@ -336,7 +351,6 @@ std::shared_ptr<const View> read_view(const std::string& dir, const struct stat&
         v->items[kept++] = it;
     }
     v->items.resize(kept);
-    v->items.shrink_to_fit();
     name_items(*v);
 
     v->dev = dst.st_dev;
