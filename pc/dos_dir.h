@@ -68,7 +68,8 @@ struct Search {
 // Find first (INT 21h/4Eh): `pattern` is a DOS path whose last part may hold
 // wildcards ("*.VRN", "SUB\\A?.ANS"). Plain files are always found (read-only
 // and archive included); hidden, system and directories only when `attr` asks.
-// Entries come in directory order: host names in byte order.
+// Entries come in directory order: host names in byte order. Links that lead
+// out of the directory they lie in are not found.
 // No match gives FileNotFound; a directory part that names nothing, PathNotFound.
 Error find_first(Search& s, std::string_view pattern, uint8_t attr, Entry& out);
 Error find_next(Search& s, Entry& out);  // INT 21h/4Fh; NoMoreFiles at the end
