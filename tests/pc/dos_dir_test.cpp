@@ -75,6 +75,26 @@ TEST_F(DosDir, AliasNumbersPastNineShortenTheName) {
     EXPECT_EQ(r.host_path, "artwork number 9.ansi");  // 9 sorts after 10 and 11
 }
 
+TEST_F(DosDir, AliasesOfStemsWithOneBeginningShareTheirNumbers) {
+    for (int i = 0; i < 10; ++i) {
+        put("artwork " + std::to_string(i) + ".ans");
+        put("artwox " + std::to_string(i) + ".ans");
+    }
+    put("ARTWO~11.ANS");   // a real file's name is never given as an alias
+    pc::dos::Resolved r;
+    struct Case { const char* alias; const char* host; };
+    const Case cases[] = {
+        {"ARTWOR~9.ANS", "artwork 8.ans"}, {"ARTWO~10.ANS", "artwork 9.ans"},
+        {"ARTWOX~9.ANS", "artwox 8.ans"},  {"ARTWO~12.ANS", "artwox 9.ans"},
+        {"ARTWO~11.ANS", "ARTWO~11.ANS"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(pc::dos::resolve(c.alias, true, r), Error::None) << c.alias;
+        EXPECT_EQ(r.host_path, c.host) << c.alias;
+    }
+    EXPECT_EQ(names("*.ANS", 0).size(), 21u);
+}
+
 TEST_F(DosDir, SearchesWithADirectoryPart) {
     fs::create_directory("Sub");
     put("Sub/one.ans");
