@@ -292,8 +292,9 @@ int64_t ns(const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_
 // File times come from a coarse clock: a directory changed within a tick
 // before it was listed may change again without its times showing it. Such a
 // listing is not kept. A tick is at most 10 ms; this leaves room for a file
-// server's clock.
+// server's clock. Times in whole seconds (FAT keeps two) call for more.
 constexpr int64_t kRacyNs = 100'000'000;
+constexpr int64_t kRacyWholeSecondsNs = 3'000'000'000;
 
 std::shared_ptr<const View> read_view(const std::string& dir, const struct stat& dst, int& err) {
     const timespec started = now_real();
@@ -357,7 +358,9 @@ std::shared_ptr<const View> read_view(const std::string& dir, const struct stat&
     v->ino = dst.st_ino;
     v->mtime = dst.st_mtim;
     v->ctime = dst.st_ctim;
-    v->racy = std::max(ns(dst.st_mtim), ns(dst.st_ctim)) + kRacyNs >= ns(started);
+    const bool whole_seconds = dst.st_mtim.tv_nsec == 0 && dst.st_ctim.tv_nsec == 0;
+    v->racy = std::max(ns(dst.st_mtim), ns(dst.st_ctim)) + (whole_seconds ? kRacyWholeSecondsNs : kRacyNs) >=
+              ns(started);
     return v;
 }
 
