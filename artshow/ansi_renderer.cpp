@@ -1,16 +1,12 @@
 #include "artshow/ansi_renderer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 
 #include "artshow/console/text_console.h"
 #include "pc/colour.h"
-#include "pc/dos_dir.h"
+#include "pc/dos_file.h"
 #include "pc/host.h"
 
 namespace artshow::ansi {
@@ -67,22 +63,22 @@ constexpr std::array<SgrEntry, 256> kSgrByValue = [] {
     return t;
 }();
 
+// The names drawn are names from the file list: host files, whatever they are called.
+constexpr pc::dos::Rules kListedFile{.files_over_devices = true};
+
 constexpr size_t kBufferBytes = 64 * 1024;
 
 // Bytes of the input, read a buffer at a time; peek() and next() give -1 at
 // the end and after a failed read (`error` tells which).
 struct Source {
-    int fd = -1;
-    bool close_fd = false;
+    pc::dos::File file;
     console::TextConsole* keyboard = nullptr;  // standard input is the keyboard
     bool at_end = false;
     int error = 0;
     std::unique_ptr<uint8_t[]> buf = std::make_unique_for_overwrite<uint8_t[]>(kBufferBytes);
     size_t pos = 0, len = 0;
 
-    ~Source() {
-        if (close_fd) ::close(fd);
-    }
+    ~Source() { pc::dos::close(file); }
 
     int peek() {
         if (pos == len && !fill()) return -1;
@@ -98,17 +94,11 @@ struct Source {
         if (at_end) return false;
         pos = len = 0;
         if (keyboard) return read_line();
-        for (;;) {
-            ssize_t n = ::read(fd, buf.get(), kBufferBytes);
-            if (n > 0) {
-                len = size_t(n);
-                return true;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) error = int(pc::dos::from_errno(errno));
-            at_end = true;
-            return false;
-        }
+        pc::dos::Error e = pc::dos::read_some(file, buf.get(), kBufferBytes, len);
+        if (e == pc::dos::Error::None && len > 0) return true;
+        error = int(e);
+        at_end = true;
+        return false;
     }
 
     // A line typed at the keyboard with echo, as DOS reads the console:
@@ -327,7 +317,8 @@ RenderResult draw(State& s, Source& in, uint8_t speed) {
 
 }  // namespace
 
-RenderResult render(video::Video& v, std::string_view name12, uint8_t screen_mode, uint8_t speed) {
+RenderResult render(video::Video& v, std::string_view name12, uint8_t screen_mode, uint8_t speed,
+                    std::string_view dir) {
     State s = set_up(v, screen_mode);
     std::string_view name = name12.substr(0, name12.find('\0'));
     if (name.size() > 12) name = name.substr(0, 12);
@@ -335,23 +326,16 @@ RenderResult render(video::Video& v, std::string_view name12, uint8_t screen_mod
     Source in;
     bool console_input = name.empty();
     if (!console_input) {
-        pc::dos::Resolved r;
-        pc::dos::Error e = pc::dos::resolve(name, false, r);
-        if (e == pc::dos::Error::None && r.is_device) {
-            if (r.device != "CON") in.at_end = true;  // other devices read as empty
-            console_input = r.device == "CON";
-        } else if (e == pc::dos::Error::None) {
-            in.fd = ::open(r.host_path.c_str(), O_RDONLY | O_CLOEXEC);
-            if (in.fd < 0) e = pc::dos::from_errno(errno);
-            else in.close_fd = true;
-        }
+        const std::string path = std::string(dir) + std::string(name);
+        pc::dos::Error e = pc::dos::open(path, pc::dos::Mode::Read, kListedFile, in.file);
         if (e != pc::dos::Error::None) return {int(e), runtime_error(int(e), "0002:0001")};
+        console_input = in.file.device == "CON";  // other devices read as empty
     }
     if (console_input) {
         // Standard input read straight only when it really comes from elsewhere;
         // from the terminal it is the keyboard, typed lines echoed.
         const pc::Host* host = v.m->host;
-        if (host && host->redirected() && !::isatty(0)) in.fd = 0;
+        if (host && host->redirected() && !pc::dos::stdin_is_console()) in.file = pc::dos::standard_input();
         else in.keyboard = &s.con;
     }
     return draw(s, in, speed);
@@ -360,7 +344,8 @@ RenderResult render(video::Video& v, std::string_view name12, uint8_t screen_mod
 RenderResult render_fd(video::Video& v, int fd, uint8_t screen_mode, uint8_t speed) {
     State s = set_up(v, screen_mode);
     Source in;
-    in.fd = fd;
+    in.file.fd = fd;
+    in.file.owns_fd = false;
     return draw(s, in, speed);
 }
 

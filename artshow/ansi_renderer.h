@@ -16,8 +16,10 @@ struct RenderResult {
 };
 
 // `name12`: the current file; the characters before the first 0 are the
-// name. An empty name reads standard input. `speed`: ms of delay per cell.
-RenderResult render(video::Video& v, std::string_view name12, uint8_t screen_mode, uint8_t speed);
+// name, found in the directory `dir` names ("SUB\\", empty for the current
+// one). An empty name reads standard input. `speed`: ms of delay per cell.
+RenderResult render(video::Video& v, std::string_view name12, uint8_t screen_mode, uint8_t speed,
+                    std::string_view dir = {});
 
 // The same drawing from an open descriptor, which stays open (fuzzing, benchmarks).
 RenderResult render_fd(video::Video& v, int fd, uint8_t screen_mode, uint8_t speed);

@@ -119,6 +119,8 @@ void scan_and_sort(FileList& fl, std::string_view mask) {
 
     fl.current_file = fl.names[1];
     fl.index = 1;
+    std::string_view pattern = mask.substr(0, mask.find('\0'));
+    fl.dir = std::string(pc::dos::dir_part(pattern));
 }
 
 void look_up_artists(FileList& fl) {

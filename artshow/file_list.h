@@ -28,6 +28,7 @@ struct FileList {
     int8_t window_row = 1;   // row of the list window holding the highlight, 1..12
     std::string current_file;
     std::string current_artist;
+    std::string dir;         // the mask's directory part ("SUB\\"), where the names were found
 };
 
 // The display name for a name slot; "UnKnown" when no prefix is equal.

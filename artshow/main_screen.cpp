@@ -157,7 +157,7 @@ Leave key_loop(App& a, std::string& report, int& code) {
         case keys::kAltX: return Leave::Exit;
         case keys::kEnter: {
             ansi::RenderResult r =
-                ansi::render(a.v, a.list.current_file, a.s.screen_mode, a.s.speed);
+                ansi::render(a.v, a.list.current_file, a.s.screen_mode, a.s.speed, a.list.dir);
             if (r.dos_error != 0) {
                 code = r.dos_error;
                 report = r.report;

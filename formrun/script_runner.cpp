@@ -184,6 +184,11 @@ Fault run_script(State& s, std::string_view script_name) {
         return {};
     }
     con::File out;
+    // Writing over the script being read would empty it before it is run.
+    if (con::names_file(r.file, line2.substr(8))) {
+        close_script(r);
+        return {Error::FileAlreadyOpen, kAtOutfile};
+    }
     if (e = con::create_file(line2.substr(8), out); e != Error::None) {
         close_script(r);
         return {e, kAtOutfile};

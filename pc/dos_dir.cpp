@@ -11,9 +11,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <map>
-#include <set>
 
 namespace pc::dos {
 
@@ -97,35 +96,6 @@ std::string make_alias(const AliasStem& st, unsigned n, size_t width) {
     return name;
 }
 
-// Gives the lowest free "~N" alias. Aliases of one width share their beginning
-// across stems ("ARTWOR~1" for every long ARTWORK... name), so a counter per
-// beginning remembers how far its numbers are taken; a directory of many long
-// names with one beginning then costs no more than a short one.
-class AliasMaker {
-public:
-    explicit AliasMaker(std::set<std::string>& taken) : taken_(taken) {}
-
-    std::string next(const AliasStem& st) {
-        unsigned low = 1, high = 10;
-        for (size_t width = 1; width <= 7; ++width, low = high, high *= 10) {
-            std::string key = st.base.substr(0, 7 - width);
-            key += '.';
-            key += st.ext;
-            unsigned& last = last_[key];
-            for (unsigned n = std::max(last + 1, low); n < high; ++n) {
-                last = n;
-                std::string a = make_alias(st, n, width);
-                if (taken_.insert(a).second) return a;
-            }
-        }
-        return {};  // ten million aliases of one stem: left without a name
-    }
-
-private:
-    std::set<std::string>& taken_;
-    std::map<std::string, unsigned> last_;
-};
-
 std::string join(const std::string& dir, std::string_view name) {
     if (dir.empty()) return std::string(name);
     if (dir.back() == '/') return dir + std::string(name);
@@ -142,56 +112,289 @@ void pack_time(time_t t, Entry& e) {
     e.time = uint16_t((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
 }
 
-struct Listed {
-    Entry e;
-    std::string host_name;
+bool real_path(const std::string& p, std::string& out);
+bool within(const std::string& root, const std::string& p);
+
+}  // namespace
+
+// One host directory as DOS sees it, in directory order (host names in byte
+// order). Entries that are neither files nor directories (sockets, pipes,
+// devices, broken links) are left out: DOS has no such thing, and opening a
+// pipe could hang. Kept compact, one name buffer and 16-byte records, because
+// a directory may hold a hundred thousand files.
+struct View {
+    static constexpr uint8_t kLeadsOut = 0x80;  // a link to something outside its directory
+    struct Item {
+        uint32_t at = 0;     // host name in `names`, ended by a 0 byte
+        uint8_t attr = 0;    // kDirectory or kArchive, kHidden, kLeadsOut
+        std::array<char, 11> dos{};  // the DOS name as a directory entry holds it; 0: none
+    };
+    std::string names;
+    std::vector<Item> items;
+    std::vector<uint32_t> by_dos;  // items with a DOS name, in the order of those names
+
+    std::string_view host(const Item& i) const { return {names.data() + i.at}; }
+
+    // Identity of the directory when it was listed; an unchanged directory
+    // need not be listed again.
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{}, ctime{};
+    bool racy = true;  // changed too shortly before the listing to trust its times
 };
 
-// Every entry of a host directory as DOS sees it, in directory order. Entries
-// that are neither files nor directories (sockets, pipes, devices, broken
-// links) are left out: DOS has no such thing, and opening a pipe could hang.
-bool list_dir(const std::string& dir, std::vector<Listed>& out, int& err) {
+namespace {
+
+using DosForm = std::array<char, 11>;
+
+bool has_name(const View::Item& i) { return i.dos[0] != 0; }
+
+// "NAME.EXT" as the 11 blank-padded bytes of a directory entry; false for what
+// no DOS name looks like (so it matches no entry).
+bool dos_form(std::string_view n, DosForm& out) {
+    out.fill(' ');
+    size_t dot = n.find('.');
+    std::string_view base = n.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? std::string_view{} : n.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+    if (dot != std::string_view::npos && (ext.empty() || ext.find('.') != std::string_view::npos)) return false;
+    if (n.find(' ') != std::string_view::npos) return false;
+    std::copy(base.begin(), base.end(), out.begin());
+    std::copy(ext.begin(), ext.end(), out.begin() + 8);
+    return true;
+}
+
+std::string dos_name(const View::Item& i) {
+    std::string r;
+    if (!has_name(i)) return r;
+    for (size_t k = 0; k < 8 && i.dos[k] != ' '; ++k) r += i.dos[k];
+    if (i.dos[8] != ' ') r += '.';
+    for (size_t k = 8; k < 11 && i.dos[k] != ' '; ++k) r += i.dos[k];
+    return r;
+}
+
+// An alias stem's letters as one number, six bits each, so that stems with
+// one beginning (at one alias width) sort together.
+constexpr std::string_view kAliasLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&'()-@^_`{}~";
+static_assert(kAliasLetters.size() < 64);
+
+uint64_t alias_key(const AliasStem& st, size_t width) {
+    uint64_t k = 0;
+    auto put = [&](std::string_view part, size_t slots) {
+        for (size_t i = 0; i < slots; ++i) {
+            size_t code = i < part.size() ? kAliasLetters.find(part[i]) + 1 : 0;
+            k = (k << 6) | uint64_t(code & 63);
+        }
+    };
+    put(std::string_view(st.base).substr(0, 7 - width), 6);
+    put(st.ext, 3);
+    return k;
+}
+
+// Names that fit 8.3 keep them, the first in directory order winning; the
+// rest get the lowest free "~N" alias in directory order. Aliases of one width
+// and beginning are handed out in turn, so they are given a width at a time,
+// grouped by beginning: only names of real files can take their numbers
+// (aliases of other beginnings or widths never look alike).
+void name_items(View& v) {
+    auto by_form = [&](uint32_t a, uint32_t b) {
+        int c = std::memcmp(v.items[a].dos.data(), v.items[b].dos.data(), 11);
+        return c < 0 || (c == 0 && a < b);
+    };
+    std::vector<uint32_t> named;  // the items keeping their host names, by DOS name
+    std::vector<uint32_t>& pending = v.by_dos;  // lent until the end
+    for (uint32_t i = 0; i < v.items.size(); ++i) {
+        std::string_view h = v.host(v.items[i]);
+        if (fits_8_3(h) && dos_form(upper(h), v.items[i].dos)) named.push_back(i);
+        else pending.push_back(i);
+    }
+    std::sort(named.begin(), named.end(), by_form);
+    size_t kept = 0;
+    for (size_t k = 0; k < named.size(); ++k) {
+        if (kept > 0 && v.items[named[k]].dos == v.items[named[kept - 1]].dos) {
+            v.items[named[k]].dos[0] = 0;
+            pending.push_back(named[k]);
+        } else {
+            named[kept++] = named[k];
+        }
+    }
+    named.resize(kept);
+    std::sort(pending.begin(), pending.end());
+    auto taken = [&](const DosForm& f) {
+        auto it = std::lower_bound(named.begin(), named.end(), f, [&](uint32_t i, const DosForm& x) {
+            return std::memcmp(v.items[i].dos.data(), x.data(), 11) < 0;
+        });
+        return it != named.end() && v.items[*it].dos == f;
+    };
+
+    // A nameless item holds its stem's key in its name field meanwhile
+    // (after the 0 that says it has no name), so a hundred thousand long
+    // names need no more memory than their records.
+    auto key_of = [&](uint32_t i) {
+        uint64_t k = 0;
+        std::memcpy(&k, v.items[i].dos.data() + 1, sizeof k);
+        return k;
+    };
+    unsigned low = 1, high = 10;
+    for (size_t width = 1; width <= 7 && !pending.empty(); ++width, low = high, high *= 10) {
+        for (uint32_t i : pending) {
+            const uint64_t k = alias_key(alias_stem(v.host(v.items[i])), width);
+            v.items[i].dos[0] = 0;
+            std::memcpy(v.items[i].dos.data() + 1, &k, sizeof k);
+        }
+        std::sort(pending.begin(), pending.end(), [&](uint32_t a, uint32_t b) {
+            const uint64_t x = key_of(a), y = key_of(b);
+            return x < y || (x == y && a < b);
+        });
+        size_t left = 0;
+        unsigned n = low;
+        uint64_t prev = 0;
+        for (size_t k = 0; k < pending.size(); ++k) {
+            const uint32_t item = pending[k];
+            const uint64_t key = key_of(item);
+            if (k == 0 || key != prev) n = low;
+            prev = key;
+            const AliasStem st = alias_stem(v.host(v.items[item]));
+            DosForm f{};
+            for (; n < high; ++n)
+                if (dos_form(make_alias(st, n, width), f) && !taken(f)) break;
+            if (n < high) {
+                v.items[item].dos = f;
+                ++n;
+            } else {
+                pending[left++] = item;
+            }
+        }
+        pending.resize(left);
+        std::sort(pending.begin(), pending.end());
+    }
+    // Ten million aliases of one stem: the rest are left without a name.
+    named = {};
+    size_t with_name = 0;
+    for (const View::Item& i : v.items) with_name += has_name(i);
+    pending.clear();
+    pending.reserve(with_name);
+    for (uint32_t i = 0; i < v.items.size(); ++i)
+        if (has_name(v.items[i])) v.by_dos.push_back(i);
+    std::sort(v.by_dos.begin(), v.by_dos.end(), by_form);
+}
+
+timespec now_real() {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return t;
+}
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+int64_t ns(const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+// File times come from a coarse clock: a directory changed within a tick
+// before it was listed may change again without its times showing it. Such a
+// listing is not kept. A tick is at most 10 ms; this leaves room for a file
+// server's clock. Times in whole seconds (FAT keeps two) call for more.
+constexpr int64_t kRacyNs = 100'000'000;
+constexpr int64_t kRacyWholeSecondsNs = 3'000'000'000;
+
+std::shared_ptr<const View> read_view(const std::string& dir, const struct stat& dst, int& err) {
+    const timespec started = now_real();
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) { err = errno; return false; }
-    std::vector<std::string> names;
+    if (!d) { err = errno; return nullptr; }
+    auto v = std::make_shared<View>();
+    // Counted first, so that names and records are allocated once at their
+    // size instead of being held twice over while they grow.
+    size_t count = 0, bytes = 0;
+    while (dirent* de = readdir(d)) {
+        ++count;
+        bytes += std::strlen(de->d_name) + 1;
+    }
+    rewinddir(d);
+    v->names.reserve(bytes);
+    v->items.reserve(count);
     while (dirent* de = readdir(d)) {
         std::string_view n = de->d_name;
         if (n == "." || n == "..") continue;
-        names.emplace_back(n);
+        View::Item it;
+        it.at = uint32_t(v->names.size());
+        it.attr = de->d_type;  // for now
+        v->names.append(n);
+        v->names.push_back('\0');
+        v->items.push_back(it);
     }
     closedir(d);
-    std::sort(names.begin(), names.end());  // char_traits<char> compares as unsigned bytes
+    // Byte order, as char_traits<char> compares.
+    std::sort(v->items.begin(), v->items.end(),
+              [&](const View::Item& a, const View::Item& b) { return v->host(a) < v->host(b); });
 
-    out.clear();
-    for (const std::string& n : names) {
-        Listed l;
-        l.host_name = n;
-        l.e.host_path = join(dir, n);
-        struct stat st {};
-        if (stat(l.e.host_path.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) l.e.attr = kDirectory;
-        else if (S_ISREG(st.st_mode)) l.e.attr = kArchive;
+    std::string here;
+    bool here_known = false;
+    size_t kept = 0;
+    for (View::Item it : v->items) {
+        std::string_view n = v->host(it);
+        unsigned char t = it.attr;
+        it.attr = 0;
+        if (t == DT_LNK || t == DT_UNKNOWN) {
+            const std::string path = join(dir, n);
+            struct stat st {};
+            if (stat(path.c_str(), &st) != 0) continue;
+            t = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;
+            struct stat lst {};
+            if (t != DT_FIFO && lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+                if (!here_known) here_known = real_path(dir, here);
+                std::string there;
+                if (!here_known || !real_path(path, there) || !within(here, there)) it.attr = View::kLeadsOut;
+            }
+        }
+        if (t == DT_DIR) it.attr |= kDirectory;
+        else if (t == DT_REG) it.attr |= kArchive;
         else continue;
-        if (n.front() == '.') l.e.attr |= kHidden;
-        if (!(st.st_mode & S_IWUSR)) l.e.attr |= kReadOnly;
-        l.e.size = l.e.attr & kDirectory ? 0 : uint32_t(std::min<uint64_t>(uint64_t(st.st_size), UINT32_MAX));
-        pack_time(st.st_mtime, l.e);
-        out.push_back(std::move(l));
+        if (n.front() == '.') it.attr |= kHidden;
+        v->items[kept++] = it;
     }
+    v->items.resize(kept);
+    name_items(*v);
 
-    // Names that fit 8.3 keep them, the first in directory order winning;
-    // then the rest get aliases in directory order.
-    std::set<std::string> taken;
-    std::vector<bool> needs_alias(out.size(), true);
-    for (size_t i = 0; i < out.size(); ++i) {
-        if (!fits_8_3(out[i].host_name)) continue;
-        std::string u = upper(out[i].host_name);
-        if (taken.insert(u).second) { out[i].e.name = u; needs_alias[i] = false; }
+    v->dev = dst.st_dev;
+    v->ino = dst.st_ino;
+    v->mtime = dst.st_mtim;
+    v->ctime = dst.st_ctim;
+    const bool whole_seconds = dst.st_mtim.tv_nsec == 0 && dst.st_ctim.tv_nsec == 0;
+    v->racy = std::max(ns(dst.st_mtim), ns(dst.st_ctim)) + (whole_seconds ? kRacyWholeSecondsNs : kRacyNs) >=
+              ns(started);
+    return v;
+}
+
+// The DOS view of a host directory: listed again only when it has changed
+// since, so naming one file does not cost a listing of all of them.
+std::shared_ptr<const View> view_of(const std::string& dir, int& err) {
+    struct Cached {
+        std::string dir;
+        std::shared_ptr<const View> view;
+    };
+    static std::array<Cached, 4> cache;  // the directories in use: few
+    static size_t next_slot = 0;
+
+    struct stat st {};
+    if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0) { err = errno; return nullptr; }
+    if (!S_ISDIR(st.st_mode)) { err = ENOTDIR; return nullptr; }
+    for (Cached& c : cache) {
+        if (!c.view || c.dir != dir) continue;
+        const View& v = *c.view;
+        if (!v.racy && v.dev == st.st_dev && v.ino == st.st_ino && same_time(v.mtime, st.st_mtim) &&
+            same_time(v.ctime, st.st_ctim))
+            return c.view;
+        c.view.reset();  // let the old listing go before the new one is made
     }
-    AliasMaker aliases(taken);
-    for (size_t i = 0; i < out.size(); ++i)
-        if (needs_alias[i]) out[i].e.name = aliases.next(alias_stem(out[i].host_name));
-    return true;
+    std::shared_ptr<const View> v = read_view(dir, st, err);
+    if (!v) return nullptr;
+    Cached* slot = nullptr;
+    for (Cached& c : cache) if (c.dir == dir) slot = &c;
+    if (!slot) {
+        slot = &cache[next_slot];
+        next_slot = (next_slot + 1) % cache.size();
+    }
+    *slot = {dir, v};
+    return v;
 }
 
 // Splits a DOS name into the 11 bytes of a directory entry as find-first's
@@ -232,14 +435,25 @@ bool real_path(const std::string& p, std::string& out) {
     return true;
 }
 
-// The entry of `dir` that a DOS name component means: the exact host name,
-// else a DOS name or alias, else a host name in another case. `host` is the
-// component as a host name: code page 437 bytes become UTF-8.
-const Listed* match_component(const std::vector<Listed>& list, std::string_view c,
-                              std::string_view host) {
-    for (const Listed& l : list) if (l.host_name == c || l.host_name == host) return &l;
-    for (const Listed& l : list) if (iequal(l.e.name, c)) return &l;
-    for (const Listed& l : list) if (iequal(l.host_name, host)) return &l;
+// The entry of a directory that a DOS name component means: the exact host
+// name, else a DOS name or alias, else a host name in another case. `host` is
+// the component as a host name: code page 437 bytes become UTF-8.
+const View::Item* match_component(const View& v, std::string_view c, std::string_view host) {
+    auto exact = [&](std::string_view name) -> const View::Item* {
+        auto it = std::lower_bound(v.items.begin(), v.items.end(), name,
+                                   [&](const View::Item& i, std::string_view n) { return v.host(i) < n; });
+        return it != v.items.end() && v.host(*it) == name ? &*it : nullptr;
+    };
+    if (const View::Item* i = exact(c)) return i;
+    if (const View::Item* i = exact(host)) return i;
+    DosForm f;
+    if (dos_form(upper(c), f)) {
+        auto it = std::lower_bound(v.by_dos.begin(), v.by_dos.end(), f, [&](uint32_t i, const DosForm& x) {
+            return std::memcmp(v.items[i].dos.data(), x.data(), 11) < 0;
+        });
+        if (it != v.by_dos.end() && v.items[*it].dos == f) return &v.items[*it];
+    }
+    for (const View::Item& i : v.items) if (iequal(v.host(i), host)) return &i;
     return nullptr;
 }
 
@@ -286,6 +500,22 @@ bool valid_name(std::string_view component) {
     for (char ch : component) {
         auto c = static_cast<unsigned char>(ch);
         if (c < 0x20 || c == 0x7F || kRefused.find(ch) != std::string_view::npos) return false;
+    }
+    return true;
+}
+
+bool short_form(std::string_view part, std::string& out) {
+    out.assign(part);
+    if (part == "." || part == "..") return true;
+    size_t dot = part.find('.');
+    std::string_view base = trim_trailing_blanks(part.substr(0, dot));
+    std::string_view ext = dot == std::string_view::npos ? std::string_view{} : part.substr(dot + 1);
+    if (base.empty() || ext.find('.') != std::string_view::npos) return false;
+    out.assign(base.substr(0, 8));
+    ext = trim_trailing_blanks(ext.substr(0, 3));
+    if (!ext.empty()) {
+        out += '.';
+        out += ext;
     }
     return true;
 }
@@ -342,18 +572,17 @@ Error walk(std::string& dir, const std::vector<std::string>& parts, std::string&
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string& p = parts[i];
         if (p == "..") { dir = join(dir, p); continue; }
-        std::vector<Listed> list;
         int err = 0;
-        if (!list_dir(dir, list, err))
-            return err == ENOENT || err == ENOTDIR ? Error::PathNotFound : from_errno(err);
+        std::shared_ptr<const View> v = view_of(dir, err);
+        if (!v) return err == ENOENT || err == ENOTDIR ? Error::PathNotFound : from_errno(err);
         std::string host = cp437_to_utf8(p);
-        const Listed* l = match_component(list, p, host);
+        const View::Item* l = match_component(*v, p, host);
         if (i + 1 == parts.size()) {
-            last = l ? l->host_name : host;
+            last = l ? std::string(v->host(*l)) : host;
             return Error::None;
         }
-        if (!l || !(l->e.attr & kDirectory)) return Error::PathNotFound;
-        dir = join(dir, l->host_name);
+        if (!l || !(l->attr & kDirectory)) return Error::PathNotFound;
+        dir = join(dir, v->host(*l));
     }
     return Error::None;
 }
@@ -370,14 +599,14 @@ Error resolve(std::string_view dos_path, bool confine, Resolved& out) {
     std::string_view dev = parts.empty() ? std::string_view{} : device_name(parts.back());
     std::string last;
     if (Error e = walk(dir, parts, last); e != Error::None) return e;
+    out.host_path = last.empty() ? (dir.empty() ? std::string(".") : dir) : join(dir, last);
+    struct stat st {};
+    out.exists = stat(out.host_path.c_str(), &st) == 0;
     if (!dev.empty()) {
         out.is_device = true;
         out.device = std::string(dev);
         return Error::None;
     }
-    out.host_path = last.empty() ? (dir.empty() ? std::string(".") : dir) : join(dir, last);
-    struct stat st {};
-    out.exists = stat(out.host_path.c_str(), &st) == 0;
 
     if (confine) {
         std::string root, target;
@@ -394,20 +623,22 @@ Error resolve(std::string_view dos_path, bool confine, Resolved& out) {
     return Error::None;
 }
 
+std::string_view dir_part(std::string_view pattern) {
+    size_t cut = pattern.find_last_of("\\/");
+    if (cut != std::string_view::npos) return pattern.substr(0, cut + 1);
+    if (pattern.size() >= 2 && pattern[1] == ':') return pattern.substr(0, 2);
+    return {};
+}
+
 Error find_first(Search& s, std::string_view pattern, uint8_t attr, Entry& out) {
     s = Search{};
-    size_t cut = pattern.find_last_of("\\/");
-    std::string_view mask = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
-    std::string_view dir_part = cut == std::string_view::npos ? std::string_view{} : pattern.substr(0, cut + 1);
-    if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') {
-        dir_part = pattern.substr(0, 2);
-        mask = pattern.substr(2);
-    }
+    const std::string_view where = dir_part(pattern);
+    const std::string_view mask = pattern.substr(where.size());
     std::string dir;
-    if (!dir_part.empty()) {
+    if (!where.empty()) {
         Resolved r;
         // "SUB\" names the directory SUB; "\" and "C:" name roots.
-        std::string d(dir_part);
+        std::string d(where);
         if (d.size() > 1 && is_sep(d.back()) && d[d.size() - 2] != ':') d.pop_back();
         if (Error e = resolve(d, false, r); e != Error::None) return e == Error::FileNotFound ? Error::PathNotFound : e;
         if (!r.exists) return Error::PathNotFound;
@@ -415,22 +646,47 @@ Error find_first(Search& s, std::string_view pattern, uint8_t attr, Entry& out) 
     }
     if (mask.empty()) return Error::FileNotFound;
 
-    std::vector<Listed> list;
     int err = 0;
-    if (!list_dir(dir, list, err)) return err == ENOENT || err == ENOTDIR ? Error::PathNotFound : from_errno(err);
-    for (Listed& l : list) {
-        if ((l.e.attr & kDirectory) && !(attr & kDirectory)) continue;
-        if ((l.e.attr & kHidden) && !(attr & kHidden)) continue;
-        if (wildcard_match(mask, l.e.name)) s.matches.push_back(std::move(l.e));
+    std::shared_ptr<const View> v = view_of(dir, err);
+    if (!v) return err == ENOENT || err == ENOTDIR ? Error::PathNotFound : from_errno(err);
+    s.view = std::move(v);
+    s.dir = std::move(dir);
+    s.mask = std::string(mask);
+    s.attr = attr;
+    if (Error e = find_next(s, out); e != Error::None) {
+        s = Search{};
+        return e == Error::NoMoreFiles ? Error::FileNotFound : e;
     }
-    if (s.matches.empty()) return Error::FileNotFound;
-    return find_next(s, out);
+    return Error::None;
 }
 
 Error find_next(Search& s, Entry& out) {
-    if (s.next >= s.matches.size()) return Error::NoMoreFiles;
-    out = s.matches[s.next++];
-    return Error::None;
+    if (!s.view) return Error::NoMoreFiles;
+    const View& v = *s.view;
+    while (s.next < v.items.size()) {
+        const View::Item& i = v.items[s.next++];
+        // What a stranger's link reaches outside is not offered, as the
+        // confined resolve would refuse it.
+        if ((i.attr & View::kLeadsOut) || !has_name(i)) continue;
+        if ((i.attr & kDirectory) && !(s.attr & kDirectory)) continue;
+        if ((i.attr & kHidden) && !(s.attr & kHidden)) continue;
+        Entry e;
+        e.name = dos_name(i);
+        if (!wildcard_match(s.mask, e.name)) continue;
+        e.host_path = join(s.dir, v.host(i));
+        struct stat st {};
+        // Gone or changed into something DOS has not got since the listing: not there.
+        if (stat(e.host_path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode) != bool(i.attr & kDirectory) || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
+            continue;
+        e.attr = i.attr & ~View::kLeadsOut;
+        if (!(st.st_mode & S_IWUSR)) e.attr |= kReadOnly;
+        e.size = e.attr & kDirectory ? 0 : uint32_t(std::min<uint64_t>(uint64_t(st.st_size), UINT32_MAX));
+        pack_time(st.st_mtime, e);
+        out = std::move(e);
+        return Error::None;
+    }
+    return Error::NoMoreFiles;
 }
 
 }  // namespace pc::dos

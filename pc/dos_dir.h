@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,16 +54,22 @@ struct Entry {
     uint16_t time = 0, date = 0;  // DOS packed format
 };
 
-// A find-first / find-next in progress.
+struct View;  // a directory as DOS sees it
+
+// A find-first / find-next in progress: the names as they were at find-first,
+// each entry looked at when find-next reaches it.
 struct Search {
-    std::vector<Entry> matches;
+    std::shared_ptr<const View> view;
+    std::string dir, mask;
+    uint8_t attr = 0;
     size_t next = 0;
 };
 
 // Find first (INT 21h/4Eh): `pattern` is a DOS path whose last part may hold
 // wildcards ("*.VRN", "SUB\\A?.ANS"). Plain files are always found (read-only
 // and archive included); hidden, system and directories only when `attr` asks.
-// Entries come in directory order: host names in byte order.
+// Entries come in directory order: host names in byte order. Links that lead
+// out of the directory they lie in are not found.
 // No match gives FileNotFound; a directory part that names nothing, PathNotFound.
 Error find_first(Search& s, std::string_view pattern, uint8_t attr, Entry& out);
 Error find_next(Search& s, Entry& out);  // INT 21h/4Fh; NoMoreFiles at the end
@@ -73,9 +80,13 @@ Error find_next(Search& s, Entry& out);  // INT 21h/4Fh; NoMoreFiles at the end
 // without an extension and "*.*" matches every name.
 bool wildcard_match(std::string_view mask, std::string_view dos_name);
 
+// The directory part of a search pattern, where its names are found:
+// "SUB\\" of "SUB\\*.VOR", "C:" of "C:*.*", empty for a bare mask.
+std::string_view dir_part(std::string_view pattern);
+
 struct Resolved {
     std::string host_path;  // path to hand to the host's open()/creat()
-    bool exists = false;
+    bool exists = false;    // for a device too: whether a host file has its name
     bool is_device = false; // CON, NUL, PRN, AUX, ... : see `device`
     std::string device;     // the device name, upper case, when is_device
 };
@@ -96,5 +107,11 @@ std::string_view device_name(std::string_view part);
 // False for a part DOS refuses as a name: empty, control bytes, wildcards,
 // separators and the characters " + , ; < = > [ ] |.
 bool valid_name(std::string_view part);
+// A name part as DOS took it when a program named a file: the name cut to 8
+// characters and the extension to 3, a dot with nothing after it dropped
+// ("LONGFILENAME.TEXT" is LONGFILE.TEX, "ABC." is ABC). False for what no
+// DOS name can be: nothing before the dot (".TXT") or a second dot ("A.B.C").
+// "." and ".." stay as they are.
+bool short_form(std::string_view part, std::string& out);
 
 }  // namespace pc::dos

@@ -1,154 +1,97 @@
 #include "formrun/console/dos_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
 
 namespace formrun::console {
 
 namespace {
 
-Error errno_error() { return from_dos(pc::dos::from_errno(errno)); }
-
-// The parts of a name before resolving: what the run-time refuses itself.
-Error check_name(std::string_view name) {
+// The name as DOS takes it, with what the run-time refuses itself refused:
+// every part must be a valid name, and the file's own part must have a DOS
+// form, to which it is cut (see short_form).
+Error dos_name(std::string_view name, std::string& out) {
     if (name.empty()) return Error::BadFileName;
     // A drive letter is for the resolver to refuse.
     size_t start = name.size() >= 2 && name[1] == ':' ? 2 : 0;
-    for (size_t i = 0; i <= name.size(); ++i) {
+    for (size_t i = start; i <= name.size(); ++i) {
         if (i < name.size() && name[i] != '\\' && name[i] != '/') continue;
         std::string_view part = name.substr(start, i - start);
         // An empty part is a doubled or leading separator, which it also judges.
         if (!part.empty() && (!pc::dos::valid_name(part) || part.size() > NAME_MAX))
             return Error::BadFileName;
+        if (i == name.size()) {
+            std::string cut;
+            if (!pc::dos::short_form(part, cut)) return Error::BadFileName;
+            out = std::string(name.substr(0, start)) + cut;
+            return Error::None;
+        }
         start = i + 1;
     }
     return Error::None;
 }
 
-// Resolves a script's file name inside the current directory. Only the null
+constexpr pc::dos::Rules kRules{.confine = true};
+
+// Opens a script's file name inside the current directory. Only the null
 // device is offered: the console belongs to the screen, and there is no
 // printer or serial port.
-Error resolve(std::string_view name, pc::dos::Resolved& r) {
-    if (Error e = check_name(name); e != Error::None) return e;
-    if (pc::dos::Error e = pc::dos::resolve(name, true, r); e != pc::dos::Error::None) return from_dos(e);
-    if (r.is_device && r.device != "NUL") return Error::DeviceIOError;
-    return Error::None;
-}
-
-// Opens and makes sure it is a plain file: a directory is refused as DOS
-// refuses it, and a pipe or device is opened without blocking and refused.
-Error open_plain(const std::string& path, int flags, File& f) {
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    if (fd < 0) return errno_error();
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return Error::PathFileAccessError;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    f.fd = fd;
-    return Error::None;
-}
-
-void start(File& f, std::string_view name, bool for_write) {
+Error open(std::string_view name, pc::dos::Mode mode, File& f) {
     close(f);
-    f = File{};
     f.name = std::string(name);
-    f.for_write = for_write;
+    std::string dos;
+    if (Error e = dos_name(name, dos); e != Error::None) return e;
+    if (Error e = from_dos(pc::dos::open(dos, mode, kRules, f)); e != Error::None) return e;
+    if (!f.device.empty() && f.device != "NUL") {
+        close(f);
+        return Error::DeviceIOError;
+    }
+    return Error::None;
 }
 
 }  // namespace
 
-Error create_file(std::string_view name, File& f) {
-    start(f, name, true);
-    pc::dos::Resolved r;
-    if (Error e = resolve(name, r); e != Error::None) return e;
-    if (r.is_device) { f.device = r.device; return Error::None; }
-    struct stat st {};
-    // Refused before O_TRUNC can touch anything that is not a plain file, or a
-    // file the directory search shows as read-only (even to root, as on DOS).
-    if (r.exists && (stat(r.host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-                     !(st.st_mode & S_IWUSR)))
-        return Error::PathFileAccessError;
-    return open_plain(r.host_path, O_WRONLY | O_CREAT | O_TRUNC, f);
-}
+Error create_file(std::string_view name, File& f) { return open(name, pc::dos::Mode::Create, f); }
 
 Error open_read(std::string_view name, bool create_missing, File& f) {
-    start(f, name, false);
-    pc::dos::Resolved r;
-    if (Error e = resolve(name, r); e != Error::None) return e;
-    if (r.is_device) { f.device = r.device; return Error::None; }
-    if (!r.exists && !create_missing) return Error::FileNotFound;
-    return open_plain(r.host_path, r.exists ? O_RDONLY : (O_RDWR | O_CREAT | O_EXCL), f);
+    return open(name, create_missing ? pc::dos::Mode::ReadOrCreate : pc::dos::Mode::Read, f);
 }
 
 Error read(File& f, void* buf, size_t n, size_t& got) {
-    got = 0;
-    if (!f.device.empty()) return Error::None;
-    if (f.fd < 0) return Error::BadFileNameOrNumber;
-    auto* p = static_cast<char*>(buf);
-    while (got < n) {
-        ssize_t k = ::read(f.fd, p + got, n - got);
-        if (k < 0 && errno == EINTR) continue;
-        if (k < 0) return errno_error();
-        if (k == 0) break;
-        got += size_t(k);
-    }
+    return from_dos(pc::dos::read(f, buf, n, got));
+}
+
+Error write(File& f, std::string_view bytes) { return from_dos(pc::dos::write(f, bytes)); }
+
+Error length(File& f, uint32_t& out) { return from_dos(pc::dos::length(f, out)); }
+
+Error close(File& f) { return from_dos(pc::dos::close(f)); }
+
+bool names_file(const File& f, std::string_view name) {
+    return pc::dos::names_open_file(name, kRules, f);
+}
+
+namespace {
+
+// Host files named like devices are left out: opening one by its name gives
+// the device, which the opener refuses.
+Error next_file(Find& f, pc::dos::Error err, pc::dos::Entry& e, std::string& name) {
+    while (err == pc::dos::Error::None && !pc::dos::device_name(e.name).empty())
+        err = pc::dos::find_next(f.s, e);
+    if (err != pc::dos::Error::None) return from_dos(err);
+    name = e.name;
     return Error::None;
 }
 
-Error write(File& f, std::string_view bytes) {
-    if (!f.device.empty()) return Error::None;
-    if (f.fd < 0 || !f.for_write) return Error::BadFileNameOrNumber;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t k = ::write(f.fd, bytes.data() + done, bytes.size() - done);
-        if (k < 0 && errno == EINTR) continue;
-        if (k < 0) return errno_error();
-        if (k == 0) return Error::DiskFull;
-        done += size_t(k);
-    }
-    return Error::None;
-}
-
-Error length(File& f, uint32_t& out) {
-    out = 0;
-    if (!f.device.empty()) return Error::None;
-    if (f.fd < 0) return Error::BadFileNameOrNumber;
-    struct stat st {};
-    if (fstat(f.fd, &st) != 0) return errno_error();
-    out = st.st_size > off_t(UINT32_MAX) ? UINT32_MAX : uint32_t(st.st_size);
-    return Error::None;
-}
-
-Error close(File& f) {
-    f.device.clear();
-    if (f.fd < 0) return Error::None;
-    int fd = f.fd;
-    f.fd = -1;
-    // A late write error (a full disk over the network) shows up here.
-    if (::close(fd) != 0 && errno != EINTR) return errno_error();
-    return Error::None;
-}
+}  // namespace
 
 Error find_first(Find& f, std::string_view mask, std::string& name) {
     pc::dos::Entry e;
-    if (pc::dos::Error err = pc::dos::find_first(f.s, mask, 0, e); err != pc::dos::Error::None)
-        return from_dos(err);
-    name = e.name;
-    return Error::None;
+    return next_file(f, pc::dos::find_first(f.s, mask, 0, e), e, name);
 }
 
 Error find_next(Find& f, std::string& name) {
     pc::dos::Entry e;
-    if (pc::dos::Error err = pc::dos::find_next(f.s, e); err != pc::dos::Error::None)
-        return from_dos(err);
-    name = e.name;
-    return Error::None;
+    return next_file(f, pc::dos::find_next(f.s, e), e, name);
 }
 
 }  // namespace formrun::console

@@ -10,14 +10,12 @@
 
 #include "formrun/console/errors.h"
 #include "pc/dos_dir.h"
+#include "pc/dos_file.h"
 
 namespace formrun::console {
 
-struct File {
-    int fd = -1;
+struct File : pc::dos::File {
     std::string name;        // as the script gave it
-    std::string device;      // "NUL" when the name is that device, else empty
-    bool for_write = false;
 };
 
 // Output file: create or truncate for writing. Confined to the current directory.
@@ -31,8 +29,11 @@ Error read(File& f, void* buf, size_t n, size_t& got);
 Error write(File& f, std::string_view bytes);
 Error length(File& f, uint32_t& out);
 Error close(File& f);  // idempotent
+// Whether `name` is the file open in `f`, in any spelling (case, ~N alias, link).
+bool names_file(const File& f, std::string_view name);
 
-// Directory search for plain files (attribute 0: read-only included), DOS names.
+// Directory search for plain files (attribute 0: read-only included), DOS
+// names; files named like devices and links leading out are not found.
 struct Find {
     pc::dos::Search s;
 };

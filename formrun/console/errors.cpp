@@ -9,6 +9,7 @@ std::string_view error_message(Error e) {
         case Error::OutOfStringSpace: return "Out of string space";
         case Error::BadFileNameOrNumber: return "Bad file name or number";
         case Error::FileNotFound: return "File not found";
+        case Error::FileAlreadyOpen: return "File already open";
         case Error::DeviceIOError: return "Device I/O error";
         case Error::DiskFull: return "Disk full";
         case Error::InputPastEndOfFile: return "Input past end of file";

@@ -15,6 +15,7 @@ enum class Error : uint8_t {
     OutOfStringSpace = 14,
     BadFileNameOrNumber = 52,
     FileNotFound = 53,
+    FileAlreadyOpen = 55,
     DeviceIOError = 57,
     DiskFull = 61,
     InputPastEndOfFile = 62,

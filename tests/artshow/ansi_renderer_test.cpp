@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -273,10 +278,12 @@ TEST(AnsiRenderer, FilesThatCannotBeRead) {
         {"NOPE.VOR", 2},
         {"SUB\\NOPE.VOR", 3},
         {"SUBDIR", 5},  // a directory opens but does not read
+        {"PIPE.VOR", 5},  // not a plain file: refused without waiting for a writer
     };
     for (const Case& c : cases) {
         Fixture f;
         f.dir.write("SUBDIR/X.VOR", "x");
+        ASSERT_EQ(mkfifo("PIPE.VOR", 0600), 0);
         f.m.video[0] = 'q';
         ansi::RenderResult r = ansi::render(f.v, slot(c.name), 3, 0);
         EXPECT_EQ(r.dos_error, c.error) << c.name;
@@ -295,6 +302,16 @@ TEST(AnsiRenderer, NamesResolveLikeDos) {
     f.prompt_key();
     EXPECT_EQ(ansi::render(f.v, slot("LOWER.VOR"), 0, 0).dos_error, 0);
     EXPECT_EQ(f.row_text(1, 1, 2), "ok");
+}
+
+TEST(AnsiRenderer, HostFilesNamedLikeDevicesAreDrawnAsFiles) {
+    for (const char* name : {"CON.VOR", "AUX.VOR", "NUL.VOR", "prn", "com1.ans"}) {
+        Fixture f;
+        f.dir.write(name, "\x1b[Hok");
+        f.prompt_key();
+        EXPECT_EQ(ansi::render(f.v, slot(name), 0, 0).dos_error, 0) << name;
+        EXPECT_EQ(f.row_text(1, 1, 2), "ok") << name;
+    }
 }
 
 TEST(AnsiRenderer, EmptyNameReadsTypedLines) {

@@ -335,6 +335,22 @@ TEST_F(MainScreenTest, AFileListedUnderItsAliasOpens) {
     EXPECT_EQ(s.text(28, 25, 25), "Press Any Key To Continue");
 }
 
+TEST_F(MainScreenTest, AFileListedFromAnotherDirectoryOpensThere) {
+    std::filesystem::create_directories(dir.path() / "work");
+    dir.write("sub/IN-SUB.VOR", "\x1b[2Jsub");
+    dir.write("UP.VOR", "\x1b[2Jup");
+    std::filesystem::current_path(dir.path() / "work");
+    for (const char* mask : {"..\\SUB\\*.VOR", "../*.VOR"}) {
+        Session s;
+        s.host.text(std::string(" ") + mask + "\r\r");
+        EXPECT_EQ(s.run(), std::nullopt) << mask;
+        EXPECT_EQ(s.app.list.count, 1) << mask;
+        EXPECT_EQ(s.report, "") << mask;
+        EXPECT_EQ(s.text(1, 1, 3), mask[3] == 'S' ? "sub" : "up ") << mask;
+    }
+    std::filesystem::current_path(dir.path());
+}
+
 TEST_F(MainScreenTest, AFileThatCannotBeOpenedStopsTheProgram) {
     dir.write("GONE.VOR", "x");
     Session s;

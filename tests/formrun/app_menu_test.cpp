@@ -41,6 +41,21 @@ TEST(Discovery, TakesTheFirstTenNonEmptyScriptsInDirectoryOrder) {
     EXPECT_EQ(list.entries[0].title, padded("Title 11"));
 }
 
+TEST(Discovery, LeavesOutEntriesTheOpenerRefuses) {
+    for (const char* bad : {"link-out", "CON.VRN", "aux.vrn", "COM1.VRN", "Nul.Vrn"}) {
+        WorkDir dir;
+        dir.write("GOOD.VRN", script("Good", "O"));
+        if (std::string_view(bad) == "link-out")
+            std::filesystem::create_symlink("/etc/passwd", dir.path() / "A.VRN");
+        else
+            dir.write(bad, script("Bad", "O"));
+        formrun::ScriptList list;
+        ASSERT_FALSE(formrun::discover(list)) << bad;
+        ASSERT_EQ(list.count, 1) << bad;
+        EXPECT_EQ(list.entries[0].file_name, "GOOD.VRN") << bad;
+    }
+}
+
 TEST(Discovery, TitlesAreCutOrPaddedToForty) {
     WorkDir dir;
     dir.write("A.VRN", std::string(50, 'x') + "\r\nOUTFILE:O\r\n");

@@ -71,6 +71,41 @@ TEST_F(DosFiles, ReadsThroughAliasesAndCreatesMissingArtFiles) {
     EXPECT_TRUE(fs::exists("missing.ans"));
 }
 
+TEST_F(DosFiles, NamesAreTakenAsDosTookThem) {
+    fs::create_directory("sub");
+    struct Case {
+        const char* name;
+        Error error;
+        const char* host;   // the file made, when no error
+    };
+    const Case cases[] = {
+        {"LONGFILENAME.TEXT", Error::None, "LONGFILE.TEX"},
+        {"ABC.", Error::None, "ABC"},
+        {"sub\\LongerName.Text", Error::None, "sub/LongerNa.Tex"},
+        {"Out.Txt", Error::None, "Out.Txt"},
+        {"A.B.C", Error::BadFileName, ""},
+        {".TXT", Error::BadFileName, ""},
+        {"SUB\\", Error::BadFileName, ""},
+        {"NEW\\", Error::BadFileName, ""},
+        {"A|B.TXT", Error::BadFileName, ""},
+    };
+    for (bool output : {true, false}) {   // OUTFILE and ANSI follow one rule
+        for (const Case& c : cases) {
+            con::File f;
+            EXPECT_EQ(output ? con::create_file(c.name, f) : con::open_read(c.name, true, f), c.error)
+                << c.name;
+            con::close(f);
+            if (*c.host) {
+                EXPECT_TRUE(fs::is_regular_file(c.host)) << c.name;
+                fs::remove(c.host);
+            }
+        }
+        std::vector<std::string> left;
+        for (const auto& e : fs::recursive_directory_iterator(".")) left.push_back(e.path().string());
+        EXPECT_EQ(left, std::vector<std::string>{"./sub"});
+    }
+}
+
 TEST_F(DosFiles, RefusedNamesGiveTheirErrors) {
     fs::create_directory("sub");
     fs::create_symlink("../outside.txt", "link-out");

@@ -1,5 +1,7 @@
 #include "formrun/script_runner.h"
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -202,6 +204,54 @@ TEST(ScriptRunner, FailuresBecomeFaults) {
             EXPECT_EQ(t.dir.read("OUT.TXT"), header("T")) << c.name;
         }
     }
+}
+
+TEST(ScriptRunner, OutputFileNamingTheScriptItselfIsRefused) {
+    struct Case {
+        const char* script;   // host name of the script
+        const char* run_as;   // the name the menu gives it
+        const char* outfile;
+    };
+    const Case cases[] = {
+        {"APP.VRN", "APP.VRN", "APP.VRN"},
+        {"APP.VRN", "APP.VRN", "app.vrn"},
+        {"APP.VRN", "APP.VRN", "SUB\\..\\App.Vrn"},
+        {"APP.VRN", "APP.VRN", "LINK.VRN"},                    // a link to it
+        {"Long Script Name.vrn", "LONGSC~1.VRN", "LONGSC~1.VRN"},
+        {"Long Script Name.vrn", "LONGSC~1.VRN", "long script name.VRN"},
+    };
+    for (const Case& c : cases) {
+        Runner t;
+        const std::string script = std::string("T\r\nOUTFILE:") + c.outfile + "\r\nINPUT:05 A;\r\n";
+        t.dir.write(c.script, script);
+        std::filesystem::create_symlink("APP.VRN", t.dir.path() / "LINK.VRN");
+        const formrun::Fault f = formrun::run_script(t.state, c.run_as);
+        EXPECT_EQ(f.error, Error::FileAlreadyOpen) << c.outfile;
+        EXPECT_EQ(f.where, formrun::kAtOutfile) << c.outfile;
+        EXPECT_EQ(t.dir.read(c.script), script) << c.outfile;
+    }
+}
+
+TEST(ScriptRunner, AFullDiskKeepsWholeLinesAndIsReported) {
+    Runner t;
+    t.host.text("hello");
+    t.host.key(13, 0x1C);
+    t.host.text("world");
+    t.host.key(13, 0x1C);
+    const std::string kept = header("T") + "A:hello\r\n";
+    // A file-size limit stands for the disk: room for the header, the first
+    // answer and half of the second.
+    rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = kept.size() + 4;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const formrun::Fault f = t.run("T\r\nOUTFILE:OUT.TXT\r\nINPUT:10 A:;\r\nINPUT:10 B:;\r\n");
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(f.error, Error::DiskFull);
+    EXPECT_EQ(f.where, formrun::kAtOutWrite);
+    EXPECT_EQ(formrun::error_message(f.error), "Disk full");
+    EXPECT_EQ(t.dir.read("OUT.TXT"), kept);
 }
 
 TEST(ScriptRunner, OutputNamesMayNotLeaveTheDirectory) {

@@ -75,6 +75,26 @@ TEST_F(DosDir, AliasNumbersPastNineShortenTheName) {
     EXPECT_EQ(r.host_path, "artwork number 9.ansi");  // 9 sorts after 10 and 11
 }
 
+TEST_F(DosDir, AliasesOfStemsWithOneBeginningShareTheirNumbers) {
+    for (int i = 0; i < 10; ++i) {
+        put("artwork " + std::to_string(i) + ".ans");
+        put("artwox " + std::to_string(i) + ".ans");
+    }
+    put("ARTWO~11.ANS");   // a real file's name is never given as an alias
+    pc::dos::Resolved r;
+    struct Case { const char* alias; const char* host; };
+    const Case cases[] = {
+        {"ARTWOR~9.ANS", "artwork 8.ans"}, {"ARTWO~10.ANS", "artwork 9.ans"},
+        {"ARTWOX~9.ANS", "artwox 8.ans"},  {"ARTWO~12.ANS", "artwox 9.ans"},
+        {"ARTWO~11.ANS", "ARTWO~11.ANS"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(pc::dos::resolve(c.alias, true, r), Error::None) << c.alias;
+        EXPECT_EQ(r.host_path, c.host) << c.alias;
+    }
+    EXPECT_EQ(names("*.ANS", 0).size(), 21u);
+}
+
 TEST_F(DosDir, SearchesWithADirectoryPart) {
     fs::create_directory("Sub");
     put("Sub/one.ans");
@@ -178,6 +198,44 @@ TEST_F(DosDir, ConfinementKeepsPathsInsideTheCurrentDirectory) {
     EXPECT_EQ(pc::dos::resolve("D:x.txt", false, r), Error::InvalidDrive);
     ASSERT_EQ(pc::dos::resolve("\\", false, r), Error::None);
     EXPECT_EQ(r.host_path, "/");
+}
+
+TEST_F(DosDir, SearchesLeaveOutLinksLeadingOutOfTheirDirectory) {
+    put("b.ans");
+    fs::create_directory("sub");
+    put("sub/in.ans");
+    fs::create_symlink("../outside.txt", "file-out.ans");
+    fs::create_symlink("/etc/passwd", "passwd.ans");
+    fs::create_symlink("b.ans", "file-in.ans");
+    fs::create_symlink("../b.ans", "sub/up.ans");      // out of sub, though inside here
+    fs::create_symlink("in.ans", "sub/same.ans");
+    EXPECT_EQ(names("*.ANS", 0), (std::vector<std::string>{"B.ANS", "FILE-IN.ANS"}));
+    EXPECT_EQ(names("SUB\\*.ANS", 0), (std::vector<std::string>{"IN.ANS", "SAME.ANS"}));
+}
+
+TEST_F(DosDir, AKeptListingFollowsChangesToTheDirectory) {
+    put("one.ans");
+    put("long name one.ans");
+    // A directory changed just before it is listed is listed again each time;
+    // wait until this one's listing can be kept.
+    usleep(300 * 1000);
+    pc::dos::Resolved r;
+    ASSERT_EQ(pc::dos::resolve("LONGNA~1.ANS", true, r), Error::None);
+    EXPECT_EQ(r.host_path, "long name one.ans");
+
+    put("two.ans");
+    fs::rename("long name one.ans", "long name zwei.ans");
+    put("long name aaa.ans");   // takes ~1 now
+    ASSERT_EQ(pc::dos::resolve("TWO.ANS", true, r), Error::None);
+    EXPECT_TRUE(r.exists);
+    ASSERT_EQ(pc::dos::resolve("LONGNA~1.ANS", true, r), Error::None);
+    EXPECT_EQ(r.host_path, "long name aaa.ans");
+    ASSERT_EQ(pc::dos::resolve("LONGNA~2.ANS", true, r), Error::None);
+    EXPECT_EQ(r.host_path, "long name zwei.ans");
+    EXPECT_EQ(names("*.ANS", 0), (std::vector<std::string>{"LONGNA~1.ANS", "LONGNA~2.ANS", "ONE.ANS",
+                                                            "TWO.ANS"}));
+    fs::remove("one.ans");
+    EXPECT_EQ(names("O*.ANS", 0), std::vector<std::string>{});
 }
 
 TEST_F(DosDir, DeviceNamesWinOverFiles) {
