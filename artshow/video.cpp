@@ -99,6 +99,10 @@ void scroll_up(Video& v, uint8_t left, uint8_t top, uint8_t right, uint8_t botto
 }
 
 void scroll_at_row_limit(Video& v, uint8_t& row) {
+    if (v.scrolled_off) {
+        const uint8_t* top = v.m->video.data();
+        v.scrolled_off->insert(v.scrolled_off->end(), top, top + 2 * size_t(v.columns));
+    }
     scroll_up(v, 0, 0, v.columns, static_cast<uint8_t>(v.row_limit - 1), 1);
     row = static_cast<uint8_t>(v.row_limit - 1);
 }

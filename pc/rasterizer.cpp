@@ -1,5 +1,7 @@
 #include "pc/rasterizer.h"
 
+#include <array>
+
 #include "pc/colour.h"
 #include "pc/rom_font.h"
 
@@ -22,24 +24,32 @@ View view_of(const Machine& m, Phase phase) {
     return v;
 }
 
-void draw_rows(const View& v, int first, int count, uint32_t* out, size_t stride) {
+namespace {
+
+constexpr auto kIndices = std::to_array<uint8_t>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+static_assert(kIndices.size() == kVgaPalette.size());
+
+// `colours` maps a PC colour to the pixel value stored.
+template <typename Pixel, size_t N>
+void rows(const View& v, int first, int count, Pixel* out, size_t stride,
+          const std::array<Pixel, N>& colours) {
     const int cw = cell_width(v.columns);
     const uint8_t* glyphs = v.font->glyphs.data();
     for (int r = 0; r < count; ++r) {
         const int row = first + r;
         const uint8_t* cell = v.cells + size_t(row) * v.columns * 2;
-        uint32_t* line0 = out + size_t(r) * kCellHeight * stride;
+        Pixel* line0 = out + size_t(r) * kCellHeight * stride;
         for (int c = 0; c < v.columns; ++c, cell += 2) {
             const uint8_t ch = cell[0], attr = cell[1];
-            const uint32_t bg = kVgaPalette[attr_bg(attr)];
-            const uint32_t fg = kVgaPalette[attr_fg(attr)];
+            const Pixel bg = colours[attr_bg(attr)];
+            const Pixel fg = colours[attr_fg(attr)];
             const bool hidden = attr_blinks(attr) && !v.phase.text_shown;
             // Line-drawing glyphs C0h-DFh carry their eighth column into the ninth.
             const bool extend = cw == 9 && ch >= 0xC0 && ch <= 0xDF;
             const bool cursor_here = v.cursor && v.phase.cursor_shown && row == v.cursor_row &&
                                      c == v.cursor_col;
             const uint8_t* g = glyphs + 16 * ch;
-            uint32_t* px = line0 + size_t(c) * cw;
+            Pixel* px = line0 + size_t(c) * cw;
             for (int y = 0; y < kCellHeight; ++y, px += stride) {
                 // The cursor fills its scan lines across the whole cell, ninth dot too.
                 const bool cursor_line = cursor_here && y >= v.cursor_start && y <= v.cursor_end;
@@ -49,6 +59,16 @@ void draw_rows(const View& v, int first, int count, uint32_t* out, size_t stride
             }
         }
     }
+}
+
+}  // namespace
+
+void draw_rows(const View& v, int first, int count, uint32_t* out, size_t stride) {
+    rows(v, first, count, out, stride, kVgaPalette);
+}
+
+void draw_rows_indexed(const View& v, int first, int count, uint8_t* out, size_t stride) {
+    rows(v, first, count, out, stride, kIndices);
 }
 
 void draw(const View& v, Image& out) {

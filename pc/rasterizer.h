@@ -46,6 +46,8 @@ inline int height_of(const View& v) { return v.rows * kCellHeight; }
 // Cell rows [first, first + count) into `out` as 0x00RRGGBB, `stride` pixels
 // a line: kCellHeight lines per cell row.
 void draw_rows(const View& v, int first, int count, uint32_t* out, size_t stride);
+// The same pixels as PC colour numbers 0-15 (what a palette PNG stores).
+void draw_rows_indexed(const View& v, int first, int count, uint8_t* out, size_t stride);
 
 struct Image {
     int width = 0, height = 0;

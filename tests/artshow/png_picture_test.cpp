@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "art_dir.h"
+#include "artshow/png_picture.h"
+#include "pc/rasterizer.h"
+#include "pc/rom_font.h"
+
+namespace {
+
+namespace picture = artshow::picture;
+
+struct Decoded {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    uint32_t at(int x, int y) const {
+        const uint8_t* p = &rgb[3 * (size_t(y) * width + x)];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+};
+
+Decoded read_png(const std::string& path) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    Decoded d;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return d;
+    img.format = PNG_FORMAT_RGB;
+    d.rgb.resize(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, d.rgb.data(), 0, nullptr)) return {};
+    d.width = int(img.width), d.height = int(img.height);
+    return d;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+int run(std::vector<std::string> args, std::string& error) {
+    picture::Request r;
+    error = picture::take_options(args, r);
+    if (!error.empty()) return 2;
+    return picture::run(r, error);
+}
+
+// 30 numbered lines: more than a screen, so five scroll off the top.
+std::string numbered_lines(int n) {
+    std::string s;
+    for (int i = 1; i <= n; ++i) s += "\x1b[1;3" + std::to_string(i % 7 + 1) + "m" + std::to_string(i) + "\r\n";
+    return s;
+}
+
+TEST(PngPicture, KeepsTheRowsThatScrolledOffAndShowsTheArtsPixels) {
+    artshow_test::ArtDir dir;
+    dir.file("LINES.ANS", numbered_lines(30));
+    std::string error;
+    ASSERT_EQ(run({"--png", "out.png", "LINES.ANS"}, error), 0) << error;
+    const Decoded d = read_png("out.png");
+    EXPECT_EQ(d.width, 720);
+    EXPECT_EQ(d.height, 30 * 16) << "every line of the drawing, none of the blank screen above";
+    // Row 0 holds "1" in bright green on black: compare with the ROM glyph.
+    const auto& g = pc::rom_font().glyphs;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 9; ++x) {
+            const bool set = x < 8 && (g[16 * '1' + y] >> (7 - x) & 1);
+            ASSERT_EQ(d.at(x, y), set ? 0x55FF55u : 0u) << x << "," << y;
+        }
+    bool lit = false;
+    for (int y = 29 * 16; y < 30 * 16; ++y)
+        for (int x = 0; x < 18; ++x) lit |= d.at(x, y) != 0;
+    EXPECT_TRUE(lit) << "line 30 is the picture's last row";
+}
+
+TEST(PngPicture, ScreenAndModeGiveTheLastScreenAtTheModesSize) {
+    struct Case {
+        std::vector<std::string> args;
+        int width, height;
+    };
+    artshow_test::ArtDir dir;
+    dir.file("LINES.ANS", numbered_lines(30));
+    for (const Case& c : std::vector<Case>{
+             {{"--png", "out.png", "--screen", "LINES.ANS"}, 720, 400},
+             {{"--mode", "5", "--png", "out.png", "LINES.ANS", "--screen"}, 1056, 400},
+             {{"--png", "out.png", "--mode", "3", "--screen", "LINES.ANS"}, 800, 640},
+         }) {
+        std::string error;
+        ASSERT_EQ(run(c.args, error), 0) << error;
+        const Decoded d = read_png("out.png");
+        EXPECT_EQ(d.width, c.width) << c.args[1];
+        EXPECT_EQ(d.height, c.height) << c.args[1];
+    }
+}
+
+TEST(PngPicture, BadRequestsFailAndLeaveTheOutputAsItWas) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string says;
+    };
+    artshow_test::ArtDir dir;
+    dir.file("A.ANS", "a");
+    dir.file("B.ANS", "b");
+    dir.file("sub/C.ANS", "c");
+    for (const Case& c : std::vector<Case>{
+             {{"--png", "out.png", "A.ANS", "B.ANS"}, 1, "one file; 2 were given"},
+             {{"--png", "out.png"}, 1, "needs one art file"},
+             {{"--png", "out.png", "GONE.ANS"}, 1, "GONE.ANS: No such file"},
+             {{"--png", "out.png", "sub"}, 1, "sub: not a regular file"},
+             {{"--png", "nodir/out.png", "A.ANS"}, 1, "nodir/out.png: No such file"},
+             {{"--png", "out.png", "--mode", "7", "A.ANS"}, 2, "0 to 6"},
+             {{"--png"}, 2, "needs an output file"},
+         }) {
+        dir.file("out.png", "precious");
+        std::string error;
+        EXPECT_EQ(run(c.args, error), c.code) << c.says;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(slurp("out.png"), "precious") << c.says;
+    }
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
+    EXPECT_EQ(files, 3u) << "no temporary file is left behind";
+}
+
+}  // namespace
