@@ -1,5 +1,5 @@
-// ARTSHOW: the art viewer on a terminal. Works on the current directory;
-// `--png OUT FILE` writes a picture of FILE instead.
+// ARTSHOW: the art viewer on a terminal, or in a window with --window. Works
+// on the current directory; `--png OUT FILE` writes a picture of FILE instead.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -8,12 +8,41 @@
 #include "artshow/main_screen.h"
 #include "artshow/png_picture.h"
 #include "pc/terminal_host.h"
+#include "pc/window_host.h"
+
+namespace {
+
+// The window host's mouse driver, behind the viewer's INT 33h.
+struct WindowMouse : artshow::console::MouseDriver {
+    pc::WindowHost& host;
+    explicit WindowMouse(pc::WindowHost& h) : host(h) {}
+    void int33(artshow::console::MouseRegs& r) override { host.int33(r.ax, r.bx, r.cx, r.dx); }
+};
+
+// Runs the viewer on an open host; a fatal stop's report goes out only once
+// the host has given the terminal (or the window) back.
+template <typename HostT>
+int run_viewer(pc::Machine& m, HostT& host, artshow::console::MouseDriver* mouse) {
+    std::string report;
+    const int code = artshow::main_screen::run(m, report, mouse);
+    host.close();
+    if (!report.empty()) {
+        std::fputs(report.c_str(), stdout);
+        std::fflush(stdout);
+    }
+    return code;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     artshow::picture::Request png;
+    pc::WindowOptions win;
     std::string error = artshow::picture::take_options(args, png);
+    if (error.empty()) error = pc::take_window_options(args, win);
     if (error.empty() && !args.empty()) error = "unknown argument: " + args[0];
+    if (error.empty() && png.asked && win.window) error = "--png and --window do not go together";
     if (!error.empty()) {
         std::fprintf(stderr, "artshow: %s\n", error.c_str());
         return 2;
@@ -25,18 +54,19 @@ int main(int argc, char** argv) {
     }
 
     pc::Machine m;
+    if (win.window) {
+        std::unique_ptr<pc::WindowHost> host = pc::WindowHost::open(m, win, "artshow", error);
+        if (!host) {
+            std::fprintf(stderr, "artshow: %s\n", error.c_str());
+            return 1;
+        }
+        WindowMouse mouse(*host);
+        return run_viewer(m, *host, &mouse);
+    }
     std::unique_ptr<pc::TerminalHost> host = pc::TerminalHost::open(m, error);
     if (!host) {
         std::fprintf(stderr, "artshow: %s\n", error.c_str());
         return 1;
     }
-    std::string report;
-    int code = artshow::main_screen::run(m, report);
-    // A fatal stop's report goes out only once the terminal is given back.
-    host->close();
-    if (!report.empty()) {
-        std::fputs(report.c_str(), stdout);
-        std::fflush(stdout);
-    }
-    return code;
+    return run_viewer(m, *host, nullptr);
 }

@@ -1,0 +1,102 @@
+// The host for a desktop window (SDL2): shows video memory as the VGA did,
+// pixel for pixel through the rasterizer, takes keys as BIOS key words and
+// the mouse as an INT 33h driver would report it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/host.h"
+#include "pc/rasterizer.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace pc {
+
+struct WindowOptions {
+    bool window = false;   // --window
+    int scale = 0;         // --scale N; 0: the largest that fits the display
+};
+
+// Takes --window and --scale N out of `args`. "" or what is wrong.
+std::string take_window_options(std::vector<std::string>& args, WindowOptions& o);
+
+class WindowHost : public Host {
+public:
+    // Opens the window; null with `error` set when there is no display.
+    // `name` is the program's name, for the title and Print Screen files.
+    static std::unique_ptr<WindowHost> open(Machine& m, const WindowOptions& o, const std::string& name,
+                                            std::string& error);
+    ~WindowHost() override;
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    void close();   // idempotent
+
+    // The emulated mouse driver behind INT 33h: functions 0 (reset), 3
+    // (state), 4 (set position) and 5 (press count); registers in and out.
+    void int33(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx);
+
+    // Host
+    void poll(Machine& m) override;
+    void wait_key(Machine& m) override;
+    uint64_t now_us() override;
+    void sleep_until_us(Machine& m, uint64_t t) override;
+    LocalTime local_time(Machine& m) override;
+    void bell(Machine& m) override;
+    bool redirected() const override { return false; }
+
+    void present(Machine& m);   // shows the screen now if it changed
+
+private:
+    WindowHost(Machine& m, const WindowOptions& o, const std::string& name);
+    bool create(std::string& error);
+    void service(Machine& m, uint64_t now);      // events and due frames
+    void pump(Machine& m, int wait_ms);          // handles events, waiting at most wait_ms for one
+    void handle(Machine& m, const SDL_Event& e);
+    void key_down(Machine& m, const SDL_Event& e);
+    void idle(Machine& m, uint64_t now, int max_sleep_ms);
+    int ms_to_next_phase(uint64_t now) const;
+    void fit_window(int width, int height);
+    void set_grab(bool on);
+    void update_title();
+    void print_screen(Machine& m);
+
+    Machine& m_;
+    WindowOptions opt_;
+    std::string name_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int tex_w_ = 0, tex_h_ = 0, scale_ = 1;
+    raster::Image image_;
+    std::string notice_;      // shown in the title after a Print Screen
+
+    // What was last shown, to skip frames that would change nothing.
+    std::vector<uint8_t> shown_cells_;
+    raster::View shown_view_{};
+    bool shown_blinks_ = false;     // it has blinking cells or a cursor
+    bool shown_valid_ = false;
+
+    uint64_t epoch_ns_ = 0;
+    uint64_t frame_us_ = 16'667;    // the display's refresh period
+    uint64_t next_frame_us_ = 0;
+    uint64_t next_events_us_ = 0;
+    uint64_t last_activity_us_ = 0;
+    uint32_t empty_calls_ = 0;
+
+    int alt_code_ = -1;             // Alt + keypad digits so far
+
+    // The mouse driver's state, in its virtual 8-units-a-cell coordinates.
+    bool grabbed_ = false;
+    double mouse_x_ = 0, mouse_y_ = 0;
+    uint16_t buttons_ = 0;
+    uint16_t presses_[2] = {0, 0};
+};
+
+}  // namespace pc
