@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -20,6 +21,7 @@ constexpr uint64_t kEventsEveryUs = 1'000;
 constexpr uint32_t kIdleCalls = 100;
 constexpr uint64_t kIdleQuietUs = 20'000;
 constexpr int kMaxIdleSleepMs = 50;
+constexpr uint32_t kSameTimeReads = 8;   // time-of-day reads in one hundredth before sleeping
 constexpr int kClosedStatus = 129;   // a closed window ends the run like a hung-up terminal
 
 // The driver's pointer lives in virtual coordinates of 8 units a text cell.
@@ -179,15 +181,20 @@ void WindowHost::present(Machine& m) {
     bool blinks = false;
     const raster::View v = settle_phase(raster::view_of(m, raster::phase_at_us(now)), blinks);
     const size_t bytes = size_t(v.columns) * size_t(v.rows) * 2;
-    if (shown_valid_ && same_frame(v, shown_view_) && shown_cells_.size() == bytes &&
-        std::memcmp(shown_cells_.data(), v.cells, bytes) == 0)
-        return;
-    shown_cells_.assign(v.cells, v.cells + bytes);
+    raster::View steady = v;
+    steady.phase = shown_view_.phase;
+    const bool same_content = shown_valid_ && same_frame(steady, shown_view_) && shown_cells_.size() == bytes &&
+                              std::memcmp(shown_cells_.data(), v.cells, bytes) == 0;
+    if (same_content && same_frame(v, shown_view_)) return;
+    if (!same_content) {
+        // A blink turning is no sign of life: only a changed screen keeps the program awake.
+        shown_cells_.assign(v.cells, v.cells + bytes);
+        last_activity_us_ = now;
+        empty_calls_ = 0;
+    }
     shown_view_ = v;
     shown_blinks_ = blinks || v.cursor;
     shown_valid_ = true;
-    last_activity_us_ = now;
-    empty_calls_ = 0;
     raster::draw(v, image_);
     if (image_.width == 0 || image_.height == 0) return;
     if (!texture_ || image_.width != tex_w_ || image_.height != tex_h_) {
@@ -336,7 +343,14 @@ void WindowHost::idle(Machine& m, uint64_t now, int max_sleep_ms) {
     int ms = int(std::min<uint64_t>(quiet / kIdleQuietUs, uint64_t(max_sleep_ms)));
     const int phase = ms_to_next_phase(now);
     if (phase >= 0) ms = std::max(1, std::min(ms, phase));
-    pump(m, ms);
+    if (ms > 2) {
+        pump(m, ms);
+    } else {
+        // Too short for the event wait to honour: sleep, then look at the events.
+        const timespec ts{0, long(ms) * 1'000'000L};
+        nanosleep(&ts, nullptr);
+        pump(m, 0);
+    }
     present(m);
     next_events_us_ = (mono_ns() - epoch_ns_) / 1000 + kEventsEveryUs;
 }
@@ -390,6 +404,18 @@ LocalTime WindowHost::local_time(Machine& m) {
     idle(m, now, 1);   // a busy wait on the time of day sleeps too
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
+    // A program busy-reading the time of day (a delay) sees it change only
+    // every hundredth: after a few reads within one, sleep to the next.
+    const int64_t hundredth = int64_t(ts.tv_sec) * 100 + ts.tv_nsec / 10'000'000;
+    same_time_reads_ = hundredth == last_hundredth_ ? same_time_reads_ + 1 : 0;
+    last_hundredth_ = hundredth;
+    if (same_time_reads_ >= kSameTimeReads) {
+        const timespec next{time_t((hundredth + 1) / 100), long((hundredth + 1) % 100) * 10'000'000L};
+        clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &next, nullptr);
+        clock_gettime(CLOCK_REALTIME, &ts);
+        same_time_reads_ = 0;
+        last_hundredth_ = int64_t(ts.tv_sec) * 100 + ts.tv_nsec / 10'000'000;
+    }
     tm parts{};
     localtime_r(&ts.tv_sec, &parts);
     return {.year = parts.tm_year + 1900, .month = parts.tm_mon + 1, .day = parts.tm_mday,

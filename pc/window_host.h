@@ -89,6 +89,8 @@ private:
     uint64_t next_events_us_ = 0;
     uint64_t last_activity_us_ = 0;
     uint32_t empty_calls_ = 0;
+    int64_t last_hundredth_ = -1;   // of the last time-of-day read
+    uint32_t same_time_reads_ = 0;  // reads in a row within it
 
     int alt_code_ = -1;             // Alt + keypad digits so far
 
