@@ -43,13 +43,6 @@ raster::View settle_phase(raster::View v, bool& blinks) {
     return v;
 }
 
-bool same_frame(const raster::View& a, const raster::View& b) {
-    return a.columns == b.columns && a.rows == b.rows && a.font == b.font && a.cursor == b.cursor &&
-           a.cursor_col == b.cursor_col && a.cursor_row == b.cursor_row &&
-           a.cursor_start == b.cursor_start && a.cursor_end == b.cursor_end &&
-           a.phase.text_shown == b.phase.text_shown && a.phase.cursor_shown == b.phase.cursor_shown;
-}
-
 }  // namespace
 
 std::string take_window_options(std::vector<std::string>& args, WindowOptions& o) {
@@ -103,6 +96,9 @@ bool WindowHost::create(std::string& error) {
         error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return false;
     }
+    // Rows go straight to the window system (XShm on X11) rather than through
+    // a GL texture that would redraw the whole window for every changed row.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -113,7 +109,6 @@ bool WindowHost::create(std::string& error) {
         error = "no display to open a window on";
         return false;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");   // whole pixels, no smoothing
     const raster::View v = raster::view_of(m_);
     const int w = raster::width_of(v), h = raster::height_of(v);
     scale_ = opt_.scale;
@@ -127,13 +122,11 @@ bool WindowHost::create(std::string& error) {
     if (SDL_GetCurrentDisplayMode(0, &dm) == 0 && dm.refresh_rate > 0) frame_us_ = 1'000'000u / unsigned(dm.refresh_rate);
     window_ = SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * scale_,
                                h * scale_, SDL_WINDOW_RESIZABLE);
-    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!window_ || !renderer_) {
+    if (!window_ || !SDL_GetWindowSurface(window_)) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         close();
         return false;
     }
-    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
     update_title();
     return true;
 }
@@ -144,12 +137,10 @@ WindowHost::~WindowHost() {
 }
 
 void WindowHost::close() {
-    if (!window_ && !renderer_) return;
+    if (!window_) return;
     if (grabbed_) SDL_SetRelativeMouseMode(SDL_FALSE);
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    texture_ = nullptr, renderer_ = nullptr, window_ = nullptr;
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
     SDL_Quit();
 }
 
@@ -174,44 +165,93 @@ void WindowHost::fit_window(int width, int height) {
     SDL_SetWindowSize(window_, width * scale, height * scale);
 }
 
+// Frames go to the window's surface a cell row at a time, and only the rows
+// that changed reach the display: a blinking cursor costs one row, not a
+// frame, which keeps a waiting program nearly asleep.
 void WindowHost::present(Machine& m) {
-    if (!renderer_) return;
+    if (!window_) return;
     const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
     next_frame_us_ = now + frame_us_;
     bool blinks = false;
     const raster::View v = settle_phase(raster::view_of(m, raster::phase_at_us(now)), blinks);
-    const size_t bytes = size_t(v.columns) * size_t(v.rows) * 2;
-    raster::View steady = v;
-    steady.phase = shown_view_.phase;
-    const bool same_content = shown_valid_ && same_frame(steady, shown_view_) && shown_cells_.size() == bytes &&
-                              std::memcmp(shown_cells_.data(), v.cells, bytes) == 0;
-    if (same_content && same_frame(v, shown_view_)) return;
-    if (!same_content) {
+    const size_t row_bytes = size_t(v.columns) * 2, bytes = row_bytes * size_t(v.rows);
+    const raster::View& was = shown_view_;
+    const bool same_shape = shown_valid_ && v.columns == was.columns && v.rows == was.rows &&
+                            v.font == was.font && shown_cells_.size() == bytes;
+    std::vector<uint8_t>& dirty = dirty_rows_;
+    dirty.assign(size_t(v.rows), same_shape && !surface_stale_ ? 0 : 1);
+    bool content = !same_shape;
+    if (same_shape) {
+        for (int r = 0; r < v.rows; ++r)
+            if (std::memcmp(shown_cells_.data() + r * row_bytes, v.cells + r * row_bytes, row_bytes) != 0)
+                dirty[size_t(r)] = 1, content = true;
+        const bool cursor_moved = v.cursor != was.cursor || v.cursor_col != was.cursor_col ||
+                                  v.cursor_row != was.cursor_row || v.cursor_start != was.cursor_start ||
+                                  v.cursor_end != was.cursor_end;
+        content |= cursor_moved;
+        if (cursor_moved || v.phase.cursor_shown != was.phase.cursor_shown) {
+            if (was.cursor && was.cursor_row < v.rows) dirty[size_t(was.cursor_row)] = 1;
+            if (v.cursor) dirty[size_t(v.cursor_row)] = 1;
+        }
+        if (v.phase.text_shown != was.phase.text_shown)
+            for (int r = 0; r < v.rows; ++r)
+                for (int c = 0; c < v.columns && !dirty[size_t(r)]; ++c)
+                    if (v.cells[r * row_bytes + 2 * c + 1] & 0x80) dirty[size_t(r)] = 1;
+    }
+    if (std::find(dirty.begin(), dirty.end(), 1) == dirty.end()) return;
+    if (content) {
         // A blink turning is no sign of life: only a changed screen keeps the program awake.
-        shown_cells_.assign(v.cells, v.cells + bytes);
         last_activity_us_ = now;
         empty_calls_ = 0;
     }
+    shown_cells_.assign(v.cells, v.cells + bytes);
     shown_view_ = v;
     shown_blinks_ = blinks || v.cursor;
     shown_valid_ = true;
-    raster::draw(v, image_);
-    if (image_.width == 0 || image_.height == 0) return;
-    if (!texture_ || image_.width != tex_w_ || image_.height != tex_h_) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                     image_.width, image_.height);
-        const bool resize = tex_w_ != 0;
-        tex_w_ = image_.width, tex_h_ = image_.height;
-        SDL_RenderSetLogicalSize(renderer_, tex_w_, tex_h_);
-        if (resize) fit_window(tex_w_, tex_h_);
+
+    const int w = raster::width_of(v), h = raster::height_of(v);
+    if (w == 0 || h == 0) return;
+    if (w != image_.width || h != image_.height) {
+        const bool resize = image_.width != 0;
+        image_.width = w, image_.height = h;
+        image_.pixels.assign(size_t(w) * h, 0);
+        if (resize) fit_window(w, h);
+        dirty.assign(size_t(v.rows), 1);
+        surface_stale_ = true;
     }
-    if (!texture_) return;
-    SDL_UpdateTexture(texture_, nullptr, image_.pixels.data(), image_.width * int(sizeof(uint32_t)));
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    // Whole-number scale that fits, centred: the picture keeps its aspect.
+    shown_scale_ = std::max(1, std::min(surface->w / w, surface->h / h));
+    const int sw = w * shown_scale_, band_h = raster::kCellHeight * shown_scale_;
+    const int left = std::max(0, (surface->w - sw) / 2), top = std::max(0, (surface->h - h * shown_scale_) / 2);
+    if (surface_stale_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    scaled_.resize(size_t(sw) * band_h);
+    std::vector<SDL_Rect> rects;
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    for (int r = 0; r < v.rows; ++r) {
+        if (!dirty[size_t(r)]) continue;
+        uint32_t* band = image_.pixels.data() + size_t(r) * raster::kCellHeight * w;
+        raster::draw_rows(v, r, 1, band, size_t(w));
+        const int y0 = top + r * band_h;
+        if (y0 >= surface->h) continue;
+        for (int y = 0; y < raster::kCellHeight; ++y) {
+            uint32_t* out = scaled_.data() + size_t(y) * shown_scale_ * sw;
+            const uint32_t* in = band + size_t(y) * w;
+            for (int x = 0; x < w; ++x) std::fill_n(out + x * shown_scale_, shown_scale_, in[x]);
+            for (int k = 1; k < shown_scale_; ++k) std::copy_n(out, sw, out + k * sw);
+        }
+        const int cw = std::min(sw, surface->w - left), ch = std::min(band_h, surface->h - y0);
+        uint8_t* dst = static_cast<uint8_t*>(surface->pixels) + size_t(y0) * surface->pitch +
+                       size_t(left) * surface->format->BytesPerPixel;
+        SDL_ConvertPixels(cw, ch, SDL_PIXELFORMAT_RGB888, scaled_.data(), sw * 4, surface->format->format, dst,
+                          surface->pitch);
+        rects.push_back({left, y0, cw, ch});
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (surface_stale_) SDL_UpdateWindowSurface(window_);
+    else if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+    surface_stale_ = false;
 }
 
 void WindowHost::print_screen(Machine& m) {
@@ -292,17 +332,16 @@ void WindowHost::handle(Machine& m, const SDL_Event& e) {
     case SDL_MOUSEMOTION:
         if (grabbed_) {
             // Window pixels to the driver's units: one cell is 8 units.
-            float sx = 1, sy = 1;
-            SDL_RenderGetScale(renderer_, &sx, &sy);
             const raster::View v = raster::view_of(m);
-            const double cell_w = raster::cell_width(v.columns) * double(sx), cell_h = raster::kCellHeight * double(sy);
+            const double cell_w = raster::cell_width(v.columns) * double(shown_scale_),
+                         cell_h = raster::kCellHeight * double(shown_scale_);
             mouse_x_ = std::clamp(mouse_x_ + e.motion.xrel * kMouseUnits / cell_w, 0.0, v.columns * kMouseUnits - 1.0);
             mouse_y_ = std::clamp(mouse_y_ + e.motion.yrel * kMouseUnits / cell_h, 0.0, v.rows * kMouseUnits - 1.0);
         }
         break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) set_grab(false);
-        shown_valid_ = false;   // exposed, resized: draw again
+        surface_stale_ = true;   // exposed, resized: draw it all again
         break;
     default: break;
     }
@@ -318,7 +357,7 @@ void WindowHost::pump(Machine& m, int wait_ms) {
         last_activity_us_ = (mono_ns() - epoch_ns_) / 1000;
         empty_calls_ = 0;
     }
-    if (!shown_valid_) present(m);
+    if (surface_stale_) present(m);
 }
 
 int WindowHost::ms_to_next_phase(uint64_t now) const {

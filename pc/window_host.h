@@ -12,8 +12,6 @@
 #include "pc/rasterizer.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 union SDL_Event;
 
 namespace pc {
@@ -71,10 +69,12 @@ private:
     WindowOptions opt_;
     std::string name_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int tex_w_ = 0, tex_h_ = 0, scale_ = 1;
-    raster::Image image_;
+    int scale_ = 1;                 // asked for, or the largest that fits
+    int shown_scale_ = 1;           // what the window's size gives now
+    raster::Image image_;           // the picture as last drawn
+    std::vector<uint32_t> scaled_;  // one cell row, scaled
+    std::vector<uint8_t> dirty_rows_;
+    bool surface_stale_ = true;     // the window needs drawing in full
     std::string notice_;      // shown in the title after a Print Screen
 
     // What was last shown, to skip frames that would change nothing.
