@@ -97,11 +97,13 @@ public:
             ::_exit(127);
         }
         ::close(fds[1]);
-        char buf[32] = {};
-        const ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
-        ::close(fds[0]);
-        if (n <= 0) return false;
-        display_ = ":" + std::string(buf, size_t(n)).substr(0, std::string(buf).find('\n'));
+        // The pipe stays open while the server runs: a write to a closed one kills it.
+        pipe_ = fds[0];
+        std::string number;
+        char c;
+        while (::read(pipe_, &c, 1) == 1 && c != '\n') number += c;
+        if (number.empty()) return false;
+        display_ = ":" + number;
         return true;
     }
     ~Xvfb() {
@@ -109,12 +111,14 @@ public:
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
         }
+        if (pipe_ >= 0) ::close(pipe_);
     }
     const std::string& display() const { return display_; }
     std::string env() const { return "DISPLAY=" + display_ + " "; }
 
 private:
     pid_t pid_ = -1;
+    int pipe_ = -1;
     std::string display_;
 };
 
@@ -201,8 +205,13 @@ TEST(WindowE2e, KeysReachTheViewerAndTheWindowShowsTheRasterizersPicture) {
     ASSERT_TRUE(x.start()) << "Xvfb did not start";
     Viewer viewer;
     ASSERT_TRUE(viewer.start(x, dir.path()));
-    std::string window = run(x.env() + "timeout 20 xdotool search --sync --name '^artshow' 2>/dev/null | head -1");
-    while (!window.empty() && window.back() == '\n') window.pop_back();
+    // A search can fail while SDL makes and drops helper windows: ask again.
+    std::string window;
+    for (auto end = std::chrono::steady_clock::now() + 20s; window.empty() && std::chrono::steady_clock::now() < end;) {
+        window = run(x.env() + "xdotool search --onlyvisible --name '^artshow' 2>/dev/null | head -1");
+        while (!window.empty() && window.back() == '\n') window.pop_back();
+        if (window.empty()) std::this_thread::sleep_for(100ms);
+    }
     ASSERT_FALSE(window.empty()) << "no window appeared: " << dir.read("viewer.log");
     run(x.env() + "xdotool windowfocus --sync " + window + " key Down Down");
 
@@ -229,7 +238,7 @@ TEST(WindowE2e, KeysReachTheViewerAndTheWindowShowsTheRasterizersPicture) {
     EXPECT_TRUE(matches_one(*saved, want));
 
     run(x.env() + "xdotool key Escape");
-    EXPECT_EQ(viewer.wait_exit(10s), 0) << dir.read("viewer.log");
+    EXPECT_EQ(viewer.wait_exit(10s), std::optional<int>(0)) << dir.read("viewer.log");
 }
 
 }  // namespace
