@@ -1,6 +1,7 @@
 #include "pc/window_host.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,6 +27,62 @@ constexpr int kClosedStatus = 129;   // a closed window ends the run like a hung
 
 // The driver's pointer lives in virtual coordinates of 8 units a text cell.
 constexpr int kMouseUnits = 8;
+
+// SDL is loaded when a window is asked for, not linked: the terminal and
+// --png runs then start without its fifty-odd libraries.
+#define VORN_SDL_FUNCTIONS(X) \
+    X(SDL_ConvertPixels) \
+    X(SDL_CreateWindow) \
+    X(SDL_DestroyWindow) \
+    X(SDL_FillRect) \
+    X(SDL_FlashWindow) \
+    X(SDL_GetCurrentDisplayMode) \
+    X(SDL_GetCurrentVideoDriver) \
+    X(SDL_GetDisplayUsableBounds) \
+    X(SDL_GetError) \
+    X(SDL_GetModState) \
+    X(SDL_GetWindowDisplayIndex) \
+    X(SDL_GetWindowSurface) \
+    X(SDL_Init) \
+    X(SDL_LockSurface) \
+    X(SDL_MapRGB) \
+    X(SDL_PollEvent) \
+    X(SDL_Quit) \
+    X(SDL_SetHintWithPriority) \
+    X(SDL_SetRelativeMouseMode) \
+    X(SDL_SetWindowSize) \
+    X(SDL_SetWindowTitle) \
+    X(SDL_UnlockSurface) \
+    X(SDL_UpdateWindowSurface) \
+    X(SDL_UpdateWindowSurfaceRects) \
+    X(SDL_WaitEventTimeout)
+
+struct SdlApi {
+#define VORN_SDL_MEMBER(f) decltype(&::f) f = nullptr;
+    VORN_SDL_FUNCTIONS(VORN_SDL_MEMBER)
+#undef VORN_SDL_MEMBER
+};
+SdlApi sdl;
+
+bool load_sdl(std::string& error) {
+    if (sdl.SDL_Init) return true;
+    void* lib = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        error = std::string("cannot open a window: SDL2 is not installed (") + ::dlerror() + ")";
+        return false;
+    }
+    SdlApi api;
+    bool ok = true;
+#define VORN_SDL_LOAD(f) ok = ok && (api.f = reinterpret_cast<decltype(&::f)>(::dlsym(lib, #f))) != nullptr;
+    VORN_SDL_FUNCTIONS(VORN_SDL_LOAD)
+#undef VORN_SDL_LOAD
+    if (!ok) {
+        error = "cannot open a window: this SDL2 lacks a function the window needs";
+        return false;
+    }
+    sdl = api;
+    return true;
+}
 
 uint64_t mono_ns() {
     timespec ts;
@@ -77,7 +134,7 @@ std::unique_ptr<WindowHost> WindowHost::open(Machine& m, const WindowOptions& o,
     // The mouse driver is installed: INT 33h's vector points at it.
     m.ivt[0xCC] = 0x00, m.ivt[0xCD] = 0x01, m.ivt[0xCE] = 0x00, m.ivt[0xCF] = 0xF0;
     // The lock keys start as the real keyboard has them.
-    const SDL_Keymod mod = SDL_GetModState();
+    const SDL_Keymod mod = sdl.SDL_GetModState();
     uint8_t& flags = keyboard_flags(m);
     flags = uint8_t(flags & ~(kCapsLockBit | kNumLockBit | kScrollLockBit));
     if (mod & KMOD_CAPS) flags |= kCapsLockBit;
@@ -96,16 +153,17 @@ bool WindowHost::create(std::string& error) {
         error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return false;
     }
+    if (!load_sdl(error)) return false;
     // Rows go straight to the window system (XShm on X11) rather than through
     // a GL texture that would redraw the whole window for every changed row.
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+    sdl.SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    if (sdl.SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot open a window: ") + sdl.SDL_GetError();
         return false;
     }
-    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const std::string driver = sdl.SDL_GetCurrentVideoDriver() ? sdl.SDL_GetCurrentVideoDriver() : "";
     if (!named && (driver == "offscreen" || driver == "dummy" || driver == "evdev")) {
-        SDL_Quit();
+        sdl.SDL_Quit();
         error = "no display to open a window on";
         return false;
     }
@@ -115,15 +173,15 @@ bool WindowHost::create(std::string& error) {
     SDL_Rect usable{};
     if (scale_ == 0) {
         scale_ = 1;
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && w > 0 && h > 0)
+        if (sdl.SDL_GetDisplayUsableBounds(0, &usable) == 0 && w > 0 && h > 0)
             scale_ = std::max(1, std::min(usable.w / w, usable.h / h));
     }
     SDL_DisplayMode dm{};
-    if (SDL_GetCurrentDisplayMode(0, &dm) == 0 && dm.refresh_rate > 0) frame_us_ = 1'000'000u / unsigned(dm.refresh_rate);
-    window_ = SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * scale_,
+    if (sdl.SDL_GetCurrentDisplayMode(0, &dm) == 0 && dm.refresh_rate > 0) frame_us_ = 1'000'000u / unsigned(dm.refresh_rate);
+    window_ = sdl.SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * scale_,
                                h * scale_, SDL_WINDOW_RESIZABLE);
-    if (!window_ || !SDL_GetWindowSurface(window_)) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+    if (!window_ || !sdl.SDL_GetWindowSurface(window_)) {
+        error = std::string("cannot open a window: ") + sdl.SDL_GetError();
         close();
         return false;
     }
@@ -138,31 +196,31 @@ WindowHost::~WindowHost() {
 
 void WindowHost::close() {
     if (!window_) return;
-    if (grabbed_) SDL_SetRelativeMouseMode(SDL_FALSE);
-    SDL_DestroyWindow(window_);
+    if (grabbed_) sdl.SDL_SetRelativeMouseMode(SDL_FALSE);
+    sdl.SDL_DestroyWindow(window_);
     window_ = nullptr;
-    SDL_Quit();
+    sdl.SDL_Quit();
 }
 
 void WindowHost::update_title() {
     std::string t = name_ + (grabbed_ ? " - Ctrl+Alt+G gives the mouse back" : " - click to take the mouse");
     if (!notice_.empty()) t += " - " + notice_;
-    SDL_SetWindowTitle(window_, t.c_str());
+    sdl.SDL_SetWindowTitle(window_, t.c_str());
 }
 
 void WindowHost::set_grab(bool on) {
     if (on == grabbed_) return;
-    grabbed_ = SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0 && on;
+    grabbed_ = sdl.SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0 && on;
     update_title();
 }
 
 void WindowHost::fit_window(int width, int height) {
     int scale = scale_;
     SDL_Rect usable{};
-    const int display = SDL_GetWindowDisplayIndex(window_);
-    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) == 0)
+    const int display = sdl.SDL_GetWindowDisplayIndex(window_);
+    if (sdl.SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) == 0)
         while (scale > 1 && (width * scale > usable.w || height * scale > usable.h)) --scale;
-    SDL_SetWindowSize(window_, width * scale, height * scale);
+    sdl.SDL_SetWindowSize(window_, width * scale, height * scale);
 }
 
 // Frames go to the window's surface a cell row at a time, and only the rows
@@ -219,16 +277,16 @@ void WindowHost::present(Machine& m) {
         dirty.assign(size_t(v.rows), 1);
         surface_stale_ = true;
     }
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    SDL_Surface* surface = sdl.SDL_GetWindowSurface(window_);
     if (!surface) return;
     // Whole-number scale that fits, centred: the picture keeps its aspect.
     shown_scale_ = std::max(1, std::min(surface->w / w, surface->h / h));
     const int sw = w * shown_scale_, band_h = raster::kCellHeight * shown_scale_;
     const int left = std::max(0, (surface->w - sw) / 2), top = std::max(0, (surface->h - h * shown_scale_) / 2);
-    if (surface_stale_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (surface_stale_) sdl.SDL_FillRect(surface, nullptr, sdl.SDL_MapRGB(surface->format, 0, 0, 0));
     scaled_.resize(size_t(sw) * band_h);
     std::vector<SDL_Rect> rects;
-    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    if (SDL_MUSTLOCK(surface)) sdl.SDL_LockSurface(surface);
     for (int r = 0; r < v.rows; ++r) {
         if (!dirty[size_t(r)]) continue;
         uint32_t* band = image_.pixels.data() + size_t(r) * raster::kCellHeight * w;
@@ -244,13 +302,13 @@ void WindowHost::present(Machine& m) {
         const int cw = std::min(sw, surface->w - left), ch = std::min(band_h, surface->h - y0);
         uint8_t* dst = static_cast<uint8_t*>(surface->pixels) + size_t(y0) * surface->pitch +
                        size_t(left) * surface->format->BytesPerPixel;
-        SDL_ConvertPixels(cw, ch, SDL_PIXELFORMAT_RGB888, scaled_.data(), sw * 4, surface->format->format, dst,
+        sdl.SDL_ConvertPixels(cw, ch, SDL_PIXELFORMAT_RGB888, scaled_.data(), sw * 4, surface->format->format, dst,
                           surface->pitch);
         rects.push_back({left, y0, cw, ch});
     }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (surface_stale_) SDL_UpdateWindowSurface(window_);
-    else if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+    if (SDL_MUSTLOCK(surface)) sdl.SDL_UnlockSurface(surface);
+    if (surface_stale_) sdl.SDL_UpdateWindowSurface(window_);
+    else if (!rects.empty()) sdl.SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
     surface_stale_ = false;
 }
 
@@ -349,9 +407,9 @@ void WindowHost::handle(Machine& m, const SDL_Event& e) {
 
 void WindowHost::pump(Machine& m, int wait_ms) {
     SDL_Event e;
-    if (wait_ms != 0 ? SDL_WaitEventTimeout(&e, wait_ms) == 1 : SDL_PollEvent(&e) == 1) {
+    if (wait_ms != 0 ? sdl.SDL_WaitEventTimeout(&e, wait_ms) == 1 : sdl.SDL_PollEvent(&e) == 1) {
         handle(m, e);
-        while (SDL_PollEvent(&e) == 1) handle(m, e);
+        while (sdl.SDL_PollEvent(&e) == 1) handle(m, e);
     }
     if (!m.keys.empty()) {
         last_activity_us_ = (mono_ns() - epoch_ns_) / 1000;
@@ -463,7 +521,7 @@ LocalTime WindowHost::local_time(Machine& m) {
 }
 
 void WindowHost::bell(Machine&) {
-    if (window_) SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY);
+    if (window_) sdl.SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY);
 }
 
 void WindowHost::int33(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx) {
