@@ -19,6 +19,13 @@ View view_of(const Machine& m, Phase phase) {
     v.cursor_row = m.cursor_row;
     v.cursor_start = m.cursor_start & 0x1F;
     v.cursor_end = m.cursor_end & 0x1F;
+    // The BIOS keeps cursor shapes in the CGA's 8-line terms where both lines
+    // fit them, and the VGA stretches those over its 16 lines: the default
+    // underline 6-7 shows on lines 13-14, the block 0-7 on 0-14.
+    if (v.cursor_start < 8 && v.cursor_end < 8) {
+        v.cursor_start = v.cursor_start == 0 ? 0 : 2 * v.cursor_start + 1;
+        v.cursor_end = 2 * v.cursor_end;
+    }
     v.cursor = v.cursor_start <= v.cursor_end && v.cursor_col < v.columns && v.cursor_row < v.rows;
     v.phase = phase;
     return v;

@@ -124,14 +124,16 @@ TEST(Rasterizer, CursorFillsItsScanLinesInTheCellsForeground) {
         int first_lit, last_lit;   // -1: none
     };
     for (const Case& c : std::to_array<Case>({
-             {6, 7, true, 6, 7},
+             {6, 7, true, 13, 14},     // the BIOS's CGA-style shapes stretch to 16 lines
+             {0, 7, true, 0, 14},
+             {4, 7, true, 9, 14},
              {0, 15, true, 0, 15},
              {9, 10, true, 9, 10},
              {14, 31, true, 14, 15},   // end past the cell stops at its last line
              {1, 0, true, -1, -1},     // start after end hides it
              {6, 7, false, -1, -1},    // off half of its blink
          })) {
-        Picture p(' ', 0x2E, 5, 3);
+        Picture p(' ', 0x2E, 5, 3);   // yellow on green
         p.m.cursor_col = 5, p.m.cursor_row = 3;
         p.m.cursor_start = uint8_t(c.start), p.m.cursor_end = uint8_t(c.end);
         p.draw({.text_shown = true, .cursor_shown = c.phase_shown});
