@@ -1,6 +1,7 @@
 // Frames per second of the VGA rasterizer (what the window draws each frame
 // and --png each picture), and `artshow --png` against Debian's ansilove on
-// the same files, both run as a user runs them: one process per picture.
+// the same files, both run as a user runs them: one process per picture; and
+// the CPU share of each program waiting for a key in a window.
 //   raster_bench [FILE...]
 // With no files: the demo art and, when present, the shared corpus.
 #include <sys/wait.h>
@@ -11,6 +12,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -72,6 +77,64 @@ double time_command(const std::string& command) {
     return best;
 }
 
+// CPU time (utime + stime, seconds) of process `pid` so far.
+double cpu_seconds(const std::string& pid) {
+    std::ifstream f("/proc/" + pid + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(f)), {});
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(stat.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i)
+        if (i == 14 || i == 15) ticks += std::stod(field);
+    return ticks / double(::sysconf(_SC_CLK_TCK));
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream f(path);
+    std::string s((std::istreambuf_iterator<char>(f)), {});
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+// Each program in a window on a private Xvfb, waiting for a key on its first
+// screen: share of one core over 10 s. Xvfb draws in memory; a desktop's
+// compositor may cost the program a little more per frame.
+void idle_in_window(const std::string& tmp) {
+    if (run("command -v Xvfb >/dev/null 2>&1") != 0) {
+        std::printf("\nXvfb is not installed: no window idle figures.\n");
+        return;
+    }
+    const std::string dir = tmp + "/art";
+    std::filesystem::create_directories(dir);
+    for (auto& e : std::filesystem::directory_iterator(VORN_SOURCE_DIR "/demo"))
+        std::filesystem::copy_file(e.path(), dir + "/" + e.path().filename().string(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    run("Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >" + quote(tmp + "/display") + " 2>/dev/null & echo $! >" +
+        quote(tmp + "/xvfb.pid"));
+    std::string display;
+    for (int i = 0; i < 100 && display.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        display = read_file(tmp + "/display");
+    }
+    std::printf("\nWaiting for a key in a window (Xvfb, scale 1), share of one core over 10 s:\n");
+    for (const char* program : {"formrun", "artshow"}) {
+        const std::string pidfile = tmp + "/" + program + ".pid";
+        run("cd " + quote(dir) + " && DISPLAY=:" + display + " " + VORN_BINARY_DIR "/" + program +
+            " --window --scale 1 >/dev/null 2>&1 & echo $! >" + quote(pidfile));
+        const std::string pid = read_file(pidfile);
+        std::this_thread::sleep_for(std::chrono::seconds(4));   // past formrun's banner
+        const double c0 = cpu_seconds(pid);
+        const auto t0 = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        const double c1 = cpu_seconds(pid);
+        std::printf("  %-8s %6.2f %%\n", program, c0 < 0 || c1 < 0 ? -1.0 : 100 * (c1 - c0) / seconds_since(t0));
+        run("kill " + pid + " 2>/dev/null");
+    }
+    run("kill $(cat " + quote(tmp + "/xvfb.pid") + ") 2>/dev/null");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,12 +154,14 @@ int main(int argc, char** argv) {
         }
         std::sort(files.begin(), files.end());
     }
-    if (run("command -v ansilove >/dev/null 2>&1") != 0) {
-        std::printf("\nansilove is not installed (Debian package ansilove): no comparison.\n");
-        return 0;
-    }
     const std::string tmp = std::filesystem::temp_directory_path() / ("raster_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(tmp);
+    idle_in_window(tmp);
+    if (run("command -v ansilove >/dev/null 2>&1") != 0) {
+        std::printf("\nansilove is not installed (Debian package ansilove): no comparison.\n");
+        std::filesystem::remove_all(tmp);
+        return 0;
+    }
     const std::string artshow = VORN_BINARY_DIR "/artshow";
     std::printf("\nOne picture per process, ms (best of 5x4 runs), artshow --png against ansilove -o:\n");
     std::printf("%-44s %9s %9s %7s\n", "file", "artshow", "ansilove", "faster");
