@@ -227,6 +227,17 @@ TEST(WindowE2e, KeysReachTheViewerAndTheWindowShowsTheRasterizersPicture) {
     EXPECT_EQ(shot->height, 400);
     EXPECT_TRUE(matches_one(*shot, want)) << "the window differs from the rasterizer's picture";
 
+    // A click takes the pointer for the viewer's mouse driver; Ctrl+Alt+G
+    // gives it back. The title says which.
+    auto title = [&] { return run(x.env() + "xdotool getwindowname " + window); };
+    EXPECT_NE(title().find("click to take the mouse"), std::string::npos) << title();
+    run(x.env() + "xdotool mousemove --window " + window + " 100 100 click 1");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_NE(title().find("Ctrl+Alt+G gives the mouse back"), std::string::npos) << title();
+    run(x.env() + "xdotool key ctrl+alt+g");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_NE(title().find("click to take the mouse"), std::string::npos) << title();
+
     // Print Screen saves the same picture, unscaled, under a new name.
     run(x.env() + "xdotool key Print");
     std::optional<Picture> saved;
