@@ -86,6 +86,11 @@ int run(const Request& r, std::string& error) {
         error = file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")";
         return 1;
     }
+    if (cells.size() > video::kMaxScrolledOffRows * 2 * size_t(m.columns) && !r.screen) {
+        error = file + ": the drawing is taller than " + std::to_string(video::kMaxScrolledOffRows) +
+                " rows; --screen gives its last screen";
+        return 1;
+    }
     // The drawing rows on screen: above the scroll row, within the page.
     const int columns = m.columns;
     const int screen_rows = std::min<int>(v.row_limit - 1, m.rows);

@@ -99,7 +99,7 @@ void scroll_up(Video& v, uint8_t left, uint8_t top, uint8_t right, uint8_t botto
 }
 
 void scroll_at_row_limit(Video& v, uint8_t& row) {
-    if (v.scrolled_off) {
+    if (v.scrolled_off && v.scrolled_off->size() <= kMaxScrolledOffRows * 2 * size_t(v.columns)) {
         const uint8_t* top = v.m->video.data();
         v.scrolled_off->insert(v.scrolled_off->end(), top, top + 2 * size_t(v.columns));
     }

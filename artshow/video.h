@@ -22,6 +22,8 @@ struct Video {
     // top are kept here, and the renderer ends before its closing prompt.
     std::vector<uint8_t>* scrolled_off = nullptr;
 };
+// Rows kept at most; one more means the drawing ran past them.
+inline constexpr size_t kMaxScrolledOffRows = 100'000;
 
 void init(Video& v, pc::Machine& m, console::TextConsole& con);
 

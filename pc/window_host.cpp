@@ -182,7 +182,8 @@ bool WindowHost::create(std::string& error) {
                                h * scale_, SDL_WINDOW_RESIZABLE);
     if (!window_ || !sdl.SDL_GetWindowSurface(window_)) {
         error = std::string("cannot open a window: ") + sdl.SDL_GetError();
-        close();
+        if (window_) close();
+        else sdl.SDL_Quit();
         return false;
     }
     update_title();

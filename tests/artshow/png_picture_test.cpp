@@ -107,6 +107,9 @@ TEST(PngPicture, BadRequestsFailAndLeaveTheOutputAsItWas) {
     dir.file("A.ANS", "a");
     dir.file("B.ANS", "b");
     dir.file("sub/C.ANS", "c");
+    std::string tall;
+    for (int i = 0; i < 100'100; ++i) tall += "x\r\n";
+    dir.file("TALL.ANS", tall);
     for (const Case& c : std::vector<Case>{
              {{"--png", "out.png", "A.ANS", "B.ANS"}, 1, "one file; 2 were given"},
              {{"--png", "out.png"}, 1, "needs one art file"},
@@ -115,6 +118,7 @@ TEST(PngPicture, BadRequestsFailAndLeaveTheOutputAsItWas) {
              {{"--png", "nodir/out.png", "A.ANS"}, 1, "nodir/out.png: No such file"},
              {{"--png", "out.png", "--mode", "7", "A.ANS"}, 2, "0 to 6"},
              {{"--png"}, 2, "needs an output file"},
+             {{"--png", "out.png", "TALL.ANS"}, 1, "taller than 100000 rows"},
          }) {
         dir.file("out.png", "precious");
         std::string error;
@@ -124,7 +128,7 @@ TEST(PngPicture, BadRequestsFailAndLeaveTheOutputAsItWas) {
     }
     size_t files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
-    EXPECT_EQ(files, 3u) << "no temporary file is left behind";
+    EXPECT_EQ(files, 4u) << "no temporary file is left behind";
 }
 
 }  // namespace
