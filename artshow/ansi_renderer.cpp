@@ -293,6 +293,7 @@ RenderResult draw(State& s, Source& in, uint8_t speed) {
     }
     s.col = col, s.row = row;
     if (in.error != 0) return {in.error, runtime_error(in.error, "0002:0002")};
+    if (v.scrolled_off) return {};   // a picture of the drawing: no prompt
 
     ++s.row;
     video::write_cell(v, s.col, s.row, 0, ' ');

@@ -1,30 +1,70 @@
-// ARTSHOW: the art viewer on a terminal. Works on the current directory.
+// ARTSHOW: the art viewer on a terminal, or in a window with --window. Works
+// on the current directory; `--png OUT FILE` writes a picture of FILE instead.
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "artshow/main_screen.h"
+#include "artshow/png_picture.h"
 #include "artshow/usage.h"
 #include "pc/terminal_host.h"
+#include "pc/window_host.h"
 
-int main(int argc, char** argv) {
-    const auto args = pc::command_line::parse(artshow::kProgram, argc, argv);
-    if (args.action != pc::command_line::Action::run)
-        return pc::command_line::finish(artshow::kProgram, args);
-    pc::Machine m;
-    std::string error;
-    std::unique_ptr<pc::TerminalHost> host = pc::TerminalHost::open(m, error);
-    if (!host) {
-        std::fprintf(stderr, "artshow: %s\n", error.c_str());
-        return 1;
-    }
+namespace {
+
+// The window host's mouse driver, behind the viewer's INT 33h.
+struct WindowMouse : artshow::console::MouseDriver {
+    pc::WindowHost& host;
+    explicit WindowMouse(pc::WindowHost& h) : host(h) {}
+    void int33(artshow::console::MouseRegs& r) override { host.int33(r.ax, r.bx, r.cx, r.dx); }
+};
+
+// Runs the viewer on an open host; a fatal stop's report goes out only once
+// the host has given the terminal (or the window) back.
+template <typename HostT>
+int run_viewer(pc::Machine& m, HostT& host, artshow::console::MouseDriver* mouse) {
     std::string report;
-    int code = artshow::main_screen::run(m, report);
-    // A fatal stop's report goes out only once the terminal is given back.
-    host->close();
+    const int code = artshow::main_screen::run(m, report, mouse);
+    host.close();
     if (!report.empty()) {
         std::fputs(report.c_str(), stdout);
         std::fflush(stdout);
     }
     return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto args = pc::command_line::parse(artshow::kProgram, argc, argv);
+    if (args.action != pc::command_line::Action::run)
+        return pc::command_line::finish(artshow::kProgram, args);
+    artshow::picture::Request png;
+    pc::WindowOptions win;
+    std::string error = artshow::picture::options(args, png);
+    if (error.empty()) error = pc::window_options(args, win);
+    if (error.empty() && png.asked && win.window) error = "--png and --window do not go together";
+    if (!error.empty()) return pc::command_line::refuse(artshow::kProgram, error);
+    if (png.asked) {
+        const int code = artshow::picture::run(png, error);
+        if (code != 0) std::fprintf(stderr, "artshow: %s\n", error.c_str());
+        return code;
+    }
+
+    pc::Machine m;
+    if (win.window) {
+        std::unique_ptr<pc::WindowHost> host = pc::WindowHost::open(m, win, "artshow", error);
+        if (!host) {
+            std::fprintf(stderr, "artshow: %s\n", error.c_str());
+            return 1;
+        }
+        WindowMouse mouse(*host);
+        return run_viewer(m, *host, &mouse);
+    }
+    std::unique_ptr<pc::TerminalHost> host = pc::TerminalHost::open(m, error);
+    if (!host) {
+        std::fprintf(stderr, "artshow: %s\n", error.c_str());
+        return 1;
+    }
+    return run_viewer(m, *host, nullptr);
 }

@@ -1,5 +1,5 @@
-// What artshow says about itself on the command line: its options (none of
-// its own yet) and its keys, for --help.
+// What artshow says about itself on the command line: its options and its
+// keys, for --help.
 #pragma once
 
 #include <array>
@@ -8,7 +8,14 @@
 
 namespace artshow {
 
-inline constexpr std::array<pc::command_line::Option, 0> kOptions{};
+inline constexpr auto kOptions = std::to_array<pc::command_line::Option>({
+    {"--window", "", "show the PC in a window (VGA pixels) instead of the terminal"},
+    {"--scale", "N", "with --window: scale the picture N times (default: the largest that fits)"},
+    {"--png", "OUT FILE", "draw FILE at full speed and write the drawing as the PNG picture OUT"},
+    {"--screen", "", "with --png: only the last screen, not the whole drawing"},
+    {"--mode", "N", "with --png: draw in screen mode N of the mode table (0-6, default 0)"},
+});
+static_assert(kOptions.size() == 5);
 
 inline constexpr pc::command_line::Program kProgram{
     "artshow",

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "artshow/console/bios_video.h"
 #include "artshow/console/text_console.h"
@@ -17,7 +18,12 @@ struct Video {
     uint8_t columns = 80;      // column count of the current mode
     uint8_t row_limit = 26;    // the row on which the cell writer scrolls
     console::bios::CallLog* bios_log = nullptr;  // tests: every INT 10h call made
+    // Pictures of a drawing (--png): the rows the cell writer scrolls off the
+    // top are kept here, and the renderer ends before its closing prompt.
+    std::vector<uint8_t>* scrolled_off = nullptr;
 };
+// Rows kept at most; one more means the drawing ran past them.
+inline constexpr size_t kMaxScrolledOffRows = 100'000;
 
 void init(Video& v, pc::Machine& m, console::TextConsole& con);
 

@@ -1,5 +1,5 @@
-// What formrun says about itself on the command line: its options (none of
-// its own yet) and its keys, for --help.
+// What formrun says about itself on the command line: its options and its
+// keys, for --help.
 #pragma once
 
 #include <array>
@@ -8,7 +8,11 @@
 
 namespace formrun {
 
-inline constexpr std::array<pc::command_line::Option, 0> kOptions{};
+inline constexpr auto kOptions = std::to_array<pc::command_line::Option>({
+    {"--window", "", "show the PC in a window (VGA pixels) instead of the terminal"},
+    {"--scale", "N", "with --window: scale the picture N times (default: the largest that fits)"},
+});
+static_assert(kOptions.size() == 2);
 
 inline constexpr pc::command_line::Program kProgram{
     "formrun",

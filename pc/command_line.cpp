@@ -140,4 +140,9 @@ int finish(const Program& p, const Result& r, std::FILE* out, std::FILE* err) {
     return 2;
 }
 
+int refuse(const Program& p, std::string error, std::FILE* err) {
+    Result r = fail(std::move(error));
+    return finish(p, r, stdout, err);
+}
+
 }  // namespace pc::command_line

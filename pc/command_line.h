@@ -56,4 +56,8 @@ std::string version(const Program& p);
 // usage error.
 int finish(const Program& p, const Result& r, std::FILE* out = stdout, std::FILE* err = stderr);
 
+// A usage error found after parsing (a value out of range, options that do
+// not go together): prints it with the usage and returns 2.
+int refuse(const Program& p, std::string error, std::FILE* err = stderr);
+
 }  // namespace pc::command_line

@@ -1,0 +1,29 @@
+// `artshow --png OUT.png FILE`: FILE drawn by the viewer's renderer at speed 0
+// on the headless host, written as a PNG in the window's pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/command_line.h"
+
+namespace artshow::picture {
+
+struct Request {
+    bool asked = false;               // --png was given
+    std::string out;
+    std::string file;                 // the art file to draw
+    bool screen = false;              // --screen: the last screen only
+    uint8_t mode = 0;                 // --mode N: mode table entry
+};
+
+// The request that --png OUT FILE, --screen and --mode N on the command line
+// make. "" or what is wrong.
+std::string options(const pc::command_line::Result& args, Request& r);
+
+// Draws and writes the picture. Returns the exit code: 0, or 1 with the
+// reason in `error` (OUT is then left as it was).
+int run(const Request& r, std::string& error);
+
+}  // namespace artshow::picture

@@ -1,0 +1,20 @@
+// Pictures of the screen as PNG files, drawn by the rasterizer in the window's
+// pixels (one pixel per dot, unscaled).
+#pragma once
+
+#include <string>
+
+#include "pc/rasterizer.h"
+
+namespace pc::png {
+
+// Writes the picture of `v` to `path`, replacing it. The file appears whole
+// or not at all: it is written beside `path` first and renamed. Returns "" or
+// what went wrong.
+std::string save(const raster::View& v, const std::string& path);
+
+// Writes the picture under the first free name "<prefix>NNNN.png" (0001 up),
+// never replacing a file. Sets `name` to the name used.
+std::string save_new(const raster::View& v, const std::string& prefix, std::string& name);
+
+}  // namespace pc::png

@@ -1,0 +1,547 @@
+#include "pc/window_host.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "pc/png.h"
+#include "pc/window_host_keys.h"
+
+namespace pc {
+namespace {
+
+// Idle policy, as on the terminal: a program that keeps testing for keys (or
+// reading the clock) with nothing arriving and nothing changing is waiting,
+// and sleeps a little, longer the longer it waits. Any event wakes it.
+constexpr uint64_t kEventsEveryUs = 1'000;
+constexpr uint32_t kIdleCalls = 100;
+constexpr uint64_t kIdleQuietUs = 20'000;
+constexpr int kMaxIdleSleepMs = 50;
+constexpr uint32_t kSameTimeReads = 8;   // time-of-day reads in one hundredth before sleeping
+constexpr int kClosedStatus = 129;   // a closed window ends the run like a hung-up terminal
+
+// The driver's pointer lives in virtual coordinates of 8 units a text cell.
+constexpr int kMouseUnits = 8;
+
+// SDL is loaded when a window is asked for, not linked: the terminal and
+// --png runs then start without its fifty-odd libraries.
+#define VORN_SDL_FUNCTIONS(X) \
+    X(SDL_ConvertPixels) \
+    X(SDL_CreateWindow) \
+    X(SDL_DestroyWindow) \
+    X(SDL_FillRect) \
+    X(SDL_FlashWindow) \
+    X(SDL_GetCurrentDisplayMode) \
+    X(SDL_GetCurrentVideoDriver) \
+    X(SDL_GetDisplayUsableBounds) \
+    X(SDL_GetError) \
+    X(SDL_GetModState) \
+    X(SDL_GetWindowDisplayIndex) \
+    X(SDL_GetWindowSurface) \
+    X(SDL_Init) \
+    X(SDL_LockSurface) \
+    X(SDL_MapRGB) \
+    X(SDL_PollEvent) \
+    X(SDL_Quit) \
+    X(SDL_SetHintWithPriority) \
+    X(SDL_SetRelativeMouseMode) \
+    X(SDL_SetWindowSize) \
+    X(SDL_SetWindowTitle) \
+    X(SDL_UnlockSurface) \
+    X(SDL_UpdateWindowSurface) \
+    X(SDL_UpdateWindowSurfaceRects) \
+    X(SDL_WaitEventTimeout)
+
+struct SdlApi {
+#define VORN_SDL_MEMBER(f) decltype(&::f) f = nullptr;
+    VORN_SDL_FUNCTIONS(VORN_SDL_MEMBER)
+#undef VORN_SDL_MEMBER
+};
+SdlApi sdl;
+
+bool load_sdl(std::string& error) {
+    if (sdl.SDL_Init) return true;
+    void* lib = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        error = std::string("cannot open a window: SDL2 is not installed (") + ::dlerror() + ")";
+        return false;
+    }
+    SdlApi api;
+    bool ok = true;
+#define VORN_SDL_LOAD(f) ok = ok && (api.f = reinterpret_cast<decltype(&::f)>(::dlsym(lib, #f))) != nullptr;
+    VORN_SDL_FUNCTIONS(VORN_SDL_LOAD)
+#undef VORN_SDL_LOAD
+    if (!ok) {
+        error = "cannot open a window: this SDL2 lacks a function the window needs";
+        return false;
+    }
+    sdl = api;
+    return true;
+}
+
+uint64_t mono_ns() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1'000'000'000u + uint64_t(ts.tv_nsec);
+}
+
+// Blinking and the cursor only matter to a frame when the screen has them.
+raster::View settle_phase(raster::View v, bool& blinks) {
+    if (!v.cursor) v.phase.cursor_shown = true;
+    blinks = false;
+    const size_t cells = size_t(v.columns) * size_t(v.rows);
+    for (size_t i = 0; i < cells && !blinks; ++i) blinks = (v.cells[2 * i + 1] & 0x80) != 0;
+    if (!blinks) v.phase.text_shown = true;
+    return v;
+}
+
+}  // namespace
+
+std::string window_options(const command_line::Result& args, WindowOptions& o) {
+    o.window = command_line::find(args, "--window") != nullptr;
+    if (const auto* g = command_line::find(args, "--scale")) {
+        const std::string n(g->args[0]);
+        char* end = nullptr;
+        const long v = std::strtol(n.c_str(), &end, 10);
+        if (n.empty() || *end != '\0' || v < 1 || v > 16) return "--scale takes a whole number from 1 to 16";
+        o.scale = int(v);
+    }
+    if (o.scale != 0 && !o.window) return "--scale goes with --window";
+    return "";
+}
+
+WindowHost::WindowHost(Machine& m, const WindowOptions& o, const std::string& name)
+    : m_(m), opt_(o), name_(name) {}
+
+std::unique_ptr<WindowHost> WindowHost::open(Machine& m, const WindowOptions& o, const std::string& name,
+                                             std::string& error) {
+    std::unique_ptr<WindowHost> h(new WindowHost(m, o, name));
+    if (!h->create(error)) return nullptr;
+    h->epoch_ns_ = mono_ns();
+    m.host = h.get();
+    // The mouse driver is installed: INT 33h's vector points at it.
+    m.ivt[0xCC] = 0x00, m.ivt[0xCD] = 0x01, m.ivt[0xCE] = 0x00, m.ivt[0xCF] = 0xF0;
+    // The lock keys start as the real keyboard has them.
+    const SDL_Keymod mod = sdl.SDL_GetModState();
+    uint8_t& flags = keyboard_flags(m);
+    flags = uint8_t(flags & ~(kCapsLockBit | kNumLockBit | kScrollLockBit));
+    if (mod & KMOD_CAPS) flags |= kCapsLockBit;
+    if (mod & KMOD_NUM) flags |= kNumLockBit;
+    if (mod & KMOD_SCROLL) flags |= kScrollLockBit;
+    h->present(m);
+    return h;
+}
+
+bool WindowHost::create(std::string& error) {
+    // Without a display SDL would fall back to drawing nowhere; only asked
+    // for by name (SDL_VIDEODRIVER) is that a window.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool named = asked && *asked;
+    if (!named && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return false;
+    }
+    if (!load_sdl(error)) return false;
+    // Rows go straight to the window system (XShm on X11) rather than through
+    // a GL texture that would redraw the whole window for every changed row.
+    sdl.SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    if (sdl.SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot open a window: ") + sdl.SDL_GetError();
+        return false;
+    }
+    const std::string driver = sdl.SDL_GetCurrentVideoDriver() ? sdl.SDL_GetCurrentVideoDriver() : "";
+    if (!named && (driver == "offscreen" || driver == "dummy" || driver == "evdev")) {
+        sdl.SDL_Quit();
+        error = "no display to open a window on";
+        return false;
+    }
+    const raster::View v = raster::view_of(m_);
+    const int w = raster::width_of(v), h = raster::height_of(v);
+    scale_ = opt_.scale;
+    SDL_Rect usable{};
+    if (scale_ == 0) {
+        scale_ = 1;
+        if (sdl.SDL_GetDisplayUsableBounds(0, &usable) == 0 && w > 0 && h > 0)
+            scale_ = std::max(1, std::min(usable.w / w, usable.h / h));
+    }
+    SDL_DisplayMode dm{};
+    if (sdl.SDL_GetCurrentDisplayMode(0, &dm) == 0 && dm.refresh_rate > 0) frame_us_ = 1'000'000u / unsigned(dm.refresh_rate);
+    window_ = sdl.SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * scale_,
+                               h * scale_, SDL_WINDOW_RESIZABLE);
+    if (!window_ || !sdl.SDL_GetWindowSurface(window_)) {
+        error = std::string("cannot open a window: ") + sdl.SDL_GetError();
+        if (window_) close();
+        else sdl.SDL_Quit();
+        return false;
+    }
+    update_title();
+    return true;
+}
+
+WindowHost::~WindowHost() {
+    close();
+    if (m_.host == this) m_.host = nullptr;
+}
+
+void WindowHost::close() {
+    if (!window_) return;
+    if (grabbed_) sdl.SDL_SetRelativeMouseMode(SDL_FALSE);
+    sdl.SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    sdl.SDL_Quit();
+}
+
+void WindowHost::update_title() {
+    std::string t = name_ + (grabbed_ ? " - Ctrl+Alt+G gives the mouse back" : " - click to take the mouse");
+    if (!notice_.empty()) t += " - " + notice_;
+    sdl.SDL_SetWindowTitle(window_, t.c_str());
+}
+
+void WindowHost::set_grab(bool on) {
+    if (on == grabbed_) return;
+    grabbed_ = sdl.SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0 && on;
+    update_title();
+}
+
+void WindowHost::fit_window(int width, int height) {
+    int scale = scale_;
+    SDL_Rect usable{};
+    const int display = sdl.SDL_GetWindowDisplayIndex(window_);
+    if (sdl.SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) == 0)
+        while (scale > 1 && (width * scale > usable.w || height * scale > usable.h)) --scale;
+    sdl.SDL_SetWindowSize(window_, width * scale, height * scale);
+}
+
+// Frames go to the window's surface a cell row at a time, and only the rows
+// that changed reach the display: a blinking cursor costs one row, not a
+// frame, which keeps a waiting program nearly asleep.
+void WindowHost::present(Machine& m) {
+    if (!window_) return;
+    const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
+    next_frame_us_ = now + frame_us_;
+    bool blinks = false;
+    const raster::View v = settle_phase(raster::view_of(m, raster::phase_at_us(now)), blinks);
+    const size_t row_bytes = size_t(v.columns) * 2, bytes = row_bytes * size_t(v.rows);
+    const raster::View& was = shown_view_;
+    const bool same_shape = shown_valid_ && v.columns == was.columns && v.rows == was.rows &&
+                            v.font == was.font && shown_cells_.size() == bytes;
+    std::vector<uint8_t>& dirty = dirty_rows_;
+    dirty.assign(size_t(v.rows), same_shape && !surface_stale_ ? 0 : 1);
+    bool content = !same_shape;
+    if (same_shape) {
+        for (int r = 0; r < v.rows; ++r)
+            if (std::memcmp(shown_cells_.data() + r * row_bytes, v.cells + r * row_bytes, row_bytes) != 0)
+                dirty[size_t(r)] = 1, content = true;
+        const bool cursor_moved = v.cursor != was.cursor || v.cursor_col != was.cursor_col ||
+                                  v.cursor_row != was.cursor_row || v.cursor_start != was.cursor_start ||
+                                  v.cursor_end != was.cursor_end;
+        content |= cursor_moved;
+        if (cursor_moved || v.phase.cursor_shown != was.phase.cursor_shown) {
+            if (was.cursor && was.cursor_row < v.rows) dirty[size_t(was.cursor_row)] = 1;
+            if (v.cursor) dirty[size_t(v.cursor_row)] = 1;
+        }
+        if (v.phase.text_shown != was.phase.text_shown)
+            for (int r = 0; r < v.rows; ++r)
+                for (int c = 0; c < v.columns && !dirty[size_t(r)]; ++c)
+                    if (v.cells[r * row_bytes + 2 * c + 1] & 0x80) dirty[size_t(r)] = 1;
+    }
+    if (std::find(dirty.begin(), dirty.end(), 1) == dirty.end()) return;
+    if (content) {
+        // A blink turning is no sign of life: only a changed screen keeps the program awake.
+        last_activity_us_ = now;
+        empty_calls_ = 0;
+    }
+    shown_cells_.assign(v.cells, v.cells + bytes);
+    shown_view_ = v;
+    shown_blinks_ = blinks || v.cursor;
+    shown_valid_ = true;
+
+    const int w = raster::width_of(v), h = raster::height_of(v);
+    if (w == 0 || h == 0) return;
+    if (w != image_.width || h != image_.height) {
+        const bool resize = image_.width != 0;
+        image_.width = w, image_.height = h;
+        image_.pixels.assign(size_t(w) * h, 0);
+        if (resize) fit_window(w, h);
+        dirty.assign(size_t(v.rows), 1);
+        surface_stale_ = true;
+    }
+    SDL_Surface* surface = sdl.SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    // Whole-number scale that fits, centred: the picture keeps its aspect.
+    shown_scale_ = std::max(1, std::min(surface->w / w, surface->h / h));
+    const int sw = w * shown_scale_, band_h = raster::kCellHeight * shown_scale_;
+    const int left = std::max(0, (surface->w - sw) / 2), top = std::max(0, (surface->h - h * shown_scale_) / 2);
+    if (surface_stale_) sdl.SDL_FillRect(surface, nullptr, sdl.SDL_MapRGB(surface->format, 0, 0, 0));
+    scaled_.resize(size_t(sw) * band_h);
+    std::vector<SDL_Rect> rects;
+    if (SDL_MUSTLOCK(surface)) sdl.SDL_LockSurface(surface);
+    for (int r = 0; r < v.rows; ++r) {
+        if (!dirty[size_t(r)]) continue;
+        uint32_t* band = image_.pixels.data() + size_t(r) * raster::kCellHeight * w;
+        raster::draw_rows(v, r, 1, band, size_t(w));
+        const int y0 = top + r * band_h;
+        if (y0 >= surface->h) continue;
+        for (int y = 0; y < raster::kCellHeight; ++y) {
+            uint32_t* out = scaled_.data() + size_t(y) * shown_scale_ * sw;
+            const uint32_t* in = band + size_t(y) * w;
+            for (int x = 0; x < w; ++x) std::fill_n(out + x * shown_scale_, shown_scale_, in[x]);
+            for (int k = 1; k < shown_scale_; ++k) std::copy_n(out, sw, out + k * sw);
+        }
+        const int cw = std::min(sw, surface->w - left), ch = std::min(band_h, surface->h - y0);
+        uint8_t* dst = static_cast<uint8_t*>(surface->pixels) + size_t(y0) * surface->pitch +
+                       size_t(left) * surface->format->BytesPerPixel;
+        sdl.SDL_ConvertPixels(cw, ch, SDL_PIXELFORMAT_RGB888, scaled_.data(), sw * 4, surface->format->format, dst,
+                          surface->pitch);
+        rects.push_back({left, y0, cw, ch});
+    }
+    if (SDL_MUSTLOCK(surface)) sdl.SDL_UnlockSurface(surface);
+    if (surface_stale_) sdl.SDL_UpdateWindowSurface(window_);
+    else if (!rects.empty()) sdl.SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+    surface_stale_ = false;
+}
+
+void WindowHost::print_screen(Machine& m) {
+    const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
+    std::string saved;
+    const std::string e = png::save_new(raster::view_of(m, raster::phase_at_us(now)), name_ + "-", saved);
+    notice_ = e.empty() ? "saved " + saved : "Print Screen failed: " + e;
+    update_title();
+}
+
+void WindowHost::key_down(Machine& m, const SDL_Event& e) {
+    const SDL_Scancode sc = e.key.keysym.scancode;
+    const uint16_t mod = e.key.keysym.mod;
+    const bool ctrl = mod & KMOD_CTRL, alt = mod & KMOD_ALT, shift = mod & KMOD_SHIFT;
+    uint8_t& flags = keyboard_flags(m);
+    if (sc == SDL_SCANCODE_PRINTSCREEN) {
+        if (!e.key.repeat) print_screen(m);
+        return;
+    }
+    if (grabbed_ && ctrl && alt && sc == SDL_SCANCODE_G) {
+        set_grab(false);
+        return;
+    }
+    const uint8_t lock = sc == SDL_SCANCODE_CAPSLOCK ? kCapsLockBit : sc == SDL_SCANCODE_NUMLOCKCLEAR ? kNumLockBit
+                       : sc == SDL_SCANCODE_SCROLLLOCK ? kScrollLockBit : 0;
+    if (lock) {
+        if (!e.key.repeat) flags ^= lock;
+        return;
+    }
+    const int digit = window_keys::keypad_digit(sc);
+    if (alt && digit >= 0) {
+        alt_code_ = (std::max(alt_code_, 0) * 10 + digit) % 1000;
+        return;
+    }
+    const uint16_t w = window_keys::key_word(
+        sc, {.shift = shift, .ctrl = ctrl, .alt = alt, .num_lock = (flags & kNumLockBit) != 0});
+    if (w == 0) return;
+    push_key(m, uint8_t(w & 0xFF), uint8_t(w >> 8));
+}
+
+void WindowHost::handle(Machine& m, const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        close();
+        std::exit(kClosedStatus);
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        // Shift, Ctrl and Alt into the flag byte's low bits, as the keyboard interrupt keeps them.
+        const uint16_t mod = e.key.keysym.mod;
+        uint8_t& flags = keyboard_flags(m);
+        flags = uint8_t((flags & 0xF0) | ((mod & KMOD_RSHIFT) ? 1 : 0) | ((mod & KMOD_LSHIFT) ? 2 : 0) |
+                        ((mod & KMOD_CTRL) ? 4 : 0) | ((mod & KMOD_ALT) ? 8 : 0));
+        if (e.type == SDL_KEYDOWN) {
+            key_down(m, e);
+        } else if ((e.key.keysym.scancode == SDL_SCANCODE_LALT || e.key.keysym.scancode == SDL_SCANCODE_RALT) &&
+                   alt_code_ >= 0) {
+            push_key(m, uint8_t(alt_code_), 0);   // Alt + keypad: the character typed
+            alt_code_ = -1;
+        }
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : -1;
+        if (e.type == SDL_MOUSEBUTTONDOWN && !grabbed_) {
+            if (b == 0) set_grab(true);   // the click that takes the pointer is not the program's
+            break;
+        }
+        if (b < 0 || !grabbed_) break;
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+            buttons_ |= uint16_t(1 << b);
+            ++presses_[b];
+        } else {
+            buttons_ &= uint16_t(~(1 << b));
+        }
+        break;
+    }
+    case SDL_MOUSEMOTION:
+        if (grabbed_) {
+            // Window pixels to the driver's units: one cell is 8 units.
+            const raster::View v = raster::view_of(m);
+            const double cell_w = raster::cell_width(v.columns) * double(shown_scale_),
+                         cell_h = raster::kCellHeight * double(shown_scale_);
+            mouse_x_ = std::clamp(mouse_x_ + e.motion.xrel * kMouseUnits / cell_w, 0.0, v.columns * kMouseUnits - 1.0);
+            mouse_y_ = std::clamp(mouse_y_ + e.motion.yrel * kMouseUnits / cell_h, 0.0, v.rows * kMouseUnits - 1.0);
+        }
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) set_grab(false);
+        surface_stale_ = true;   // exposed, resized: draw it all again
+        break;
+    default: break;
+    }
+}
+
+void WindowHost::pump(Machine& m, int wait_ms) {
+    SDL_Event e;
+    if (wait_ms != 0 ? sdl.SDL_WaitEventTimeout(&e, wait_ms) == 1 : sdl.SDL_PollEvent(&e) == 1) {
+        handle(m, e);
+        while (sdl.SDL_PollEvent(&e) == 1) handle(m, e);
+    }
+    if (!m.keys.empty()) {
+        last_activity_us_ = (mono_ns() - epoch_ns_) / 1000;
+        empty_calls_ = 0;
+    }
+    if (surface_stale_) present(m);
+}
+
+int WindowHost::ms_to_next_phase(uint64_t now) const {
+    if (!shown_valid_ || !shown_blinks_) return -1;
+    // The cursor's phase turns every 8 frames, text blinking at every other turn.
+    const uint64_t period = 8 * raster::kFrameUs;
+    return int((period - now % period) / 1000 + 1);
+}
+
+void WindowHost::service(Machine& m, uint64_t now) {
+    if (now >= next_events_us_) {
+        pump(m, 0);
+        next_events_us_ = now + kEventsEveryUs;
+    }
+    if (now >= next_frame_us_) present(m);
+}
+
+void WindowHost::idle(Machine& m, uint64_t now, int max_sleep_ms) {
+    if (++empty_calls_ < kIdleCalls) return;
+    const uint64_t quiet = now - last_activity_us_;
+    if (quiet < kIdleQuietUs) return;
+    int ms = int(std::min<uint64_t>(quiet / kIdleQuietUs, uint64_t(max_sleep_ms)));
+    const int phase = ms_to_next_phase(now);
+    if (phase >= 0) ms = std::max(1, std::min(ms, phase));
+    if (ms > 2) {
+        pump(m, ms);
+    } else {
+        // Too short for the event wait to honour: sleep, then look at the events.
+        const timespec ts{0, long(ms) * 1'000'000L};
+        nanosleep(&ts, nullptr);
+        pump(m, 0);
+    }
+    present(m);
+    next_events_us_ = (mono_ns() - epoch_ns_) / 1000 + kEventsEveryUs;
+}
+
+void WindowHost::poll(Machine& m) {
+    const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
+    service(m, now);
+    if (!m.keys.empty()) {
+        empty_calls_ = 0;
+        return;
+    }
+    idle(m, now, kMaxIdleSleepMs);
+}
+
+void WindowHost::wait_key(Machine& m) {
+    present(m);
+    while (m.keys.empty()) {
+        pump(m, ms_to_next_phase((mono_ns() - epoch_ns_) / 1000));
+        present(m);
+    }
+    empty_calls_ = 0;
+}
+
+uint64_t WindowHost::now_us() {
+    const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
+    service(m_, now);
+    idle(m_, now, 1);
+    return (mono_ns() - epoch_ns_) / 1000;
+}
+
+void WindowHost::sleep_until_us(Machine& m, uint64_t t) {
+    for (;;) {
+        const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
+        service(m, now);
+        if (now >= t) return;
+        // Long waits keep the window alive; the last stretch sleeps exactly.
+        const uint64_t left = t - now, to_frame = next_frame_us_ > now ? next_frame_us_ - now : 0;
+        if (left > 2000 && to_frame > 2000) {
+            pump(m, int(std::min(left, to_frame) / 1000 - 1));
+            continue;
+        }
+        const uint64_t until = epoch_ns_ + std::min(t, now + std::max<uint64_t>(to_frame, 1)) * 1000;
+        timespec ts{time_t(until / 1'000'000'000u), long(until % 1'000'000'000u)};
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+    }
+}
+
+LocalTime WindowHost::local_time(Machine& m) {
+    const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
+    service(m, now);
+    idle(m, now, 1);   // a busy wait on the time of day sleeps too
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    // A program busy-reading the time of day (a delay) sees it change only
+    // every hundredth: after a few reads within one, sleep to the next.
+    const int64_t hundredth = int64_t(ts.tv_sec) * 100 + ts.tv_nsec / 10'000'000;
+    same_time_reads_ = hundredth == last_hundredth_ ? same_time_reads_ + 1 : 0;
+    last_hundredth_ = hundredth;
+    if (same_time_reads_ >= kSameTimeReads) {
+        const timespec next{time_t((hundredth + 1) / 100), long((hundredth + 1) % 100) * 10'000'000L};
+        clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &next, nullptr);
+        clock_gettime(CLOCK_REALTIME, &ts);
+        same_time_reads_ = 0;
+        last_hundredth_ = int64_t(ts.tv_sec) * 100 + ts.tv_nsec / 10'000'000;
+    }
+    tm parts{};
+    localtime_r(&ts.tv_sec, &parts);
+    return {.year = parts.tm_year + 1900, .month = parts.tm_mon + 1, .day = parts.tm_mday,
+            .hour = parts.tm_hour, .minute = parts.tm_min, .second = std::min(parts.tm_sec, 59),
+            .hundredths = int(ts.tv_nsec / 10'000'000)};
+}
+
+void WindowHost::bell(Machine&) {
+    if (window_) sdl.SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY);
+}
+
+void WindowHost::int33(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx) {
+    const raster::View v = raster::view_of(m_);
+    const double max_x = v.columns * kMouseUnits - 1.0, max_y = v.rows * kMouseUnits - 1.0;
+    switch (ax) {
+    case 0:   // reset: installed, two buttons, pointer hidden in the middle
+        ax = 0xFFFF, bx = 2;
+        mouse_x_ = v.columns * kMouseUnits / 2, mouse_y_ = v.rows * kMouseUnits / 2;
+        presses_[0] = presses_[1] = 0;
+        break;
+    case 3:
+        bx = buttons_, cx = uint16_t(mouse_x_), dx = uint16_t(mouse_y_);
+        break;
+    case 4:
+        mouse_x_ = std::clamp(double(int16_t(cx)), 0.0, max_x);
+        mouse_y_ = std::clamp(double(int16_t(dx)), 0.0, max_y);
+        break;
+    case 5: {
+        const int b = bx == 1 ? 1 : 0;
+        ax = buttons_, bx = presses_[b], cx = uint16_t(mouse_x_), dx = uint16_t(mouse_y_);
+        presses_[b] = 0;
+        break;
+    }
+    default: break;
+    }
+}
+
+}  // namespace pc

@@ -1,0 +1,105 @@
+// The host for a desktop window (SDL2): shows video memory as the VGA did,
+// pixel for pixel through the rasterizer, takes keys as BIOS key words and
+// the mouse as an INT 33h driver would report it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/command_line.h"
+#include "pc/host.h"
+#include "pc/rasterizer.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace pc {
+
+struct WindowOptions {
+    bool window = false;   // --window
+    int scale = 0;         // --scale N; 0: the largest that fits the display
+};
+
+// What --window and --scale N on the command line ask for. "" or what is wrong.
+std::string window_options(const command_line::Result& args, WindowOptions& o);
+
+class WindowHost : public Host {
+public:
+    // Opens the window; null with `error` set when there is no display.
+    // `name` is the program's name, for the title and Print Screen files.
+    static std::unique_ptr<WindowHost> open(Machine& m, const WindowOptions& o, const std::string& name,
+                                            std::string& error);
+    ~WindowHost() override;
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    void close();   // idempotent
+
+    // The emulated mouse driver behind INT 33h: functions 0 (reset), 3
+    // (state), 4 (set position) and 5 (press count); registers in and out.
+    void int33(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx);
+
+    // Host
+    void poll(Machine& m) override;
+    void wait_key(Machine& m) override;
+    uint64_t now_us() override;
+    void sleep_until_us(Machine& m, uint64_t t) override;
+    LocalTime local_time(Machine& m) override;
+    void bell(Machine& m) override;
+    bool redirected() const override { return false; }
+
+    void present(Machine& m);   // shows the screen now if it changed
+
+private:
+    WindowHost(Machine& m, const WindowOptions& o, const std::string& name);
+    bool create(std::string& error);
+    void service(Machine& m, uint64_t now);      // events and due frames
+    void pump(Machine& m, int wait_ms);          // handles events, waiting at most wait_ms for one
+    void handle(Machine& m, const SDL_Event& e);
+    void key_down(Machine& m, const SDL_Event& e);
+    void idle(Machine& m, uint64_t now, int max_sleep_ms);
+    int ms_to_next_phase(uint64_t now) const;
+    void fit_window(int width, int height);
+    void set_grab(bool on);
+    void update_title();
+    void print_screen(Machine& m);
+
+    Machine& m_;
+    WindowOptions opt_;
+    std::string name_;
+    SDL_Window* window_ = nullptr;
+    int scale_ = 1;                 // asked for, or the largest that fits
+    int shown_scale_ = 1;           // what the window's size gives now
+    raster::Image image_;           // the picture as last drawn
+    std::vector<uint32_t> scaled_;  // one cell row, scaled
+    std::vector<uint8_t> dirty_rows_;
+    bool surface_stale_ = true;     // the window needs drawing in full
+    std::string notice_;      // shown in the title after a Print Screen
+
+    // What was last shown, to skip frames that would change nothing.
+    std::vector<uint8_t> shown_cells_;
+    raster::View shown_view_{};
+    bool shown_blinks_ = false;     // it has blinking cells or a cursor
+    bool shown_valid_ = false;
+
+    uint64_t epoch_ns_ = 0;
+    uint64_t frame_us_ = 16'667;    // the display's refresh period
+    uint64_t next_frame_us_ = 0;
+    uint64_t next_events_us_ = 0;
+    uint64_t last_activity_us_ = 0;
+    uint32_t empty_calls_ = 0;
+    int64_t last_hundredth_ = -1;   // of the last time-of-day read
+    uint32_t same_time_reads_ = 0;  // reads in a row within it
+
+    int alt_code_ = -1;             // Alt + keypad digits so far
+
+    // The mouse driver's state, in its virtual 8-units-a-cell coordinates.
+    bool grabbed_ = false;
+    double mouse_x_ = 0, mouse_y_ = 0;
+    uint16_t buttons_ = 0;
+    uint16_t presses_[2] = {0, 0};
+};
+
+}  // namespace pc

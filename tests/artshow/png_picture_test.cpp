@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "artshow/usage.h"
+#include "artshow/png_picture.h"
+#include "pc/rasterizer.h"
+#include "pc/rom_font.h"
+#include "tests/support/support.h"
+
+namespace {
+
+namespace picture = artshow::picture;
+
+struct Decoded {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    uint32_t at(int x, int y) const {
+        const uint8_t* p = &rgb[3 * (size_t(y) * width + x)];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+};
+
+Decoded read_png(const std::string& path) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    Decoded d;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return d;
+    img.format = PNG_FORMAT_RGB;
+    d.rgb.resize(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, d.rgb.data(), 0, nullptr)) return {};
+    d.width = int(img.width), d.height = int(img.height);
+    return d;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+// What main does with the command line, up to the picture's exit code.
+int run(std::vector<std::string> args, std::string& error) {
+    std::vector<const char*> argv{"artshow"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    const auto parsed = pc::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
+    error = parsed.error;
+    if (parsed.action == pc::command_line::Action::usage_error) return 2;
+    picture::Request r;
+    error = picture::options(parsed, r);
+    if (!error.empty()) return 2;
+    return picture::run(r, error);
+}
+
+// 30 numbered lines: more than a screen, so five scroll off the top.
+std::string numbered_lines(int n) {
+    std::string s;
+    for (int i = 1; i <= n; ++i) s += "\x1b[1;3" + std::to_string(i % 7 + 1) + "m" + std::to_string(i) + "\r\n";
+    return s;
+}
+
+TEST(PngPicture, KeepsTheRowsThatScrolledOffAndShowsTheArtsPixels) {
+    test_support::WorkDir dir;
+    dir.write("LINES.ANS", numbered_lines(30));
+    std::string error;
+    ASSERT_EQ(run({"--png", "out.png", "LINES.ANS"}, error), 0) << error;
+    const Decoded d = read_png("out.png");
+    EXPECT_EQ(d.width, 720);
+    EXPECT_EQ(d.height, 30 * 16) << "every line of the drawing, none of the blank screen above";
+    // Row 0 holds "1" in bright green on black: compare with the ROM glyph.
+    const auto& g = pc::rom_font().glyphs;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 9; ++x) {
+            const bool set = x < 8 && (g[16 * '1' + y] >> (7 - x) & 1);
+            ASSERT_EQ(d.at(x, y), set ? 0x55FF55u : 0u) << x << "," << y;
+        }
+    bool lit = false;
+    for (int y = 29 * 16; y < 30 * 16; ++y)
+        for (int x = 0; x < 18; ++x) lit |= d.at(x, y) != 0;
+    EXPECT_TRUE(lit) << "line 30 is the picture's last row";
+}
+
+TEST(PngPicture, ScreenAndModeGiveTheLastScreenAtTheModesSize) {
+    struct Case {
+        std::vector<std::string> args;
+        int width, height;
+    };
+    test_support::WorkDir dir;
+    dir.write("LINES.ANS", numbered_lines(30));
+    for (const Case& c : std::vector<Case>{
+             {{"--png", "out.png", "LINES.ANS", "--screen"}, 720, 400},
+             {{"--mode", "5", "--png", "out.png", "LINES.ANS", "--screen"}, 1056, 400},
+             {{"--png", "out.png", "LINES.ANS", "--mode", "3", "--screen"}, 800, 640},
+         }) {
+        std::string error;
+        ASSERT_EQ(run(c.args, error), 0) << error;
+        const Decoded d = read_png("out.png");
+        EXPECT_EQ(d.width, c.width) << c.args[1];
+        EXPECT_EQ(d.height, c.height) << c.args[1];
+    }
+}
+
+TEST(PngPicture, BadRequestsFailAndLeaveTheOutputAsItWas) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string says;
+    };
+    test_support::WorkDir dir;
+    dir.write("A.ANS", "a");
+    dir.write("B.ANS", "b");
+    dir.write("sub/C.ANS", "c");
+    std::string tall;
+    for (int i = 0; i < 100'100; ++i) tall += "x\r\n";
+    dir.write("TALL.ANS", tall);
+    for (const Case& c : std::vector<Case>{
+             {{"--png", "out.png", "A.ANS", "B.ANS"}, 2, "unexpected argument 'B.ANS'"},
+             {{"--png", "out.png"}, 2, "needs OUT FILE"},
+             {{"--png", "out.png", "GONE.ANS"}, 1, "GONE.ANS: No such file"},
+             {{"--png", "out.png", "sub"}, 1, "sub: not a regular file"},
+             {{"--png", "nodir/out.png", "A.ANS"}, 1, "nodir/out.png: No such file"},
+             {{"--png", "out.png", "A.ANS", "--mode", "7"}, 2, "0 to 6"},
+             {{"--png"}, 2, "needs OUT FILE"},
+             {{"--png", "out.png", "TALL.ANS"}, 1, "taller than 100000 rows"},
+         }) {
+        dir.write("out.png", "precious");
+        std::string error;
+        EXPECT_EQ(run(c.args, error), c.code) << c.says;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(slurp("out.png"), "precious") << c.says;
+    }
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
+    EXPECT_EQ(files, 4u) << "no temporary file is left behind";
+}
+
+}  // namespace
