@@ -1,6 +1,7 @@
 #include "pc/terminal_host.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -12,17 +13,15 @@
 #include <cstring>
 #include <ctime>
 
+#include "pc/store_watch.h"
+
 namespace pc {
 namespace {
 
-constexpr uint64_t kFrameUs = 16'667;      // at most ~60 frames a second
-constexpr uint64_t kInputEveryUs = 1'000;  // how often a busy program's polls look at stdin
-constexpr uint32_t kIdleCalls = 100;       // empty polls / time reads in a row ...
-constexpr uint64_t kIdleQuietUs = 20'000;  // ... and this long without a key or a change
-// Input ends an idle sleep at once, so only a program checking the clock
-// between its polls would notice how long one lasts.
-constexpr int kMaxIdleSleepMs = 50;
-constexpr uint64_t kEofGiveUpUs = 1'000'000;
+using pacing::kFrameUs;
+constexpr uint64_t kInputEveryUs = 1'000;  // how often polls look at stdin when no watcher does
+constexpr int kTickMs = 4;                 // the watcher's tick: key tests see the clock this often
+constexpr int kIdleTickMs = 500;           // ... and while the program is idle
 constexpr uint32_t kSameTimeReads = 8;     // time-of-day reads in one hundredth before sleeping
 
 // What the signal handlers need, kept where they can reach it without locks.
@@ -35,7 +34,9 @@ struct SignalState {
     volatile sig_atomic_t resized = 0;
     char restore[96]{};
     volatile sig_atomic_t restore_len = 0;
+    std::atomic<bool>* attention = nullptr;  // the host's: a signal needs its key test
 };
+static_assert(std::atomic<bool>::is_always_lock_free);
 SignalState g;
 TerminalHost* g_host = nullptr;
 
@@ -89,13 +90,19 @@ void on_end_signal(int sig) {
     sigprocmask(SIG_UNBLOCK, &s, nullptr);
 }
 
+void raise_attention() {
+    if (g.attention) g.attention->store(true, std::memory_order_relaxed);
+}
+
 void on_job_signal(int sig) {
     int saved_errno = errno;
     if (sig == SIGWINCH) {
         g.resized = 1;
+        raise_attention();
     } else if (sig == SIGCONT) {
         if (g_host && !g.taken) take_again();
         g.repaint = 1;
+        raise_attention();
     } else if (sig == SIGTSTP) {
         give_back_now();
         struct sigaction dfl {}, mine {};
@@ -206,6 +213,7 @@ std::unique_ptr<TerminalHost> TerminalHost::open_on(Machine& m, int in_fd, int o
     g.out_fd = out_fd;
     g.repaint = 0;
     g.resized = 0;
+    g.attention = &h->attention_;
     g_host = h.get();
     h->open_ = true;
     h->epoch_ns_ = mono_ns();
@@ -217,12 +225,61 @@ std::unique_ptr<TerminalHost> TerminalHost::open_on(Machine& m, int in_fd, int o
     static bool registered = false;
     if (!registered) registered = std::atexit(at_exit) == 0;
     m.host = h.get();
+    h->start_watcher();
     return h;
 }
 
 TerminalHost::~TerminalHost() {
     close();
     if (m_.host == this) m_.host = nullptr;
+}
+
+void TerminalHost::start_watcher() {
+    wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_fd_ < 0) return;  // key tests then ask the host every time
+    // Signals stay with the program's thread, where they end its waits.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    watcher_ = std::thread([this] { watch_input(); });
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    m_.attention = &attention_;
+}
+
+void TerminalHost::stop_watcher() {
+    if (m_.attention == &attention_) m_.attention = nullptr;
+    if (watcher_.joinable()) {
+        stop_.store(true);
+        kick_watcher();
+        watcher_.join();
+    }
+    if (wake_fd_ >= 0) ::close(wake_fd_);
+    wake_fd_ = -1;
+}
+
+// Raises attention when stdin has something and on every tick. Stops looking
+// at stdin once it said so, until the program's thread has read it.
+void TerminalHost::watch_input() {
+    bool look = true;
+    while (!stop_.load()) {
+        pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {look ? in_fd_ : -1, POLLIN, 0}};
+        // Attention still raised: the program is idle and comes by itself; it
+        // kicks this thread when it runs again.
+        const bool idle = attention_.load(std::memory_order_relaxed);
+        const int r = ::poll(fds, 2, idle ? kIdleTickMs : kTickMs);
+        if (stop_.load()) return;
+        if (r > 0 && (fds[0].revents & POLLIN)) {
+            uint64_t n;
+            if (::read(wake_fd_, &n, sizeof n) < 0) {
+            }
+            look = true;
+        }
+        if (r > 0 && fds[1].revents != 0) {
+            input_ready_.store(true, std::memory_order_relaxed);
+            look = false;
+        }
+        attention_.store(true, std::memory_order_release);
+    }
 }
 
 std::string TerminalHost::restore_sequence(const Machine& m) const {
@@ -247,6 +304,8 @@ std::string TerminalHost::restore_sequence(const Machine& m) const {
 
 void TerminalHost::close() {
     if (!open_) return;
+    stop_watcher();
+    store_watch::disarm();
     present(m_);
     // Handlers first, so a signal now cannot give the terminal back twice.
     remove_handlers();
@@ -272,9 +331,13 @@ void TerminalHost::update_size() {
 
 void TerminalHost::write_out(const std::string& bytes) { write_all(out_fd_, bytes.data(), bytes.size()); }
 
+uint64_t TerminalHost::clock_us() const { return (mono_ns() - epoch_ns_) / 1000; }
+
+void TerminalHost::note(pacing::Kind kind, uint64_t now) { pace_ = pacing::next(pace_, {kind, now}).state; }
+
 void TerminalHost::present(Machine& m) {
-    const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
-    next_frame_us_ = now + kFrameUs;
+    const uint64_t now = clock_us();
+    note(pacing::Kind::Shown, now);
     if (g.resized) {
         g.resized = 0;
         update_size();
@@ -306,8 +369,7 @@ void TerminalHost::present(Machine& m) {
     }
     if (changed) {
         write_out(out_buf_);
-        last_activity_us_ = now;
-        empty_calls_ = 0;
+        note(pacing::Kind::Drawn, now);
     }
     publish_restore(m);
 }
@@ -323,6 +385,8 @@ void TerminalHost::publish_restore(const Machine& m) {
 }
 
 void TerminalHost::take_input(Machine& m, int timeout_ms) {
+    // The watcher said stdin has something: it looks again once this has read.
+    const bool rearm = input_ready_.exchange(false, std::memory_order_relaxed);
     if (!in_eof_) {
         pollfd pfd{in_fd_, POLLIN, 0};
         int r = ::poll(&pfd, 1, timeout_ms);
@@ -330,17 +394,18 @@ void TerminalHost::take_input(Machine& m, int timeout_ms) {
             char buf[4096];
             ssize_t n = ::read(in_fd_, buf, sizeof buf);
             if (n > 0) {
-                decode_keys(decoder_, std::string_view(buf, size_t(n)), (mono_ns() - epoch_ns_) / 1000,
-                            decoded_);
+                decode_keys(decoder_, std::string_view(buf, size_t(n)), clock_us(), decoded_);
             } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                 in_eof_ = true;
+                note(pacing::Kind::InputEnded, clock_us());
             }
         }
     } else if (timeout_ms > 0) {
         timespec ts{0, long(timeout_ms) * 1'000'000L};
         nanosleep(&ts, nullptr);
     }
-    deliver(m, (mono_ns() - epoch_ns_) / 1000);
+    if (rearm && !in_eof_) kick_watcher();
+    deliver(m, clock_us());
 }
 
 void TerminalHost::deliver(Machine& m, uint64_t now) {
@@ -349,31 +414,32 @@ void TerminalHost::deliver(Machine& m, uint64_t now) {
     if (decoded_.empty()) return;
     for (uint16_t w : decoded_) push_key(m, static_cast<uint8_t>(w & 0xFF), static_cast<uint8_t>(w >> 8));
     decoded_.clear();
-    last_activity_us_ = now;
-    empty_calls_ = 0;
+    note(pacing::Kind::Key, now);
 }
 
 void TerminalHost::service(Machine& m, uint64_t now) {
-    if (now >= next_input_us_) {
+    const bool watched = watcher_.joinable();
+    if (watched ? input_ready_.load(std::memory_order_relaxed) || decoder_pending(decoder_)
+                : now >= next_input_us_) {
         take_input(m, 0);
         next_input_us_ = now + kInputEveryUs;
     }
-    if (now >= next_frame_us_ || g.resized || g.repaint) present(m);
+    if (store_watch::take()) note(pacing::Kind::Drawn, now);
+    if (g.resized || g.repaint) present(m);
 }
 
-// The program is plainly idle when it keeps polling (or reading the clock)
-// with nothing arriving and nothing changing: then sleep a little, longer the
-// longer it has been idle. A key ends the sleep at once.
-void TerminalHost::idle(Machine& m, uint64_t now, int max_sleep_ms, bool key_test) {
-    if (++empty_calls_ < kIdleCalls) return;
-    const uint64_t quiet = now - last_activity_us_;
-    if (quiet < kIdleQuietUs) return;
-    if (key_test && in_eof_ && m.keys.empty() && quiet >= kEofGiveUpUs) input_ended(m);
-    uint64_t ms = quiet / kIdleQuietUs;  // longer the longer it has been idle
-    if (ms > uint64_t(max_sleep_ms)) ms = uint64_t(max_sleep_ms);
+bool TerminalHost::pace(Machine& m, pacing::Kind kind, uint64_t now) {
+    const pacing::Result r = pacing::next(pace_, {kind, now});
+    pace_ = r.state;
+    if (r.step.watch) store_watch::arm(m);
+    if (r.step.show) present(m);
+    if (r.step.give_up && m.keys.empty()) input_ended(m);
+    if (r.step.nap_us == 0) return false;
+    int ms = int((r.step.nap_us + 999) / 1000);
     if (decoder_pending(decoder_)) ms = 1;  // a lone Esc is due soon
-    take_input(m, int(ms));
-    next_input_us_ = (mono_ns() - epoch_ns_) / 1000 + kInputEveryUs;  // just looked
+    take_input(m, ms);
+    next_input_us_ = clock_us() + kInputEveryUs;  // just looked
+    return true;
 }
 
 // Standard input ended and the program waits for a key that can never come.
@@ -385,14 +451,25 @@ void TerminalHost::input_ended(Machine&) {
 }
 
 void TerminalHost::poll(Machine& m) {
+    // Cleared first: whatever raises it from here on is seen by the next test.
+    attention_.store(false, std::memory_order_relaxed);
     same_time_reads_ = 0;
-    const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
+    const uint64_t now = clock_us();
     service(m, now);
-    if (!m.keys.empty()) {
-        empty_calls_ = 0;
-        return;
+    if (!m.keys.empty()) return;
+    const bool napped = pace(m, pacing::Kind::KeyTest, now);
+    // While idle, or while a lone Esc waits for its quiet time, every key
+    // test comes here; otherwise only when the watcher raises attention.
+    const bool keep = napped || decoder_pending(decoder_) || pace_.watching;
+    if (keep) attention_.store(true, std::memory_order_relaxed);
+    else if (kept_raised_) kick_watcher();  // back to its short tick
+    kept_raised_ = keep;
+}
+
+void TerminalHost::kick_watcher() {
+    const uint64_t one = 1;
+    if (wake_fd_ >= 0 && ::write(wake_fd_, &one, sizeof one) < 0) {
     }
-    idle(m, now, kMaxIdleSleepMs, true);
 }
 
 void TerminalHost::wait_key(Machine& m) {
@@ -402,40 +479,42 @@ void TerminalHost::wait_key(Machine& m) {
         if (in_eof_) input_ended(m);
         int timeout = -1;
         if (decoder_pending(decoder_)) {
-            uint64_t now = (mono_ns() - epoch_ns_) / 1000;
+            uint64_t now = clock_us();
             uint64_t due = decoder_.last_byte_us + kEscQuietUs;
             timeout = due > now ? int((due - now + 999) / 1000) : 0;
         }
         take_input(m, timeout);  // a signal ends the wait early
         if (g.resized || g.repaint) present(m);
     }
-    empty_calls_ = 0;
     next_input_us_ = 0;
 }
 
 uint64_t TerminalHost::now_us() {
-    const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
+    const uint64_t now = clock_us();
     service(m_, now);
-    idle(m_, now, 1, false);
-    return (mono_ns() - epoch_ns_) / 1000;
+    pace(m_, pacing::Kind::ClockRead, now);
+    return clock_us();
 }
 
 void TerminalHost::sleep_until_us(Machine& m, uint64_t t) {
     same_time_reads_ = 0;
-    uint64_t now = (mono_ns() - epoch_ns_) / 1000;
+    uint64_t now = clock_us();
     service(m, now);
+    note(pacing::Kind::Sleep, now);
     // A long sleep shows everything first; short ones leave it to the next due frame.
-    if (t > now + kFrameUs) present(m);
+    if (t > now + kFrameUs || now >= pace_.next_frame_us) present(m);
     const uint64_t deadline_ns = epoch_ns_ + t * 1000;
     timespec ts{time_t(deadline_ns / 1'000'000'000u), long(deadline_ns % 1'000'000'000u)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
         if (g.resized || g.repaint) present(m);
     }
-    service(m, (mono_ns() - epoch_ns_) / 1000);
+    service(m, clock_us());
 }
 
 LocalTime TerminalHost::local_time(Machine& m) {
-    service(m, (mono_ns() - epoch_ns_) / 1000);
+    const uint64_t now = clock_us();
+    service(m, now);
+    if (now >= pace_.next_frame_us) present(m);
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     const int64_t hundredth = int64_t(ts.tv_sec) * 100 + ts.tv_nsec / 10'000'000;

@@ -5,14 +5,17 @@
 
 #include <termios.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pc/frame_renderer.h"
 #include "pc/host.h"
 #include "pc/key_decoder.h"
+#include "pc/pacing.h"
 
 namespace pc {
 
@@ -51,11 +54,18 @@ public:
 private:
     TerminalHost(Machine& m, int in_fd, int out_fd);
 
-    void service(Machine& m, uint64_t now);  // input, signals, due frames
+    uint64_t clock_us() const;
+    void service(Machine& m, uint64_t now);  // input, signals, stores seen
     void take_input(Machine& m, int timeout_ms);  // waits at most timeout_ms for input
     void deliver(Machine& m, uint64_t now);
-    void idle(Machine& m, uint64_t now, int max_sleep_ms, bool key_test);
+    // Feeds the pacing policy and does what it says; true when it napped.
+    bool pace(Machine& m, pacing::Kind kind, uint64_t now);
+    void note(pacing::Kind kind, uint64_t now);
     void input_ended(Machine& m);
+    void start_watcher();
+    void stop_watcher();
+    void watch_input();  // the watcher thread
+    void kick_watcher();
     void update_size();
     void write_out(const std::string& bytes);
     std::string restore_sequence(const Machine& m) const;
@@ -84,12 +94,20 @@ private:
     bool in_eof_ = false;
 
     uint64_t epoch_ns_ = 0;       // monotonic clock at open
-    uint64_t next_input_us_ = 0;  // when stdin is looked at next
-    uint64_t next_frame_us_ = 0;  // when a frame may be shown next
-    uint64_t last_activity_us_ = 0;  // last key or screen change
-    uint32_t empty_calls_ = 0;       // key tests and time reads since then
+    uint64_t next_input_us_ = 0;  // when stdin is looked at next, without a watcher
+    pacing::State pace_{};
     int64_t last_hundredth_ = -1;    // of the last time-of-day read
     uint32_t same_time_reads_ = 0;   // reads in a row within that hundredth
+
+    // A thread that only watches stdin and a tick, raising attention_ so that
+    // the program's key tests stay memory reads until there is work. Only this
+    // thread's flags are shared; all reading and decoding stays on the program's.
+    std::thread watcher_;
+    int wake_fd_ = -1;                    // eventfd: look at stdin again, or stop
+    std::atomic<bool> attention_{true};
+    std::atomic<bool> input_ready_{false};
+    std::atomic<bool> stop_{false};
+    bool kept_raised_ = false;  // the last key test left attention raised
 };
 
 }  // namespace pc
