@@ -1,5 +1,6 @@
 #include "pc/frame_renderer.h"
 
+#include <algorithm>
 #include <array>
 
 #include "pc/colour.h"
@@ -26,19 +27,39 @@ void append_rgb(std::string& out, uint32_t rgb) {
     append_num(out, rgb & 0xFF);
 }
 
-void append_sgr(std::string& out, bool truecolor, uint8_t attr) {
-    const int fg = attr_fg(attr), bg = attr_bg(attr);
-    out += "\x1b[0;";
-    if (attr_blinks(attr)) out += "5;";
+void append_colour(std::string& out, bool truecolor, bool background, int colour) {
     if (truecolor) {
-        out += "38;2;";
-        append_rgb(out, kVgaPalette[fg]);
-        out += ";48;2;";
-        append_rgb(out, kVgaPalette[bg]);
+        out += background ? "48;2;" : "38;2;";
+        append_rgb(out, kVgaPalette[colour]);
+    } else if (background) {
+        append_num(out, 40u + pc_to_sgr(colour));
     } else {
-        append_num(out, unsigned((fg < 8 ? 30 : 90) + pc_to_sgr(fg)));
-        out += ';';
-        append_num(out, 40u + pc_to_sgr(bg));
+        append_num(out, unsigned((colour < 8 ? 30 : 90) + pc_to_sgr(colour)));
+    }
+}
+
+// From pen `from` (-1: unknown) to attribute `to`: only what differs, or a
+// reset and everything when the terminal's state is unknown.
+void append_sgr(std::string& out, bool truecolor, int from, uint8_t to) {
+    out += "\x1b[";
+    const size_t start = out.size();
+    const auto sep = [&] {
+        if (out.size() != start) out += ';';
+    };
+    const bool known = from >= 0;
+    const auto was = static_cast<uint8_t>(known ? from : 0);
+    if (!known) out += '0';
+    if (attr_blinks(to) != (known && attr_blinks(was))) {
+        sep();
+        out += attr_blinks(to) ? "5" : "25";
+    }
+    if (!known || attr_fg(to) != attr_fg(was)) {
+        sep();
+        append_colour(out, truecolor, false, attr_fg(to));
+    }
+    if (!known || attr_bg(to) != attr_bg(was)) {
+        sep();
+        append_colour(out, truecolor, true, attr_bg(to));
     }
     out += 'm';
 }
@@ -53,7 +74,7 @@ void append_goto(std::string& out, int col, int row) {  // 0-based
 
 void emit_cell(FrameRenderer& r, std::string& out, int col, int row, char32_t g, uint8_t a) {
     if (r.pen != a) {
-        append_sgr(out, r.truecolor, a);
+        append_sgr(out, r.truecolor, r.pen, a);
         r.pen = a;
     }
     append_utf8(out, g);
@@ -62,6 +83,48 @@ void emit_cell(FrameRenderer& r, std::string& out, int col, int row, char32_t g,
     r.attrs[i] = a;
     // Auto-wrap is off: after the last column the cursor stays put.
     r.at_col = col + 1 < r.cols ? col + 1 : -1;
+}
+
+// One number per row of cells, to find rows that moved.
+uint64_t row_hash(const char32_t* glyphs, const uint8_t* attrs, int cols) {
+    uint64_t h = 1469598103934665603ull;
+    for (int c = 0; c < cols; ++c) h = (h ^ (uint64_t(glyphs[c]) << 8 | attrs[c])) * 1099511628211ull;
+    return h;
+}
+
+// When the machine's screen is what the terminal shows moved up by some rows
+// (art that scrolls), one terminal scroll and the new rows cost less than
+// sending every row again. Rows are the unit of that estimate.
+void scroll_if_shorter(FrameRenderer& r, std::string& out) {
+    const int cols = r.cols, rows = r.rows;
+    if (rows < 2) return;
+    std::vector<uint64_t> now(static_cast<size_t>(rows)), was(static_cast<size_t>(rows));
+    int changed = 0;
+    for (int row = 0; row < rows; ++row) {
+        const size_t at = size_t(row) * size_t(cols);
+        now[size_t(row)] = row_hash(&r.next_glyphs[at], &r.next_attrs[at], cols);
+        was[size_t(row)] = row_hash(&r.glyphs[at], &r.attrs[at], cols);
+        changed += now[size_t(row)] != was[size_t(row)];
+    }
+    if (changed < 2) return;
+    int best_k = 0, best_cost = changed - 1;  // a scroll must save a row at least
+    for (int k = 1; k < rows; ++k) {
+        int cost = k;  // the rows that come in at the bottom
+        for (int row = 0; row + k < rows; ++row) cost += now[size_t(row)] != was[size_t(row + k)];
+        if (cost < best_cost) best_cost = cost, best_k = k;
+    }
+    if (best_k == 0) return;
+    // Blanks scrolled in take the pen's background: reset it first. Their
+    // cells count as unknown, so the diff below draws them.
+    out += "\x1b[0m\x1b[";
+    append_num(out, unsigned(best_k));
+    out += 'S';
+    r.pen = -1;
+    const size_t moved = size_t(rows - best_k) * size_t(cols), by = size_t(best_k) * size_t(cols);
+    std::copy(r.glyphs.begin() + std::ptrdiff_t(by), r.glyphs.end(), r.glyphs.begin());
+    std::copy(r.attrs.begin() + std::ptrdiff_t(by), r.attrs.end(), r.attrs.begin());
+    std::fill(r.glyphs.begin() + std::ptrdiff_t(moved), r.glyphs.end(), U'\0');
+    std::fill(r.attrs.begin() + std::ptrdiff_t(moved), r.attrs.end(), uint8_t{0});
 }
 
 }  // namespace
@@ -98,12 +161,20 @@ bool render_frame(FrameRenderer& r, const Machine& m, std::string& out) {
         r.valid = true;
     }
 
+    const size_t cells_shown = size_t(cols) * size_t(rows);
+    r.next_glyphs.resize(cells_shown);
+    r.next_attrs.resize(cells_shown);
+    for (size_t i = 0; i < cells_shown; ++i) {
+        r.next_glyphs[i] = shown_glyph(m, m.video[2 * i]);
+        r.next_attrs[i] = m.video[2 * i + 1];
+    }
+    scroll_if_shorter(r, out);
+
     for (int row = 0; row < rows; ++row) {
-        const uint8_t* cells = &m.video[size_t(row) * size_t(cols) * 2];
         const size_t base = size_t(row) * size_t(cols);
         for (int col = 0; col < cols; ++col) {
-            const char32_t g = shown_glyph(m, cells[2 * col]);
-            const uint8_t a = cells[2 * col + 1];
+            const char32_t g = r.next_glyphs[base + col];
+            const uint8_t a = r.next_attrs[base + col];
             if (r.glyphs[base + col] == g && r.attrs[base + col] == a) continue;
             if (r.at_row != row || r.at_col < 0 || r.at_col > col) {
                 append_goto(out, col, row);
@@ -140,8 +211,11 @@ bool render_frame(FrameRenderer& r, const Machine& m, std::string& out) {
 bool render_notice(FrameRenderer& r, std::string_view text, std::string& out) {
     if (r.valid && r.notice == text) return false;
     out += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
-    for (char c : text)  // our own message; still keep it to plain characters
-        out += (c >= 0x20 && c < 0x7F) ? c : '?';
+    int row = 0;
+    for (char c : text) {  // our own message; still keep it to plain characters
+        if (c == '\n') append_goto(out, 0, ++row);
+        else out += (c >= 0x20 && c < 0x7F) ? c : '?';
+    }
     r.notice = std::string(text);
     r.valid = true;
     r.pen = -1;

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -14,6 +15,7 @@
 #include <ctime>
 
 #include "pc/store_watch.h"
+#include "pc/terminal_size.h"
 
 namespace pc {
 namespace {
@@ -287,7 +289,7 @@ std::string TerminalHost::restore_sequence(const Machine& m) const {
     // left: after the last used row, or to the program's cursor if lower.
     int target;
     if (!renderer_.notice.empty()) {
-        target = 2;
+        target = 2 + int(std::count(renderer_.notice.begin(), renderer_.notice.end(), '\n'));
     } else {
         target = last_used_row(m) + 1;
         if (m.cursor_row + 1 > target && m.cursor_row < visible_rows(m)) target = m.cursor_row + 1;
@@ -353,25 +355,30 @@ void TerminalHost::present(Machine& m) {
     const size_t bytes = size_t(m.columns) * size_t(rows) * 2;
     const Seen seen{m.columns, m.rows, m.cursor_col, m.cursor_row, m.cursor_start, m.cursor_end, m.font};
     if (renderer_.valid && seen == seen_ && seen_video_.size() == bytes &&
-        std::memcmp(seen_video_.data(), m.video.data(), bytes) == 0)
+        std::memcmp(seen_video_.data(), m.video.data(), bytes) == 0) {
+        ring_due_bell();
         return;
+    }
     seen_ = seen;
     seen_video_.assign(m.video.begin(), m.video.begin() + std::ptrdiff_t(bytes));
     out_buf_.clear();
     bool changed;
-    if (term_cols_ > 0 && (term_cols_ < m.columns || term_rows_ < rows)) {
-        char notice[96];
-        std::snprintf(notice, sizeof notice, "Terminal too small: %dx%d needed, have %dx%d",
-                      int(m.columns), rows, term_cols_, term_rows_);
-        changed = render_notice(renderer_, notice, out_buf_);
+    const TermSize have{term_cols_, term_rows_};
+    if (!screen_fits(have, m.columns, rows)) {
+        changed = render_notice(renderer_, too_small_notice(have, m.columns, rows), out_buf_);
     } else {
         changed = render_frame(renderer_, m, out_buf_);
     }
-    if (changed) {
-        write_out(out_buf_);
-        note(pacing::Kind::Drawn, now);
-    }
+    if (changed) note(pacing::Kind::Drawn, now);
+    if (bell_due_) out_buf_ += '\a';
+    bell_due_ = false;
+    if (!out_buf_.empty()) write_out(out_buf_);
     publish_restore(m);
+}
+
+void TerminalHost::ring_due_bell() {
+    if (bell_due_) write_out("\a");
+    bell_due_ = false;
 }
 
 // What a signal handler writes to give the terminal back.
@@ -541,6 +548,7 @@ LocalTime TerminalHost::local_time(Machine& m) {
     return t;
 }
 
-void TerminalHost::bell(Machine&) { write_out("\a"); }
+// Rung with the next frame, once however often the program rang since.
+void TerminalHost::bell(Machine&) { bell_due_ = true; }
 
 }  // namespace pc

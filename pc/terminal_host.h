@@ -66,6 +66,7 @@ private:
     void stop_watcher();
     void watch_input();  // the watcher thread
     void kick_watcher();
+    void ring_due_bell();
     void update_size();
     void write_out(const std::string& bytes);
     std::string restore_sequence(const Machine& m) const;
@@ -92,6 +93,7 @@ private:
     KeyDecoder decoder_;
     std::vector<uint16_t> decoded_;
     bool in_eof_ = false;
+    bool bell_due_ = false;
 
     uint64_t epoch_ns_ = 0;       // monotonic clock at open
     uint64_t next_input_us_ = 0;  // when stdin is looked at next, without a watcher

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "pc/colour.h"
 #include "pc/cp437.h"
 
 #ifdef VORN_HAVE_VTERM
@@ -216,6 +217,101 @@ TEST(FrameRenderer, LoadedFontShowsItsOwnGlyphsButNeverControlCharacters) {
     EXPECT_EQ(t.ch(6, 1), U'E') << "a bad entry must not shift the row";
 }
 
+// Every cell's glyph and colours as the attribute says, the way the first
+// frame's table above checks a few.
+void expect_shows_colours(const Term& t, const pc::Machine& m, bool truecolor) {
+    for (int row = 1; row <= m.rows; ++row)
+        for (int col = 1; col <= m.columns; ++col) {
+            const uint8_t a = pc::cell_attr(m, col, row);
+            const VTermScreenCell cell = t.cell(col, row);
+            SCOPED_TRACE(testing::Message() << "cell " << col << "," << row << " attr " << std::hex << int(a));
+            char32_t got = cell.chars[0] ? cell.chars[0] : U' ';
+            ASSERT_EQ(got, pc::shown_glyph(m, pc::cell_char(m, col, row)));
+            const int fg = pc::attr_fg(a), bg = pc::attr_bg(a);
+            if (truecolor) {
+                ASSERT_EQ(rgb_of(cell.fg), pc::kVgaPalette[fg]);
+                ASSERT_EQ(rgb_of(cell.bg), pc::kVgaPalette[bg]);
+            } else {
+                ASSERT_EQ(index_of(cell.fg), (fg & 8) + pc::pc_to_sgr(fg));
+                ASSERT_EQ(index_of(cell.bg), pc::pc_to_sgr(bg));
+            }
+            ASSERT_EQ(bool(cell.attrs.blink), pc::attr_blinks(a));
+        }
+}
+
+// A colour change sends what changed only; blink goes off as well as on.
+TEST(FrameRenderer, AttributeChangesSendOnlyWhatChanged) {
+    const uint8_t attrs[] = {0x07, 0x0C, 0x1C, 0x9C, 0x94, 0x14, 0x4F, 0xCF, 0x0F, 0x00, 0x70, 0xF8, 0x07};
+    for (bool truecolor : {false, true}) {
+        SCOPED_TRACE(truecolor ? "truecolor" : "16 colours");
+        pc::Machine m;
+        pc::FrameRenderer r;
+        r.truecolor = truecolor;
+        Term t(80, 25);
+        t.show(r, m);
+        for (size_t i = 0; i < std::size(attrs); ++i) {
+            put(m, int(i) + 1, 5, 'x', attrs[i]);
+            t.show(r, m);  // one cell a frame: the pen carries over
+        }
+        expect_shows_colours(t, m, truecolor);
+        if (!truecolor) {
+            put(m, 30, 5, 'y', 0x0F);  // after 07h: only the foreground changes
+            EXPECT_NE(t.show(r, m).find("\x1b[97my"), std::string::npos);
+            put(m, 31, 5, 'y', 0x8F);
+            EXPECT_NE(t.show(r, m).find("\x1b[5my"), std::string::npos);
+            put(m, 32, 5, 'y', 0x2F);
+            EXPECT_NE(t.show(r, m).find("\x1b[25;42my"), std::string::npos);
+        }
+    }
+}
+
+// Art that scrolls: the screen moved up by k rows goes out as a terminal
+// scroll and the rows that came in, wherever that is shorter.
+TEST(FrameRenderer, ContentMovedUpIsSentAsAScroll) {
+    struct Case {
+        const char* name;
+        int by;          // rows the content moves up
+        int changed;     // rows changed besides, counted from the top
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"one row, as a line feed on the last row does", 1, 0, true},
+        {"several rows at once", 3, 0, true},
+        {"moved and then drawn over", 2, 4, true},
+        {"nothing moved, one row changed", 0, 1, false},
+        {"nothing moved, all rows changed", 0, 25, false},
+    };
+    for (bool truecolor : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (truecolor ? " truecolor" : ""));
+            pc::Machine m;
+            pc::FrameRenderer r;
+            r.truecolor = truecolor;
+            Term t(80, 25);
+            const auto row_of = [](int n, int col) {  // the same content for the same n
+                return std::pair<uint8_t, uint8_t>(uint8_t('A' + (n * 7 + col) % 26), uint8_t(0x11 * (n % 7 + 1) + (col % 3)));
+            };
+            for (int row = 1; row <= 25; ++row)
+                for (int col = 1; col <= 80; ++col) put(m, col, row, row_of(row, col).first, row_of(row, col).second);
+            t.show(r, m);
+            for (int row = 1; row <= 25; ++row)
+                for (int col = 1; col <= 80; ++col) {
+                    int n = row + c.by;
+                    if (row <= c.changed) n += 100;
+                    if (n > 25 && row > 25 - c.by) {
+                        put(m, col, row, ' ', 0x40);  // a coloured blank row comes in
+                    } else {
+                        put(m, col, row, row_of(n, col).first, row_of(n, col).second);
+                    }
+                }
+            const std::string out = t.show(r, m);
+            const bool scrolled = out.find('S') != std::string::npos && out.find("\x1b[" + std::to_string(c.by) + "S") != std::string::npos;
+            EXPECT_EQ(scrolled, c.scrolls) << out.size();
+            expect_shows_colours(t, m, truecolor);
+        }
+    }
+}
+
 TEST(FrameRenderer, ModeChangeAndNoticeRepaintEverything) {
     pc::Machine m;
     put(m, 1, 1, 'a', 0x07);
@@ -229,6 +325,14 @@ TEST(FrameRenderer, ModeChangeAndNoticeRepaintEverything) {
     EXPECT_EQ(t.ch(1, 1), U'T');
     out.clear();
     EXPECT_FALSE(pc::render_notice(r, "Terminal too small: 80x25 needed, have 70x20", out));
+
+    out.clear();
+    EXPECT_TRUE(pc::render_notice(r, "Terminal too small:\n80x25 needed", out));
+    t.feed(out);
+    EXPECT_EQ(t.ch(1, 1), U'T');
+    EXPECT_EQ(t.ch(1, 2), U'8') << "each line from the first column of its row";
+    EXPECT_EQ(t.ch(19, 1), U':');
+    EXPECT_EQ(t.ch(20, 1), 0u) << "the rest of the row is cleared";
 
     pc::set_video_mode(m, 0x23, 132, 43);
     put(m, 132, 43, 'q', 0x07);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -63,6 +64,19 @@ std::unique_ptr<pc::TerminalHost> open_host(const Pty& pty, pc::Machine& m) {
     return host;
 }
 
+// A host on a pseudo-terminal of 80x25, for the tests that need no more.
+class OnPty : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_GE(pty.slave, 0);
+        host = open_host(pty, m);
+        ASSERT_TRUE(host);
+    }
+    Pty pty;
+    pc::Machine m;
+    std::unique_ptr<pc::TerminalHost> host;
+};
+
 TEST(TerminalHost, TakesRawModeAndGivesTheTerminalBackAsFound) {
     Pty pty;
     ASSERT_GE(pty.slave, 0);
@@ -102,12 +116,7 @@ TEST(TerminalHost, TakesRawModeAndGivesTheTerminalBackAsFound) {
     EXPECT_EQ(after.c_iflag, before.c_iflag);
 }
 
-TEST(TerminalHost, KeysArriveDecodedAndALoneEscAfterItsQuietTime) {
-    Pty pty;
-    ASSERT_GE(pty.slave, 0);
-    pc::Machine m;
-    auto host = open_host(pty, m);
-    ASSERT_TRUE(host);
+TEST_F(OnPty, KeysArriveDecodedAndALoneEscAfterItsQuietTime) {
 
     pty.type("\x1b[Ax\x03\r");
     poll_for_keys(m, 4);
@@ -122,12 +131,7 @@ TEST(TerminalHost, KeysArriveDecodedAndALoneEscAfterItsQuietTime) {
     host->close();
 }
 
-TEST(TerminalHost, SleepsToItsDeadlineAndShowsTheFrameBeforeALongOne) {
-    Pty pty;
-    ASSERT_GE(pty.slave, 0);
-    pc::Machine m;
-    auto host = open_host(pty, m);
-    ASSERT_TRUE(host);
+TEST_F(OnPty, SleepsToItsDeadlineAndShowsTheFrameBeforeALongOne) {
     pc::set_video_mode(m, 3, 80, 25);
     pty.drain();
 
@@ -182,6 +186,23 @@ TEST(TerminalHost, RedirectedRunsOnPipesAndEndsClearlyWhenInputRunsOut) {
     ::close(in[0]);
     ::close(out[0]);
     ::close(out[1]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OnPty, BellsBetweenFramesRingOnce) {
+    pty.drain();
+    for (int i = 0; i < 100'000; ++i) pc::bell(m);  // an art file of BEL bytes
+    host->present(m);
+    pc::bell(m);
+    m.video[0] = 'Q';
+    host->present(m);
+    host->present(m);
+    const std::string out = pty.drain();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 2) << "once per frame, changed or not";
+    host->close();
 }
 
 }  // namespace
