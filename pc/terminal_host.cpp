@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "pc/store_watch.h"
+#include "pc/terminal_mode.h"
 #include "pc/terminal_size.h"
 
 namespace pc {
@@ -26,146 +27,17 @@ constexpr int kTickMs = 4;                 // the watcher's tick: key tests see 
 constexpr int kIdleTickMs = 500;           // ... and while the program is idle
 constexpr uint32_t kSameTimeReads = 8;     // time-of-day reads in one hundredth before sleeping
 
-// What the signal handlers need, kept where they can reach it without locks.
-struct SignalState {
-    int in_fd = -1, out_fd = -1;
-    termios saved{}, raw{};
-    volatile sig_atomic_t have_termios = 0;
-    volatile sig_atomic_t taken = 0;    // the terminal is in our mode
-    volatile sig_atomic_t repaint = 0;  // set on SIGCONT: its content is unknown
-    volatile sig_atomic_t resized = 0;
-    char restore[96]{};
-    volatile sig_atomic_t restore_len = 0;
-    std::atomic<bool>* attention = nullptr;  // the host's: a signal needs its key test
-};
-static_assert(std::atomic<bool>::is_always_lock_free);
-SignalState g;
 TerminalHost* g_host = nullptr;
-
-constexpr std::array<int, 5> kEndSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
-constexpr std::array<int, 5> kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr std::array<int, 3> kJobSignals = {SIGTSTP, SIGCONT, SIGWINCH};
-struct sigaction g_old_end[kEndSignals.size()], g_old_fault[kFaultSignals.size()],
-    g_old_job[kJobSignals.size()];
-
-// Async-signal-safe: write(2) and poll(2) only.
-void write_all(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w > 0) {
-            p += w;
-            n -= size_t(w);
-        } else if (w < 0 && errno == EINTR) {
-            continue;
-        } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd pfd{fd, POLLOUT, 0};
-            ::poll(&pfd, 1, 100);
-        } else {
-            return;  // the terminal is gone; nothing more to show
-        }
-    }
-}
-
-void give_back_now() {
-    if (!g.taken) return;
-    g.taken = 0;
-    write_all(g.out_fd, g.restore, size_t(g.restore_len));
-    if (g.have_termios) tcsetattr(g.in_fd, TCSANOW, &g.saved);
-}
-
-void take_again() {
-    if (g.have_termios) tcsetattr(g.in_fd, TCSANOW, &g.raw);
-    static const char kMode[] = "\x1b[?7l";
-    write_all(g.out_fd, kMode, sizeof kMode - 1);
-    g.taken = 1;
-    g.repaint = 1;
-}
-
-void on_end_signal(int sig) {
-    give_back_now();
-    // The handler was reset (SA_RESETHAND): dying of the signal itself gives
-    // the caller the usual 128+N status.
-    raise(sig);
-    sigset_t s;
-    sigemptyset(&s);
-    sigaddset(&s, sig);
-    sigprocmask(SIG_UNBLOCK, &s, nullptr);
-}
-
-void raise_attention() {
-    if (g.attention) g.attention->store(true, std::memory_order_relaxed);
-}
-
-void on_job_signal(int sig) {
-    int saved_errno = errno;
-    if (sig == SIGWINCH) {
-        g.resized = 1;
-        raise_attention();
-    } else if (sig == SIGCONT) {
-        if (g_host && !g.taken) take_again();
-        g.repaint = 1;
-        raise_attention();
-    } else if (sig == SIGTSTP) {
-        give_back_now();
-        struct sigaction dfl {}, mine {};
-        dfl.sa_handler = SIG_DFL;
-        sigemptyset(&dfl.sa_mask);
-        sigaction(SIGTSTP, &dfl, &mine);
-        raise(SIGTSTP);
-        sigset_t s, old;
-        sigemptyset(&s);
-        sigaddset(&s, SIGTSTP);
-        sigprocmask(SIG_UNBLOCK, &s, &old);  // stops here until SIGCONT
-        sigprocmask(SIG_SETMASK, &old, nullptr);
-        sigaction(SIGTSTP, &mine, nullptr);
-        if (!g.taken) take_again();
-    }
-    errno = saved_errno;
-}
-
-void install_handlers() {
-    struct sigaction sa {};
-    sigemptyset(&sa.sa_mask);
-    sa.sa_handler = on_end_signal;
-    sa.sa_flags = SA_RESETHAND;
-    // A signal the caller ignores (nohup) stays ignored.
-    const auto take = [&](int sig, struct sigaction& old) {
-        sigaction(sig, nullptr, &old);
-        if (old.sa_handler != SIG_IGN) sigaction(sig, &sa, nullptr);
-    };
-    for (size_t i = 0; i < kEndSignals.size(); ++i) take(kEndSignals[i], g_old_end[i]);
-    for (size_t i = 0; i < kFaultSignals.size(); ++i) take(kFaultSignals[i], g_old_fault[i]);
-    sa.sa_handler = on_job_signal;
-    sa.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < kJobSignals.size(); ++i) take(kJobSignals[i], g_old_job[i]);
-}
-
-void remove_handlers() {
-    for (size_t i = 0; i < kEndSignals.size(); ++i) sigaction(kEndSignals[i], &g_old_end[i], nullptr);
-    for (size_t i = 0; i < kFaultSignals.size(); ++i) sigaction(kFaultSignals[i], &g_old_fault[i], nullptr);
-    for (size_t i = 0; i < kJobSignals.size(); ++i) sigaction(kJobSignals[i], &g_old_job[i], nullptr);
-}
 
 // Last chance on exit() from anywhere: the terminal must not stay raw.
 void at_exit() {
     if (g_host) g_host->close();
-    give_back_now();
 }
 
 uint64_t mono_ns() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return uint64_t(ts.tv_sec) * 1'000'000'000u + uint64_t(ts.tv_nsec);
-}
-
-// 1-based row of the last row holding anything but black blanks.
-int last_used_row(const Machine& m) {
-    for (int row = visible_rows(m); row >= 1; --row)
-        for (int col = 1; col <= m.columns; ++col) {
-            uint8_t ch = cell_char(m, col, row), a = cell_attr(m, col, row);
-            if ((ch != ' ' && ch != 0 && ch != 0xFF) || (a & 0x70) != 0) return row;
-        }
-    return 0;
 }
 
 }  // namespace
@@ -190,40 +62,12 @@ std::unique_ptr<TerminalHost> TerminalHost::open_on(Machine& m, int in_fd, int o
     std::string ct = colorterm ? colorterm : "";
     h->renderer_.truecolor = ct == "truecolor" || ct == "24bit";
 
-    if (h->in_tty_) {
-        if (tcgetattr(in_fd, &h->saved_) != 0) {
-            error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
-            return nullptr;
-        }
-        termios raw = h->saved_;
-        raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
-        raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        if (tcsetattr(in_fd, TCSANOW, &raw) != 0) {
-            error = std::string("cannot put the terminal in raw mode: ") + std::strerror(errno);
-            return nullptr;
-        }
-        g.saved = h->saved_;
-        g.raw = raw;
-        g.have_termios = 1;
-        h->raw_ = true;
-    } else {
-        g.have_termios = 0;
-    }
-    g.in_fd = in_fd;
-    g.out_fd = out_fd;
-    g.repaint = 0;
-    g.resized = 0;
-    g.attention = &h->attention_;
-    g_host = h.get();
-    h->open_ = true;
     h->epoch_ns_ = mono_ns();
     h->update_size();
     h->publish_restore(m);
-    g.taken = 1;
-    install_handlers();
-    h->write_out("\x1b[?7l\x1b[0m\x1b[H\x1b[2J");
+    if (!terminal_mode::take(in_fd, out_fd, &h->attention_, error)) return nullptr;
+    g_host = h.get();
+    h->open_ = true;
     static bool registered = false;
     if (!registered) registered = std::atexit(at_exit) == 0;
     m.host = h.get();
@@ -285,23 +129,9 @@ void TerminalHost::watch_input() {
 }
 
 std::string TerminalHost::restore_sequence(const Machine& m) const {
-    // The cursor goes where the shell's prompt will not cover what the program
-    // left: after the last used row, or to the program's cursor if lower.
-    int target;
-    if (!renderer_.notice.empty()) {
-        target = 2 + int(std::count(renderer_.notice.begin(), renderer_.notice.end(), '\n'));
-    } else {
-        target = last_used_row(m) + 1;
-        if (m.cursor_row + 1 > target && m.cursor_row < visible_rows(m)) target = m.cursor_row + 1;
-    }
-    std::string s = "\x1b[0m\x1b[?25h\x1b[?7h";
-    char buf[32];
-    if (term_rows_ > 0 && target > term_rows_) {
-        std::snprintf(buf, sizeof buf, "\x1b[%d;1H\r\n", term_rows_);
-    } else {
-        std::snprintf(buf, sizeof buf, "\x1b[%d;1H", target);
-    }
-    return s + buf;
+    const std::string& n = renderer_.notice;
+    const int notice_lines = n.empty() ? 0 : 1 + int(std::count(n.begin(), n.end(), '\n'));
+    return terminal_mode::restore_sequence(m, notice_lines, term_rows_);
 }
 
 void TerminalHost::close() {
@@ -309,14 +139,7 @@ void TerminalHost::close() {
     stop_watcher();
     store_watch::disarm();
     present(m_);
-    // Handlers first, so a signal now cannot give the terminal back twice.
-    remove_handlers();
-    write_out(restore_sequence(m_));
-    if (raw_) tcsetattr(in_fd_, TCSANOW, &saved_);
-    raw_ = false;
-    g.taken = 0;
-    g.have_termios = 0;
-    g.restore_len = 0;
+    terminal_mode::give_back(restore_sequence(m_));
     g_host = nullptr;
     open_ = false;
 }
@@ -331,7 +154,7 @@ void TerminalHost::update_size() {
     }
 }
 
-void TerminalHost::write_out(const std::string& bytes) { write_all(out_fd_, bytes.data(), bytes.size()); }
+void TerminalHost::write_out(const std::string& bytes) { terminal_mode::write_all(out_fd_, bytes.data(), bytes.size()); }
 
 uint64_t TerminalHost::clock_us() const { return (mono_ns() - epoch_ns_) / 1000; }
 
@@ -340,15 +163,11 @@ void TerminalHost::note(pacing::Kind kind, uint64_t now) { pace_ = pacing::next(
 void TerminalHost::present(Machine& m) {
     const uint64_t now = clock_us();
     note(pacing::Kind::Shown, now);
-    if (g.resized) {
-        g.resized = 0;
+    if (terminal_mode::take_resized()) {
         update_size();
         invalidate(renderer_);
     }
-    if (g.repaint) {
-        g.repaint = 0;
-        invalidate(renderer_);
-    }
+    if (terminal_mode::take_repaint()) invalidate(renderer_);
     const int rows = visible_rows(m);
     // Most frames of a waiting program change nothing: a plain compare of the
     // visible bytes settles that without the cell-by-cell diff.
@@ -382,14 +201,7 @@ void TerminalHost::ring_due_bell() {
 }
 
 // What a signal handler writes to give the terminal back.
-void TerminalHost::publish_restore(const Machine& m) {
-    std::string r = restore_sequence(m);
-    if (r.size() >= sizeof g.restore) return;
-    if (size_t(g.restore_len) == r.size() && std::memcmp(g.restore, r.data(), r.size()) == 0) return;
-    g.restore_len = 0;  // a signal meanwhile writes nothing rather than half
-    std::memcpy(g.restore, r.data(), r.size());
-    g.restore_len = sig_atomic_t(r.size());
-}
+void TerminalHost::publish_restore(const Machine& m) { terminal_mode::publish_restore(restore_sequence(m)); }
 
 void TerminalHost::take_input(Machine& m, int timeout_ms) {
     // The watcher said stdin has something: it looks again once this has read.
@@ -432,7 +244,7 @@ void TerminalHost::service(Machine& m, uint64_t now) {
         next_input_us_ = now + kInputEveryUs;
     }
     if (store_watch::take()) note(pacing::Kind::Drawn, now);
-    if (g.resized || g.repaint) present(m);
+    if (terminal_mode::signalled()) present(m);
 }
 
 bool TerminalHost::pace(Machine& m, pacing::Kind kind, uint64_t now) {
@@ -453,7 +265,7 @@ bool TerminalHost::pace(Machine& m, pacing::Kind kind, uint64_t now) {
 void TerminalHost::input_ended(Machine&) {
     close();
     static const char kMsg[] = "Input ended while the program was waiting for a key.\n";
-    write_all(STDERR_FILENO, kMsg, sizeof kMsg - 1);
+    terminal_mode::write_all(STDERR_FILENO, kMsg, sizeof kMsg - 1);
     std::exit(1);
 }
 
@@ -491,7 +303,7 @@ void TerminalHost::wait_key(Machine& m) {
             timeout = due > now ? int((due - now + 999) / 1000) : 0;
         }
         take_input(m, timeout);  // a signal ends the wait early
-        if (g.resized || g.repaint) present(m);
+        if (terminal_mode::signalled()) present(m);
     }
     next_input_us_ = 0;
 }
@@ -513,7 +325,7 @@ void TerminalHost::sleep_until_us(Machine& m, uint64_t t) {
     const uint64_t deadline_ns = epoch_ns_ + t * 1000;
     timespec ts{time_t(deadline_ns / 1'000'000'000u), long(deadline_ns % 1'000'000'000u)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-        if (g.resized || g.repaint) present(m);
+        if (terminal_mode::signalled()) present(m);
     }
     service(m, clock_us());
 }

@@ -3,8 +3,6 @@
 // every way out (close, exit, fatal signals, Ctrl-Z style stops).
 #pragma once
 
-#include <termios.h>
-
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -75,8 +73,7 @@ private:
     Machine& m_;
     int in_fd_, out_fd_;
     bool in_tty_ = false, out_tty_ = false, redirected_ = false;
-    bool open_ = false, raw_ = false;
-    termios saved_{};
+    bool open_ = false;
     int term_cols_ = 0, term_rows_ = 0;  // 0: unknown (not a terminal)
 
     // The machine state last presented, to tell cheaply that nothing changed.
