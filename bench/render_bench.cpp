@@ -51,21 +51,26 @@ int memfd_with(const std::string& bytes) {
 // once the drawing is done. Shows the renderer's own cost apart from the host's.
 class BareHost : public pc::Host {
 public:
+    explicit BareHost(pc::Machine& m) : m_(m) {}
     uint64_t clock = 0;
-    void poll(pc::Machine& m) override {
-        if (clock > 0 && m.keys.empty()) pc::push_key(m, ' ', 0x39);
+    bool poll() override {
+        if (clock > 0 && m_.keys.empty()) pc::push_key(m_, ' ', 0x39);
+        return true;
     }
-    void wait_key(pc::Machine& m) override { poll(m); }
+    bool wait_key() override { return poll(); }
     uint64_t now_us() override { return clock; }
-    void sleep_until_us(pc::Machine&, uint64_t t) override { clock = std::max(clock, t); }
-    pc::LocalTime local_time(pc::Machine&) override { return {}; }
-    void bell(pc::Machine&) override {}
+    void sleep_until_us(uint64_t t) override { clock = std::max(clock, t); }
+    pc::LocalTime local_time() override { return {}; }
+    void bell() override {}
     bool redirected() const override { return false; }
+
+private:
+    pc::Machine& m_;
 };
 
 struct BareViewer {
     pc::Machine m;
-    BareHost host;
+    BareHost host{m};
     artshow::console::TextConsole con;
     artshow::video::Video v;
     BareViewer() {
@@ -147,31 +152,37 @@ void compare(const std::vector<Input>& inputs) {
 // comes once the drawing is done so the prompt lets go after one cycle.
 class RealTimeHost : public pc::Host {
 public:
+    explicit RealTimeHost(pc::Machine& m) : m_(m) {}
     uint64_t key_after_polls = 0;
     uint64_t polls = 0;
     uint64_t prompt_started_us = 0;
 
-    void poll(pc::Machine& m) override {
-        if (++polls > key_after_polls && m.keys.empty()) pc::push_key(m, ' ', 0x39);
+    bool poll() override {
+        if (++polls > key_after_polls && m_.keys.empty()) pc::push_key(m_, ' ', 0x39);
+        return true;
     }
-    void wait_key(pc::Machine& m) override {
-        if (m.keys.empty()) pc::push_key(m, ' ', 0x39);
+    bool wait_key() override {
+        if (m_.keys.empty()) pc::push_key(m_, ' ', 0x39);
+        return true;
     }
     uint64_t now_us() override {
         timespec ts;
         clock_gettime(CLOCK_MONOTONIC, &ts);
         return uint64_t(ts.tv_sec) * 1'000'000 + uint64_t(ts.tv_nsec) / 1000;
     }
-    void sleep_until_us(pc::Machine&, uint64_t t) override {
+    void sleep_until_us(uint64_t t) override {
         // The prompt's first 30 ms step marks the end of the drawing.
         if (!prompt_started_us && t >= now_us() + 25'000) prompt_started_us = now_us();
         timespec ts{time_t(t / 1'000'000), long(t % 1'000'000) * 1000};
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
         }
     }
-    pc::LocalTime local_time(pc::Machine&) override { return {}; }
-    void bell(pc::Machine&) override {}
+    pc::LocalTime local_time() override { return {}; }
+    void bell() override {}
     bool redirected() const override { return true; }
+
+private:
+    pc::Machine& m_;
 };
 
 void pacing() {
@@ -182,7 +193,7 @@ void pacing() {
     for (uint8_t level = 1; level <= 4; ++level) {
         lseek(fd, 0, SEEK_SET);
         pc::Machine m;
-        RealTimeHost host;
+        RealTimeHost host{m};
         m.host = &host;
         host.key_after_polls = kCells;
         artshow::console::TextConsole con;

@@ -64,7 +64,7 @@ std::unique_ptr<TerminalHost> TerminalHost::open_on(Machine& m, int in_fd, int o
 
     h->epoch_ns_ = mono_ns();
     h->update_size();
-    h->publish_restore(m);
+    h->publish_restore();
     if (!terminal_mode::take(in_fd, out_fd, &h->attention_, error)) return nullptr;
     g_host = h.get();
     h->open_ = true;
@@ -128,18 +128,18 @@ void TerminalHost::watch_input() {
     }
 }
 
-std::string TerminalHost::restore_sequence(const Machine& m) const {
+std::string TerminalHost::restore_sequence() const {
     const std::string& n = renderer_.notice;
     const int notice_lines = n.empty() ? 0 : 1 + int(std::count(n.begin(), n.end(), '\n'));
-    return terminal_mode::restore_sequence(m, notice_lines, term_rows_);
+    return terminal_mode::restore_sequence(m_, notice_lines, term_rows_);
 }
 
 void TerminalHost::close() {
     if (!open_) return;
     stop_watcher();
     store_watch::disarm();
-    present(m_);
-    terminal_mode::give_back(restore_sequence(m_));
+    present();
+    terminal_mode::give_back(restore_sequence());
     g_host = nullptr;
     open_ = false;
 }
@@ -160,7 +160,7 @@ uint64_t TerminalHost::clock_us() const { return (mono_ns() - epoch_ns_) / 1000;
 
 void TerminalHost::note(pacing::Kind kind, uint64_t now) { pace_ = pacing::next(pace_, {kind, now}).state; }
 
-void TerminalHost::present(Machine& m) {
+void TerminalHost::present() {
     const uint64_t now = clock_us();
     note(pacing::Kind::Shown, now);
     if (terminal_mode::take_resized()) {
@@ -168,31 +168,31 @@ void TerminalHost::present(Machine& m) {
         invalidate(renderer_);
     }
     if (terminal_mode::take_repaint()) invalidate(renderer_);
-    const int rows = visible_rows(m);
+    const int rows = visible_rows(m_);
     // Most frames of a waiting program change nothing: a plain compare of the
     // visible bytes settles that without the cell-by-cell diff.
-    const size_t bytes = size_t(m.columns) * size_t(rows) * 2;
-    const Seen seen{m.columns, m.rows, m.cursor_col, m.cursor_row, m.cursor_start, m.cursor_end, m.font};
+    const size_t bytes = size_t(m_.columns) * size_t(rows) * 2;
+    const Seen seen{m_.columns, m_.rows, m_.cursor_col, m_.cursor_row, m_.cursor_start, m_.cursor_end, m_.font};
     if (renderer_.valid && seen == seen_ && seen_video_.size() == bytes &&
-        std::memcmp(seen_video_.data(), m.video.data(), bytes) == 0) {
+        std::memcmp(seen_video_.data(), m_.video.data(), bytes) == 0) {
         ring_due_bell();
         return;
     }
     seen_ = seen;
-    seen_video_.assign(m.video.begin(), m.video.begin() + std::ptrdiff_t(bytes));
+    seen_video_.assign(m_.video.begin(), m_.video.begin() + std::ptrdiff_t(bytes));
     out_buf_.clear();
     bool changed;
     const TermSize have{term_cols_, term_rows_};
-    if (!screen_fits(have, m.columns, rows)) {
-        changed = render_notice(renderer_, too_small_notice(have, m.columns, rows), out_buf_);
+    if (!screen_fits(have, m_.columns, rows)) {
+        changed = render_notice(renderer_, too_small_notice(have, m_.columns, rows), out_buf_);
     } else {
-        changed = render_frame(renderer_, m, out_buf_);
+        changed = render_frame(renderer_, m_, out_buf_);
     }
     if (changed) note(pacing::Kind::Drawn, now);
     if (bell_due_) out_buf_ += '\a';
     bell_due_ = false;
     if (!out_buf_.empty()) write_out(out_buf_);
-    publish_restore(m);
+    publish_restore();
 }
 
 void TerminalHost::ring_due_bell() {
@@ -201,9 +201,9 @@ void TerminalHost::ring_due_bell() {
 }
 
 // What a signal handler writes to give the terminal back.
-void TerminalHost::publish_restore(const Machine& m) { terminal_mode::publish_restore(restore_sequence(m)); }
+void TerminalHost::publish_restore() { terminal_mode::publish_restore(restore_sequence()); }
 
-void TerminalHost::take_input(Machine& m, int timeout_ms) {
+void TerminalHost::take_input(int timeout_ms) {
     // The watcher said stdin has something: it looks again once this has read.
     const bool rearm = input_ready_.exchange(false, std::memory_order_relaxed);
     if (!in_eof_) {
@@ -224,65 +224,69 @@ void TerminalHost::take_input(Machine& m, int timeout_ms) {
         nanosleep(&ts, nullptr);
     }
     if (rearm && !in_eof_) kick_watcher();
-    deliver(m, clock_us());
+    deliver(clock_us());
 }
 
-void TerminalHost::deliver(Machine& m, uint64_t now) {
+void TerminalHost::deliver(uint64_t now) {
     decode_idle(decoder_, now, decoded_);
     if (in_eof_ && decoder_pending(decoder_)) decode_idle(decoder_, now + kEscQuietUs, decoded_);
     if (decoded_.empty()) return;
-    for (uint16_t w : decoded_) push_key(m, static_cast<uint8_t>(w & 0xFF), static_cast<uint8_t>(w >> 8));
+    for (uint16_t w : decoded_) push_key(m_, static_cast<uint8_t>(w & 0xFF), static_cast<uint8_t>(w >> 8));
     decoded_.clear();
     note(pacing::Kind::Key, now);
 }
 
-void TerminalHost::service(Machine& m, uint64_t now) {
+void TerminalHost::service(uint64_t now) {
     const bool watched = watcher_.joinable();
     if (watched ? input_ready_.load(std::memory_order_relaxed) || decoder_pending(decoder_)
                 : now >= next_input_us_) {
-        take_input(m, 0);
+        take_input(0);
         next_input_us_ = now + kInputEveryUs;
     }
     if (store_watch::take()) note(pacing::Kind::Drawn, now);
-    if (terminal_mode::signalled()) present(m);
+    if (terminal_mode::signalled()) present();
 }
 
-bool TerminalHost::pace(Machine& m, pacing::Kind kind, uint64_t now) {
+bool TerminalHost::pace(pacing::Kind kind, uint64_t now) {
     const pacing::Result r = pacing::next(pace_, {kind, now});
     pace_ = r.state;
-    if (r.step.watch) store_watch::arm(m);
-    if (r.step.show) present(m);
-    if (r.step.give_up && m.keys.empty()) input_ended(m);
+    if (r.step.watch) store_watch::arm(m_);
+    if (r.step.show) present();
+    if (r.step.give_up && m_.keys.empty()) {
+        gave_up_ = true;
+        return false;
+    }
     if (r.step.nap_us == 0) return false;
     int ms = int((r.step.nap_us + 999) / 1000);
     if (decoder_pending(decoder_)) ms = 1;  // a lone Esc is due soon
-    take_input(m, ms);
+    take_input(ms);
     next_input_us_ = clock_us() + kInputEveryUs;  // just looked
     return true;
 }
 
-// Standard input ended and the program waits for a key that can never come.
-void TerminalHost::input_ended(Machine&) {
-    close();
-    static const char kMsg[] = "Input ended while the program was waiting for a key.\n";
-    terminal_mode::write_all(STDERR_FILENO, kMsg, sizeof kMsg - 1);
-    std::exit(1);
-}
-
-void TerminalHost::poll(Machine& m) {
+bool TerminalHost::poll() {
     // Cleared first: whatever raises it from here on is seen by the next test.
     attention_.store(false, std::memory_order_relaxed);
     same_time_reads_ = 0;
     const uint64_t now = clock_us();
-    service(m, now);
-    if (!m.keys.empty()) return;
-    const bool napped = pace(m, pacing::Kind::KeyTest, now);
+    service(now);
+    if (!m_.keys.empty()) return true;
+    const bool napped = pace(pacing::Kind::KeyTest, now);
+    if (gave_up_) return give_up();
     // While idle, or while a lone Esc waits for its quiet time, every key
     // test comes here; otherwise only when the watcher raises attention.
     const bool keep = napped || decoder_pending(decoder_) || pace_.watching;
     if (keep) attention_.store(true, std::memory_order_relaxed);
     else if (kept_raised_) kick_watcher();  // back to its short tick
     kept_raised_ = keep;
+    return true;
+}
+
+// Standard input ended and the program waits for a key that can never come:
+// the terminal goes back now, before the program says so and ends.
+bool TerminalHost::give_up() {
+    close();
+    return false;
 }
 
 void TerminalHost::kick_watcher() {
@@ -291,49 +295,50 @@ void TerminalHost::kick_watcher() {
     }
 }
 
-void TerminalHost::wait_key(Machine& m) {
+bool TerminalHost::wait_key() {
     same_time_reads_ = 0;
-    present(m);
-    while (m.keys.empty()) {
-        if (in_eof_) input_ended(m);
+    present();
+    while (m_.keys.empty()) {
+        if (in_eof_) return give_up();
         int timeout = -1;
         if (decoder_pending(decoder_)) {
             uint64_t now = clock_us();
             uint64_t due = decoder_.last_byte_us + kEscQuietUs;
             timeout = due > now ? int((due - now + 999) / 1000) : 0;
         }
-        take_input(m, timeout);  // a signal ends the wait early
-        if (terminal_mode::signalled()) present(m);
+        take_input(timeout);  // a signal ends the wait early
+        if (terminal_mode::signalled()) present();
     }
     next_input_us_ = 0;
+    return true;
 }
 
 uint64_t TerminalHost::now_us() {
     const uint64_t now = clock_us();
-    service(m_, now);
-    pace(m_, pacing::Kind::ClockRead, now);
+    service(now);
+    pace(pacing::Kind::ClockRead, now);
     return clock_us();
 }
 
-void TerminalHost::sleep_until_us(Machine& m, uint64_t t) {
+void TerminalHost::sleep_until_us(uint64_t t) {
     same_time_reads_ = 0;
     uint64_t now = clock_us();
-    service(m, now);
+    service(now);
     note(pacing::Kind::Sleep, now);
     // A long sleep shows everything first; short ones leave it to the next due frame.
-    if (t > now + kFrameUs || now >= pace_.next_frame_us) present(m);
+    if (t > now + kFrameUs || now >= pace_.next_frame_us) present();
     const uint64_t deadline_ns = epoch_ns_ + t * 1000;
     timespec ts{time_t(deadline_ns / 1'000'000'000u), long(deadline_ns % 1'000'000'000u)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-        if (terminal_mode::signalled()) present(m);
+        if (terminal_mode::signalled()) present();
     }
-    service(m, clock_us());
+    service(clock_us());
 }
 
-LocalTime TerminalHost::local_time(Machine& m) {
+LocalTime TerminalHost::local_time() {
     const uint64_t now = clock_us();
-    service(m, now);
-    if (now >= pace_.next_frame_us) present(m);
+    service(now);
+    if (now >= pace_.next_frame_us) present();
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     const int64_t hundredth = int64_t(ts.tv_sec) * 100 + ts.tv_nsec / 10'000'000;
@@ -361,6 +366,6 @@ LocalTime TerminalHost::local_time(Machine& m) {
 }
 
 // Rung with the next frame, once however often the program rang since.
-void TerminalHost::bell(Machine&) { bell_due_ = true; }
+void TerminalHost::bell() { bell_due_ = true; }
 
 }  // namespace pc

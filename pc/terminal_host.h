@@ -37,29 +37,30 @@ public:
     // the line after what the program left. Idempotent.
     void close();
 
-    // Host
-    void poll(Machine& m) override;
-    void wait_key(Machine& m) override;
+    // Host. Once input has ended, a wait for a key gives the terminal back
+    // and answers false.
+    bool poll() override;
+    bool wait_key() override;
     uint64_t now_us() override;
-    void sleep_until_us(Machine& m, uint64_t t) override;
-    LocalTime local_time(Machine& m) override;
-    void bell(Machine& m) override;
+    void sleep_until_us(uint64_t t) override;
+    LocalTime local_time() override;
+    void bell() override;
     bool redirected() const override { return redirected_; }
 
     // Shows the screen now, whether or not a frame is due.
-    void present(Machine& m);
+    void present();
 
 private:
     TerminalHost(Machine& m, int in_fd, int out_fd);
 
     uint64_t clock_us() const;
-    void service(Machine& m, uint64_t now);  // input, signals, stores seen
-    void take_input(Machine& m, int timeout_ms);  // waits at most timeout_ms for input
-    void deliver(Machine& m, uint64_t now);
+    void service(uint64_t now);  // input, signals, stores seen
+    void take_input(int timeout_ms);  // waits at most timeout_ms for input
+    void deliver(uint64_t now);
     // Feeds the pacing policy and does what it says; true when it napped.
-    bool pace(Machine& m, pacing::Kind kind, uint64_t now);
+    bool pace(pacing::Kind kind, uint64_t now);
     void note(pacing::Kind kind, uint64_t now);
-    void input_ended(Machine& m);
+    bool give_up();
     void start_watcher();
     void stop_watcher();
     void watch_input();  // the watcher thread
@@ -67,8 +68,8 @@ private:
     void ring_due_bell();
     void update_size();
     void write_out(const std::string& bytes);
-    std::string restore_sequence(const Machine& m) const;
-    void publish_restore(const Machine& m);
+    std::string restore_sequence() const;
+    void publish_restore();
 
     Machine& m_;
     int in_fd_, out_fd_;
@@ -91,6 +92,7 @@ private:
     std::vector<uint16_t> decoded_;
     bool in_eof_ = false;
     bool bell_due_ = false;
+    bool gave_up_ = false;      // input ended and the program still waits
 
     uint64_t epoch_ns_ = 0;       // monotonic clock at open
     uint64_t next_input_us_ = 0;  // when stdin is looked at next, without a watcher

@@ -52,7 +52,7 @@ struct Pty {
 // Polls as a program's key loop would, until n keys are there or time runs out.
 void poll_for_keys(pc::Machine& m, size_t n) {
     for (int i = 0; i < 10'000 && m.keys.size() < n; ++i) {
-        m.host->poll(m);
+        m.host->poll();
         usleep(100);
     }
 }
@@ -155,14 +155,14 @@ TEST(TerminalHost, TooSmallTerminalShowsANoticeUntilItGrows) {
     ASSERT_TRUE(host);
     pc::set_video_mode(m, 3, 80, 25);
     m.video[0] = 'Q';
-    host->present(m);
+    host->present();
     std::string out = pty.drain();
     EXPECT_NE(out.find("Terminal too small: 80x25 needed, have 70x20"), std::string::npos) << out;
     EXPECT_EQ(out.find('Q'), std::string::npos);
 
     pty.resize(80, 25);
     raise(SIGWINCH);
-    host->present(m);
+    host->present();
     EXPECT_NE(pty.drain().find('Q'), std::string::npos) << "the machine is shown again";
     host->close();
 }
@@ -195,11 +195,11 @@ namespace {
 TEST_F(OnPty, BellsBetweenFramesRingOnce) {
     pty.drain();
     for (int i = 0; i < 100'000; ++i) pc::bell(m);  // an art file of BEL bytes
-    host->present(m);
+    host->present();
     pc::bell(m);
     m.video[0] = 'Q';
-    host->present(m);
-    host->present(m);
+    host->present();
+    host->present();
     const std::string out = pty.drain();
     EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 2) << "once per frame, changed or not";
     host->close();
