@@ -64,12 +64,33 @@ void append_sgr(std::string& out, bool truecolor, int from, uint8_t to) {
     out += 'm';
 }
 
-void append_goto(std::string& out, int col, int row) {  // 0-based
+void append_goto(std::string& out, int col, int row) {  // 0-based; 1 is the default
     out += "\x1b[";
-    append_num(out, unsigned(row + 1));
-    out += ';';
-    append_num(out, unsigned(col + 1));
+    if (row > 0 || col > 0) append_num(out, unsigned(row + 1));
+    if (col > 0) {
+        out += ';';
+        append_num(out, unsigned(col + 1));
+    }
     out += 'H';
+}
+
+// Moves the terminal's cursor to (col, row) the shortest way it knows: a
+// jump, a step right, or carriage return and line feed (never on the last
+// row, so nothing scrolls).
+void append_move(FrameRenderer& r, std::string& out, int col, int row) {
+    std::string jump;
+    append_goto(jump, col, row);
+    std::string step;
+    if (r.at_row == row && r.at_col >= 0 && col > r.at_col) {
+        step = "\x1b[";
+        if (col - r.at_col > 1) append_num(step, unsigned(col - r.at_col));
+        step += 'C';
+    } else if (col == 0 && r.at_row == row) {
+        step = "\r";
+    } else if (col == 0 && r.at_row >= 0 && row == r.at_row + 1) {
+        step = "\r\n";
+    }
+    out += !step.empty() && step.size() < jump.size() ? step : jump;
 }
 
 void emit_cell(FrameRenderer& r, std::string& out, int col, int row, char32_t g, uint8_t a) {
@@ -177,11 +198,11 @@ bool render_frame(FrameRenderer& r, const Machine& m, std::string& out) {
             const uint8_t a = r.next_attrs[base + col];
             if (r.glyphs[base + col] == g && r.attrs[base + col] == a) continue;
             if (r.at_row != row || r.at_col < 0 || r.at_col > col) {
-                append_goto(out, col, row);
+                append_move(r, out, col, row);
             } else if (r.at_col < col) {
-                // A short run of unchanged cells is cheaper to rewrite than a jump.
+                // A short run of unchanged cells is cheaper to rewrite than a move.
                 if (col - r.at_col > 3) {
-                    append_goto(out, col, row);
+                    append_move(r, out, col, row);
                 } else {
                     for (int k = r.at_col; k < col; ++k)
                         emit_cell(r, out, k, row, r.glyphs[base + k], r.attrs[base + k]);
@@ -195,7 +216,7 @@ bool render_frame(FrameRenderer& r, const Machine& m, std::string& out) {
     const bool visible = m.cursor_start <= m.cursor_end && m.cursor_col < cols && m.cursor_row < rows;
     if (visible) {
         if (r.at_col != m.cursor_col || r.at_row != m.cursor_row) {
-            append_goto(out, m.cursor_col, m.cursor_row);
+            append_move(r, out, m.cursor_col, m.cursor_row);
             r.at_col = m.cursor_col;
             r.at_row = m.cursor_row;
         }

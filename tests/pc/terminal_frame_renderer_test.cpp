@@ -169,6 +169,39 @@ TEST(FrameRenderer, SendsOnlyWhatChanged) {
     expect_shows_machine(t, m);
 }
 
+// Between changed cells the cursor takes the shortest way; wherever it goes,
+// the terminal ends up showing the machine.
+TEST(FrameRenderer, CursorTakesTheShortestWay) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> cells;  // changed cells, 1-based
+        const char* move;                         // expected among the bytes
+    };
+    const Case cases[] = {
+        {"the next row's start", {{79, 3}, {1, 4}}, "\r\n"},
+        {"after the last column", {{80, 3}, {1, 4}}, "\r\n"},
+        {"far along the same row", {{1, 5}, {40, 5}}, "\x1b[38C"},
+        {"one cell along", {{1, 6}, {6, 6}}, "\x1b[4C"},
+        {"a row's start", {{1, 7}}, "\x1b[7H"},
+        {"home", {{1, 1}}, "\x1b[H"},
+        {"the last row's start, never by a line feed", {{80, 24}, {1, 25}}, "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc::Machine m;
+        m.cursor_start = 0x20, m.cursor_end = 0;  // hidden, so no cursor moves either
+        pc::FrameRenderer r;
+        Term t(80, 25);
+        t.show(r, m);
+        put(m, 50, 20, 'p', 0x07);  // the cursor starts elsewhere
+        t.show(r, m);
+        for (auto [col, row] : c.cells) put(m, col, row, 'q', 0x07);
+        const std::string out = t.show(r, m);
+        EXPECT_NE(out.find(c.move), std::string::npos) << out;
+        expect_shows_machine(t, m);
+    }
+}
+
 TEST(FrameRenderer, LastCellDoesNotScrollAndCursorFollowsTheMachine) {
     pc::Machine m;
     put(m, 1, 1, 'T', 0x07);
