@@ -5,6 +5,7 @@
 // Prints, per input: drawing time at "No DeLaY", libvterm's time, the ratio,
 // and the bytes written to the terminal against `cat` of the file's UTF-8
 // form; then the drawings onto one cell (no stall) and the bytes at speed 1.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -63,14 +64,24 @@ int main(int argc, char** argv) {
     std::printf("  2 MB onto one cell at speed 0: %.1f ms; 2 MB of generated art: %.1f ms\n",
                 v1.seconds * 1e3, v2.seconds * 1e3);
 
+    // Speed 1 draws a cell a millisecond: a few files of typical size, the
+    // smallest, the middle and the largest of those between 3 and 12 KB.
     std::printf("output at speed 1 (\"FaSt\"), bytes against cat:\n");
-    int shown = 0;
-    for (const bench::Input& in : corpus) {
-        if (in.bytes.size() < 6000 || in.bytes.size() > 12000) continue;
-        const bench::Viewing v = bench::view_file(program, in.bytes, "FaSt    ", 1);
-        std::printf("  %-30s %6zu bytes  %6.1f s  output %.2f x cat\n", in.name.c_str(), in.bytes.size(),
-                    v.seconds, double(v.bytes_out) / cat_bytes(in.bytes));
-        if (++shown == (quick ? 1 : 3)) break;
+    std::vector<const bench::Input*> typical;
+    for (const bench::Input& in : corpus)
+        if (in.bytes.size() >= 3000 && in.bytes.size() <= 12000) typical.push_back(&in);
+    std::sort(typical.begin(), typical.end(),
+              [](const bench::Input* a, const bench::Input* b) { return a->bytes.size() < b->bytes.size(); });
+    std::vector<const bench::Input*> picked;
+    if (!typical.empty()) {
+        picked.push_back(typical.front());
+        if (!quick && typical.size() > 2) picked.push_back(typical[typical.size() / 2]);
+        if (!quick && typical.size() > 1) picked.push_back(typical.back());
+    }
+    for (const bench::Input* in : picked) {
+        const bench::Viewing v = bench::view_file(program, in->bytes, "FaSt    ", 1);
+        std::printf("  %-30s %6zu bytes  %6.1f s  output %.2f x cat\n", in->name.c_str(), in->bytes.size(),
+                    v.seconds, double(v.bytes_out) / cat_bytes(in->bytes));
     }
     return 0;
 }
