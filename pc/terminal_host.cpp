@@ -87,17 +87,22 @@ void TerminalHost::start_watcher() {
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
-    watcher_ = std::thread([this] { watch_input(); });
+    watcher_ = std::make_unique<std::thread>([this] { watch_input(); });
+    watcher_pid_ = getpid();
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     m_.attention = &attention_;
 }
 
 void TerminalHost::stop_watcher() {
     if (m_.attention == &attention_) m_.attention = nullptr;
-    if (watcher_.joinable()) {
+    if (watcher_ && getpid() != watcher_pid_) {
+        // A forked child (a death test) has no watcher to stop or join.
+        static_cast<void>(watcher_.release());
+    } else if (watcher_) {
         stop_.store(true);
         kick_watcher();
-        watcher_.join();
+        watcher_->join();
+        watcher_.reset();
     }
     if (wake_fd_ >= 0) ::close(wake_fd_);
     wake_fd_ = -1;
@@ -237,7 +242,7 @@ void TerminalHost::deliver(uint64_t now) {
 }
 
 void TerminalHost::service(uint64_t now) {
-    const bool watched = watcher_.joinable();
+    const bool watched = watcher_ != nullptr;
     if (watched ? input_ready_.load(std::memory_order_relaxed) || decoder_pending(decoder_)
                 : now >= next_input_us_) {
         take_input(0);

@@ -103,7 +103,8 @@ private:
     // A thread that only watches stdin and a tick, raising attention_ so that
     // the program's key tests stay memory reads until there is work. Only this
     // thread's flags are shared; all reading and decoding stays on the program's.
-    std::thread watcher_;
+    std::unique_ptr<std::thread> watcher_;
+    int watcher_pid_ = 0;
     int wake_fd_ = -1;                    // eventfd: look at stdin again, or stop
     std::atomic<bool> attention_{true};
     std::atomic<bool> input_ready_{false};
