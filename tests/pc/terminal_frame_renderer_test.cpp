@@ -251,7 +251,7 @@ TEST(FrameRenderer, LoadedFontShowsItsOwnGlyphsButNeverControlCharacters) {
 }
 
 // Every cell's glyph and colours as the attribute says, the way the first
-// frame's table above checks a few.
+// frame's table above checks a few. A blank shows its background only.
 void expect_shows_colours(const Term& t, const pc::Machine& m, bool truecolor) {
     for (int row = 1; row <= m.rows; ++row)
         for (int col = 1; col <= m.columns; ++col) {
@@ -261,14 +261,21 @@ void expect_shows_colours(const Term& t, const pc::Machine& m, bool truecolor) {
             char32_t got = cell.chars[0] ? cell.chars[0] : U' ';
             ASSERT_EQ(got, pc::shown_glyph(m, pc::cell_char(m, col, row)));
             const int fg = pc::attr_fg(a), bg = pc::attr_bg(a);
+            const bool blank = got == U' ';
             if (truecolor) {
-                ASSERT_EQ(rgb_of(cell.fg), pc::kVgaPalette[fg]);
+                if (!blank) {
+                    ASSERT_EQ(rgb_of(cell.fg), pc::kVgaPalette[fg]);
+                }
                 ASSERT_EQ(rgb_of(cell.bg), pc::kVgaPalette[bg]);
             } else {
-                ASSERT_EQ(index_of(cell.fg), (fg & 8) + pc::pc_to_sgr(fg));
+                if (!blank) {
+                    ASSERT_EQ(index_of(cell.fg), (fg & 8) + pc::pc_to_sgr(fg));
+                }
                 ASSERT_EQ(index_of(cell.bg), pc::pc_to_sgr(bg));
             }
-            ASSERT_EQ(bool(cell.attrs.blink), pc::attr_blinks(a));
+            if (!blank) {
+                ASSERT_EQ(bool(cell.attrs.blink), pc::attr_blinks(a));
+            }
         }
 }
 
@@ -296,6 +303,25 @@ TEST(FrameRenderer, AttributeChangesSendOnlyWhatChanged) {
             EXPECT_NE(t.show(r, m).find("\x1b[25;42my"), std::string::npos);
         }
     }
+}
+
+// Blanks whose foreground or blink changed look the same: nothing is sent.
+// Blanks on a new background are, and written without changing the pen's foreground.
+TEST(FrameRenderer, BlanksShowOnlyTheirBackground) {
+    pc::Machine m;
+    m.cursor_start = 0x20, m.cursor_end = 0;
+    for (int col = 1; col <= 80; ++col) put(m, col, 3, ' ', 0x17);
+    put(m, 1, 4, 'x', 0x1E);
+    pc::FrameRenderer r;
+    Term t(80, 25);
+    t.show(r, m);
+    for (int col = 1; col <= 80; ++col) put(m, col, 3, ' ', uint8_t(0x90 + col % 16));
+    EXPECT_EQ(t.show(r, m), "");
+    put(m, 2, 4, ' ', 0x07);
+    put(m, 3, 4, 'y', 0x1E);
+    const std::string out = t.show(r, m);
+    EXPECT_EQ(out.find("\x1b[0"), std::string::npos) << out;
+    expect_shows_colours(t, m, false);
 }
 
 // Art that scrolls: the screen moved up by k rows goes out as a terminal
