@@ -93,13 +93,14 @@ void append_move(FrameRenderer& r, std::string& out, int col, int row) {
     out += !step.empty() && step.size() < jump.size() ? step : jump;
 }
 
-// A blank shows its background only: its foreground and blink change nothing.
-bool looks_same(char32_t g1, uint8_t a1, char32_t g2, uint8_t a2) {
-    return g1 == g2 && (a1 == a2 || (g1 == U' ' && attr_bg(a1) == attr_bg(a2)));
+// A blank shows its background only: its foreground and blink change nothing
+// (unless the renderer is exact).
+bool looks_same(const FrameRenderer& r, char32_t g1, uint8_t a1, char32_t g2, uint8_t a2) {
+    return g1 == g2 && (a1 == a2 || (!r.exact && g1 == U' ' && attr_bg(a1) == attr_bg(a2)));
 }
 
 void emit_cell(FrameRenderer& r, std::string& out, int col, int row, char32_t g, uint8_t a) {
-    if (g == U' ' && r.pen >= 0 && attr_bg(uint8_t(r.pen)) == attr_bg(a)) a = uint8_t(r.pen);
+    if (!r.exact && g == U' ' && r.pen >= 0 && attr_bg(uint8_t(r.pen)) == attr_bg(a)) a = uint8_t(r.pen);
     if (r.pen != a) {
         append_sgr(out, r.truecolor, r.pen, a);
         r.pen = a;
@@ -115,7 +116,10 @@ void emit_cell(FrameRenderer& r, std::string& out, int col, int row, char32_t g,
 // One number per row of cells, to find rows that moved.
 uint64_t row_hash(const char32_t* glyphs, const uint8_t* attrs, int cols) {
     uint64_t h = 1469598103934665603ull;
-    for (int c = 0; c < cols; ++c) h = (h ^ (uint64_t(glyphs[c]) << 8 | attrs[c])) * 1099511628211ull;
+    for (int c = 0; c < cols; ++c) {
+        const uint8_t a = glyphs[c] == U' ' ? attrs[c] & 0x70 : attrs[c];  // as looks_same sees it
+        h = (h ^ (uint64_t(glyphs[c]) << 8 | a)) * 1099511628211ull;
+    }
     return h;
 }
 
@@ -202,7 +206,7 @@ bool render_frame(FrameRenderer& r, const Machine& m, std::string& out) {
         for (int col = 0; col < cols; ++col) {
             const char32_t g = r.next_glyphs[base + col];
             const uint8_t a = r.next_attrs[base + col];
-            if (looks_same(r.glyphs[base + col], r.attrs[base + col], g, a)) continue;
+            if (looks_same(r, r.glyphs[base + col], r.attrs[base + col], g, a)) continue;
             if (r.at_row != row || r.at_col < 0 || r.at_col > col) {
                 append_move(r, out, col, row);
             } else if (r.at_col < col) {

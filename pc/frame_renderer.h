@@ -18,6 +18,9 @@ namespace pc {
 
 struct FrameRenderer {
     bool truecolor = false;  // 24-bit VGA palette instead of the 16 SGR colours
+    // Blanks in their exact colours too. Otherwise a blank counts as shown when
+    // its background is, whatever its foreground: it looks the same, for fewer bytes.
+    bool exact = false;
 
     // What the terminal shows now, as far as we know.
     bool valid = false;        // false: unknown, the next frame repaints everything

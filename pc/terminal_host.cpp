@@ -143,6 +143,9 @@ void TerminalHost::close() {
     if (!open_) return;
     stop_watcher();
     store_watch::disarm();
+    // What the program leaves stays on the terminal: exactly, blanks included.
+    renderer_.exact = true;
+    seen_video_.clear();  // so this frame is made even when nothing changed
     present();
     terminal_mode::give_back(restore_sequence());
     g_host = nullptr;

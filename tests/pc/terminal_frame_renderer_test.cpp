@@ -322,6 +322,12 @@ TEST(FrameRenderer, BlanksShowOnlyTheirBackground) {
     const std::string out = t.show(r, m);
     EXPECT_EQ(out.find("\x1b[0"), std::string::npos) << out;
     expect_shows_colours(t, m, false);
+
+    r.exact = true;  // the last frame: blanks in their own colours too
+    t.show(r, m);
+    EXPECT_EQ(index_of(t.cell(2, 4).fg), 7);
+    EXPECT_EQ(index_of(t.cell(80, 3).fg), pc::pc_to_sgr(0));
+    EXPECT_TRUE(t.cell(80, 3).attrs.blink);
 }
 
 // Art that scrolls: the screen moved up by k rows goes out as a terminal
