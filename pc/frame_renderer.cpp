@@ -145,17 +145,29 @@ void scroll_if_shorter(FrameRenderer& r, std::string& out) {
         if (cost < best_cost) best_cost = cost, best_k = k;
     }
     if (best_k == 0) return;
-    // Blanks scrolled in take the pen's background: reset it first. Their
-    // cells count as unknown, so the diff below draws them.
-    out += "\x1b[0m\x1b[";
+    const size_t moved = size_t(rows - best_k) * size_t(cols), by = size_t(best_k) * size_t(cols);
+    // Blanks scrolled in take the pen's background (as every terminal with
+    // back-colour erase does): when the rows that come in are blanks on one
+    // background, that pen makes them right at once. Else they are drawn.
+    bool blank_in = true;
+    const uint8_t blank_attr = r.next_attrs[moved];
+    for (size_t i = moved; i < r.next_glyphs.size() && blank_in; ++i)
+        blank_in = r.next_glyphs[i] == U' ' && attr_bg(r.next_attrs[i]) == attr_bg(blank_attr);
+    if (blank_in) {
+        if (r.pen != blank_attr) append_sgr(out, r.truecolor, r.pen, blank_attr);
+        r.pen = blank_attr;
+        out += "\x1b[";
+    } else {
+        out += "\x1b[0m\x1b[";
+        r.pen = -1;
+    }
     append_num(out, unsigned(best_k));
     out += 'S';
-    r.pen = -1;
-    const size_t moved = size_t(rows - best_k) * size_t(cols), by = size_t(best_k) * size_t(cols);
     std::copy(r.glyphs.begin() + std::ptrdiff_t(by), r.glyphs.end(), r.glyphs.begin());
     std::copy(r.attrs.begin() + std::ptrdiff_t(by), r.attrs.end(), r.attrs.begin());
-    std::fill(r.glyphs.begin() + std::ptrdiff_t(moved), r.glyphs.end(), U'\0');
-    std::fill(r.attrs.begin() + std::ptrdiff_t(moved), r.attrs.end(), uint8_t{0});
+    // Unknown when not blank: U+0000 is never a shown glyph.
+    std::fill(r.glyphs.begin() + std::ptrdiff_t(moved), r.glyphs.end(), blank_in ? U' ' : U'\0');
+    std::fill(r.attrs.begin() + std::ptrdiff_t(moved), r.attrs.end(), blank_in ? blank_attr : uint8_t{0});
 }
 
 }  // namespace
