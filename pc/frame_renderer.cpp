@@ -147,12 +147,12 @@ void scroll_if_shorter(FrameRenderer& r, std::string& out) {
     if (best_k == 0) return;
     const size_t moved = size_t(rows - best_k) * size_t(cols), by = size_t(best_k) * size_t(cols);
     // Blanks scrolled in take the pen's background (as every terminal with
-    // back-colour erase does): when the rows that come in are blanks on one
-    // background, that pen makes them right at once. Else they are drawn.
-    bool blank_in = true;
-    const uint8_t blank_attr = r.next_attrs[moved];
-    for (size_t i = moved; i < r.next_glyphs.size() && blank_in; ++i)
-        blank_in = r.next_glyphs[i] == U' ' && attr_bg(r.next_attrs[i]) == attr_bg(blank_attr);
+    // back-colour erase does): with the pen of a blank among the rows that
+    // come in, those rows need only what differs from such blanks drawn.
+    size_t blank = moved;
+    while (blank < r.next_glyphs.size() && r.next_glyphs[blank] != U' ') ++blank;
+    const bool blank_in = blank < r.next_glyphs.size();
+    const uint8_t blank_attr = blank_in ? r.next_attrs[blank] : 0;
     if (blank_in) {
         if (r.pen != blank_attr) append_sgr(out, r.truecolor, r.pen, blank_attr);
         r.pen = blank_attr;
@@ -165,7 +165,7 @@ void scroll_if_shorter(FrameRenderer& r, std::string& out) {
     out += 'S';
     std::copy(r.glyphs.begin() + std::ptrdiff_t(by), r.glyphs.end(), r.glyphs.begin());
     std::copy(r.attrs.begin() + std::ptrdiff_t(by), r.attrs.end(), r.attrs.begin());
-    // Unknown when not blank: U+0000 is never a shown glyph.
+    // Else unknown: U+0000 is never a shown glyph.
     std::fill(r.glyphs.begin() + std::ptrdiff_t(moved), r.glyphs.end(), blank_in ? U' ' : U'\0');
     std::fill(r.attrs.begin() + std::ptrdiff_t(moved), r.attrs.end(), blank_in ? blank_attr : uint8_t{0});
 }

@@ -338,13 +338,14 @@ TEST(FrameRenderer, ContentMovedUpIsSentAsAScroll) {
         int by;          // rows the content moves up
         int changed;     // rows changed besides, counted from the top
         bool scrolls;
-        bool blank_in = true;  // the rows that come in are coloured blanks
+        int text_in = 0;  // columns of text on the rows that come in, then coloured blanks
     };
     const Case cases[] = {
         {"one row, as a line feed on the last row does", 1, 0, true},
         {"several rows at once", 3, 0, true},
         {"moved and then drawn over", 2, 4, true},
-        {"rows with text come in", 2, 0, true, false},
+        {"rows with text come in", 2, 0, true, 80},
+        {"rows with text and blanks come in", 2, 0, true, 40},
         {"nothing moved, one row changed", 0, 1, false},
         {"nothing moved, all rows changed", 0, 25, false},
     };
@@ -366,7 +367,7 @@ TEST(FrameRenderer, ContentMovedUpIsSentAsAScroll) {
                     int n = row + c.by;
                     if (row <= c.changed) n += 100;
                     if (n > 25 && row > 25 - c.by) {
-                        if (c.blank_in) put(m, col, row, ' ', 0x40);  // a coloured blank row comes in
+                        if (col > c.text_in) put(m, col, row, ' ', 0x40);  // a coloured blank row comes in
                         else put(m, col, row, uint8_t('a' + col % 26), 0x4E);
                     } else {
                         put(m, col, row, row_of(n, col).first, row_of(n, col).second);
@@ -375,7 +376,7 @@ TEST(FrameRenderer, ContentMovedUpIsSentAsAScroll) {
             const std::string out = t.show(r, m);
             const bool scrolled = out.find('S') != std::string::npos && out.find("\x1b[" + std::to_string(c.by) + "S") != std::string::npos;
             EXPECT_EQ(scrolled, c.scrolls) << out.size();
-            if (c.scrolls && c.blank_in && c.changed == 0) {
+            if (c.scrolls && c.text_in == 0 && c.changed == 0) {
                 EXPECT_LT(out.size(), 1000u) << "the blanks come with the scroll";
             }
             expect_shows_colours(t, m, truecolor);
