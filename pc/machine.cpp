@@ -27,12 +27,16 @@ void set_video_mode(Machine& m, uint8_t mode, uint8_t columns, uint8_t rows, boo
     }
 }
 
+namespace {
+
 // No key can come any more (standard input ended) and the program waits for
 // one: it can never go on. The host has given the terminal back already.
 [[noreturn]] void input_ended() {
     std::fputs("Input ended while the program was waiting for a key.\n", stderr);
     std::exit(1);
 }
+
+}  // namespace
 
 bool key_waiting_slow(Machine& m) {
     if (m.host && !m.host->poll()) input_ended();

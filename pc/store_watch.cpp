@@ -48,9 +48,22 @@ void install() {
 
 }  // namespace
 
+// ThreadSanitizer defers signal handlers, so a watched store would fault for ever.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kCanWatch = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kCanWatch = false;
+#else
+constexpr bool kCanWatch = true;
+#endif
+#else
+constexpr bool kCanWatch = true;
+#endif
+
 bool arm(Machine& m) {
     const auto b = reinterpret_cast<uintptr_t>(m.video.data());
-    if (b % 4096 != 0) return false;
+    if (!kCanWatch || b % 4096 != 0) return false;
     install();
     if (g_armed.load() && g_begin.load() == b) return true;
     disarm();
