@@ -53,6 +53,19 @@ int main(int argc, char** argv) {
                     vt / v.seconds, double(v.bytes_out) / cat_bytes(in.bytes));
     }
 
+    // A key typed during the drawing stops it two bytes after the key test
+    // sees it; a lone Esc is a key only after its quiet time (25 ms).
+    {
+        const std::string big = bench::generated_art(48u << 20);
+        bench::ScratchArt art(big);
+        bench::ArtshowRun run;
+        if (run.start(program, art.dir()) && run.set_speed("No DeLaY")) {
+            const bench::Viewing v = run.view_interrupted("\x1b", 0.1);
+            std::printf("Esc 100 ms into a 48 MB drawing: prompt %.1f ms after the key (%s)\n", v.seconds * 1e3,
+                        v.seconds < 1 ? "stopped" : "not stopped");
+        }
+    }
+
     std::printf("drawing onto one cell (no stall):\n");
     const bench::Viewing slow = bench::view_file(program, bench::one_cell_art(300), "FaSt    ", 1);
     std::printf("  300 cells at speed 1: %.1f ms (ideal 300, %+.2f%%)\n", slow.seconds * 1e3,

@@ -21,27 +21,25 @@ using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-struct ScratchDir {
-    std::filesystem::path path;
-    ScratchDir() {
-        char tmpl[] = "/tmp/artshow_run.XXXXXX";
-        if (mkdtemp(tmpl)) path = tmpl;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-};
-
 }  // namespace
+
+ScratchArt::ScratchArt(const std::string& bytes) {
+    char tmpl[] = "/tmp/artshow_run.XXXXXX";
+    if (mkdtemp(tmpl)) path_ = tmpl;
+    if (!path_.empty()) std::ofstream(path_ + "/ART.VOR", std::ios::binary) << bytes;
+}
+
+ScratchArt::~ScratchArt() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
 
 Viewing view_file(const std::string& program, const std::string& bytes, const std::string& label,
                   int runs) {
-    ScratchDir dir;
-    std::ofstream(dir.path / "ART.VOR", std::ios::binary) << bytes;
+    ScratchArt art(bytes);
     ArtshowRun run;
     Viewing best;
-    if (!run.start(program, dir.path) || !run.set_speed(label)) {
+    if (!run.start(program, art.dir()) || !run.set_speed(label)) {
         std::fprintf(stderr, "%s did not come up\n", program.c_str());
         return best;
     }
@@ -153,11 +151,18 @@ bool ArtshowRun::set_speed(const std::string& label) {
     return screen_has(label, 17);
 }
 
-Viewing ArtshowRun::view(double timeout_s) {
+Viewing ArtshowRun::view(double timeout_s) { return view_interrupted("", 0, timeout_s); }
+
+Viewing ArtshowRun::view_interrupted(const std::string& key, double after_s, double timeout_s) {
     Viewing v;
     const size_t before = bytes_;
     type("\r");
-    const auto t0 = Clock::now();
+    auto t0 = Clock::now();
+    if (!key.empty()) {
+        while (since(t0) < after_s) feed(0.001);
+        type(key);
+        t0 = Clock::now();
+    }
     while (since(t0) < timeout_s) {
         feed(0.1);
         if (screen_has("Press Any Key To Continue")) {

@@ -16,6 +16,19 @@ struct Viewing {
     size_t bytes_out = 0;    // written to the terminal meanwhile
 };
 
+// A scratch directory holding one art file, ART.VOR; removed at the end.
+class ScratchArt {
+public:
+    explicit ScratchArt(const std::string& bytes);
+    ~ScratchArt();
+    ScratchArt(const ScratchArt&) = delete;
+    ScratchArt& operator=(const ScratchArt&) = delete;
+    const std::string& dir() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 class ArtshowRun {
 public:
     // Starts `program` in `dir` (which holds one art file). False when it
@@ -27,6 +40,9 @@ public:
     // Enter on the highlighted file, until the drawing is done; then a key
     // back to the main screen.
     Viewing view(double timeout_s = 600);
+    // The same, with `key` typed after_s into the drawing; seconds then count
+    // from the key to the prompt's frame.
+    Viewing view_interrupted(const std::string& key, double after_s, double timeout_s = 600);
 
 private:
     void feed(double wait_s);                // reads what comes within wait_s
