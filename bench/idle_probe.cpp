@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     int code = 0;
     for (;;) {
         if (how == "read") {
-            while (m.keys.empty()) m.host->wait_key(m);
+            while (m.keys.empty()) m.host->wait_key();
         } else if (how == "delay") {
             // 0.2 s busy wait on the time of day, then a look at the keyboard
             pc::LocalTime t0 = pc::local_time(m);

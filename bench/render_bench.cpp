@@ -1,7 +1,10 @@
 // Drawing speed of the ANSI renderer at speed 0 against libvterm's screen
 // layer on the same bytes, and the real-time pacing of speed levels 1 to 4.
-// "render" runs on the headless host (ratio: libvterm's time over it); "bare
-// host" on a host whose key test only counts, the renderer's own cost.
+// "headless" runs on the test host, which waives 63 of 64 key tests and has no
+// terminal to write to: cheaper than any real host (ratio: libvterm's time
+// over it). "bare host": a key test that only counts, the renderer's own cost.
+// "whole program": the built artshow in a pseudo-terminal on all the inputs
+// joined, what a user gets (program_bench has the details).
 //   render_bench [--no-pacing] [FILE...]
 // With no files: the shared corpus and a generated file of a few MB.
 #include <sys/mman.h>
@@ -22,41 +25,15 @@
 #include <vector>
 
 #include "artshow/ansi_renderer.h"
+#include "bench/bench_inputs.h"
+#include "bench/program_run.h"
 #include "pc/headless_host.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-struct Input {
-    std::string name;
-    std::string bytes;
-};
-
-double seconds_since(Clock::time_point t0) {
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
-// Seconds per run of `once`: the best of several batches of about 20 ms each,
-// so that other load on the machine counts as little as it can.
-template <typename F>
-double time_per_run(F once, double total_s = 0.25) {
-    once();  // warm up
-    double best = 1e30;
-    auto start = Clock::now();
-    do {
-        int runs = 0;
-        auto t0 = Clock::now();
-        double s = 0;
-        do {
-            once();
-            ++runs;
-            s = seconds_since(t0);
-        } while (s < 0.02);
-        best = std::min(best, s / runs);
-    } while (seconds_since(start) < total_s);
-    return best;
-}
+using bench::Input;
+using bench::time_per_run;
+using bench::vterm_once;
 
 int memfd_with(const std::string& bytes) {
     int fd = memfd_create("art", MFD_CLOEXEC);
@@ -74,21 +51,26 @@ int memfd_with(const std::string& bytes) {
 // once the drawing is done. Shows the renderer's own cost apart from the host's.
 class BareHost : public pc::Host {
 public:
+    explicit BareHost(pc::Machine& m) : m_(m) {}
     uint64_t clock = 0;
-    void poll(pc::Machine& m) override {
-        if (clock > 0 && m.keys.empty()) pc::push_key(m, ' ', 0x39);
+    bool poll() override {
+        if (clock > 0 && m_.keys.empty()) pc::push_key(m_, ' ', 0x39);
+        return true;
     }
-    void wait_key(pc::Machine& m) override { poll(m); }
+    bool wait_key() override { return poll(); }
     uint64_t now_us() override { return clock; }
-    void sleep_until_us(pc::Machine&, uint64_t t) override { clock = std::max(clock, t); }
-    pc::LocalTime local_time(pc::Machine&) override { return {}; }
-    void bell(pc::Machine&) override {}
+    void sleep_until_us(uint64_t t) override { clock = std::max(clock, t); }
+    pc::LocalTime local_time() override { return {}; }
+    void bell() override {}
     bool redirected() const override { return false; }
+
+private:
+    pc::Machine& m_;
 };
 
 struct BareViewer {
     pc::Machine m;
-    BareHost host;
+    BareHost host{m};
     artshow::console::TextConsole con;
     artshow::video::Video v;
     BareViewer() {
@@ -124,21 +106,10 @@ struct Viewer {
     }
 };
 
-void vterm_once(const std::string& bytes) {
-    VTerm* vt = vterm_new(25, 80);
-    vterm_set_utf8(vt, 0);
-    VTermScreen* screen = vterm_obtain_screen(vt);
-    vterm_screen_reset(screen, 1);
-    // In the pieces a terminal reads at a time (one call with megabytes can crash it).
-    for (size_t at = 0; at < bytes.size(); at += 4096)
-        vterm_input_write(vt, bytes.data() + at, std::min<size_t>(4096, bytes.size() - at));
-    vterm_free(vt);
-}
-
 void compare(const std::vector<Input>& inputs) {
     double total_bytes = 0, total_ours = 0, total_bare = 0, total_vterm = 0;
     auto line = [](const std::string& name, double n, double ours, double bare, double theirs) {
-        std::printf("%-32s %8.0f bytes  render %6.1f MB/s  bare host %6.1f MB/s (x%.2f)  "
+        std::printf("%-32s %8.0f bytes  headless %6.1f MB/s  bare host %6.1f MB/s (x%.2f)  "
                     "vterm %5.1f MB/s  ratio %.2f\n",
                     name.c_str(), n, n / ours / 1e6, n / bare / 1e6, theirs / bare,
                     n / theirs / 1e6, theirs / ours);
@@ -163,78 +134,55 @@ void compare(const std::vector<Input>& inputs) {
         line(in.name, n, ours, bare, theirs);
     }
     line("all", total_bytes, total_ours, total_bare, total_vterm);
-}
 
-// Typical art bytes: colour runs, cursor-forward gaps, shading blocks, now and
-// then a jump, lines ended with CR LF.
-std::string generated_art(size_t size) {
-    std::string out;
-    out.reserve(size + 256);
-    uint32_t seed = 12345;
-    auto rnd = [&](uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
-    static const char kBlocks[] = "\xB0\xB1\xB2\xDB\xDC\xDF\xFE \xC4\xCD";
-    out += "\x1b[2J";
-    while (out.size() < size) {
-        int col = 1;
-        while (col <= 79) {
-            switch (rnd(6)) {
-            case 0:
-                out += "\x1b[" + std::to_string(rnd(2)) + ";" + std::to_string(30 + rnd(8)) + "m";
-                break;
-            case 1:
-                out += "\x1b[" + std::to_string(40 + rnd(8)) + "m";
-                break;
-            case 2: {
-                int n = 1 + int(rnd(6));
-                out += "\x1b[" + std::to_string(n) + "C";
-                col += n;
-                break;
-            }
-            default: {
-                int n = 1 + int(rnd(8));
-                for (int i = 0; i < n; ++i) out += kBlocks[rnd(sizeof kBlocks - 1)];
-                col += n;
-            }
-            }
-        }
-        if (rnd(20) == 0) out += "\x1b[" + std::to_string(1 + rnd(25)) + ";" + std::to_string(1 + rnd(80)) + "H";
-        else out += "\x1b[0m\r\n";
-    }
-    return out;
+    std::string joined;
+    for (const Input& in : inputs) joined += bench::drawn_part(in.bytes);
+    const bench::Viewing whole = bench::view_file(VORN_BINARY_DIR "/artshow", joined, "No DeLaY", 3);
+    const double theirs = time_per_run([&] { vterm_once(joined); });
+    const double n = double(joined.size());
+    if (whole.ok)
+        std::printf("%-32s %8.0f bytes  whole program %6.1f MB/s (artshow in a pseudo-terminal)  "
+                    "vterm %5.1f MB/s  ratio %.2f\n",
+                    "all, joined", n, n / whole.seconds / 1e6, n / theirs / 1e6, theirs / whole.seconds);
+    else
+        std::printf("whole program: artshow did not run\n");
 }
 
 // Real time, no terminal: measures the pacing of the waits for real. A key
 // comes once the drawing is done so the prompt lets go after one cycle.
 class RealTimeHost : public pc::Host {
 public:
+    explicit RealTimeHost(pc::Machine& m) : m_(m) {}
     uint64_t key_after_polls = 0;
     uint64_t polls = 0;
     uint64_t prompt_started_us = 0;
 
-    void poll(pc::Machine& m) override {
-        if (++polls > key_after_polls && m.keys.empty()) pc::push_key(m, ' ', 0x39);
+    bool poll() override {
+        if (++polls > key_after_polls && m_.keys.empty()) pc::push_key(m_, ' ', 0x39);
+        return true;
     }
-    void wait_key(pc::Machine& m) override {
-        if (m.keys.empty()) pc::push_key(m, ' ', 0x39);
+    bool wait_key() override {
+        if (m_.keys.empty()) pc::push_key(m_, ' ', 0x39);
+        return true;
     }
     uint64_t now_us() override {
         timespec ts;
         clock_gettime(CLOCK_MONOTONIC, &ts);
         return uint64_t(ts.tv_sec) * 1'000'000 + uint64_t(ts.tv_nsec) / 1000;
     }
-    void sleep_until_us(pc::Machine&, uint64_t t) override {
+    void sleep_until_us(uint64_t t) override {
         // The prompt's first 30 ms step marks the end of the drawing.
         if (!prompt_started_us && t >= now_us() + 25'000) prompt_started_us = now_us();
         timespec ts{time_t(t / 1'000'000), long(t % 1'000'000) * 1000};
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
         }
     }
-    pc::LocalTime local_time(pc::Machine&) override { return {}; }
-    void bell(pc::Machine&) override {}
+    pc::LocalTime local_time() override { return {}; }
+    void bell() override {}
     bool redirected() const override { return true; }
+
+private:
+    pc::Machine& m_;
 };
 
 void pacing() {
@@ -245,7 +193,7 @@ void pacing() {
     for (uint8_t level = 1; level <= 4; ++level) {
         lseek(fd, 0, SEEK_SET);
         pc::Machine m;
-        RealTimeHost host;
+        RealTimeHost host{m};
         m.host = &host;
         host.key_after_polls = kCells;
         artshow::console::TextConsole con;
@@ -274,29 +222,15 @@ int main(int argc, char** argv) {
         ++argv;
     }
     auto add_file = [&](const std::filesystem::path& p) {
-        std::ifstream f(p, std::ios::binary);
-        if (!f) {
-            std::fprintf(stderr, "render_bench: cannot read %s\n", p.c_str());
-            return;
-        }
-        inputs.push_back({p.filename().string(),
-                          std::string(std::istreambuf_iterator<char>(f), {})});
+        Input in{p.filename().string(), {}};
+        if (bench::read_file(p, in.bytes)) inputs.push_back(std::move(in));
+        else std::fprintf(stderr, "render_bench: cannot read %s\n", p.c_str());
     };
     if (argc > 1) {
         for (int i = 1; i < argc; ++i) add_file(argv[i]);
     } else {
-        const std::filesystem::path root = VORN_SOURCE_DIR "/../shared/corpus";
-        std::vector<std::filesystem::path> files;
-        std::error_code ec;
-        for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
-             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            const std::string ext = it->path().extension().string();
-            if (it->is_regular_file() && (ext == ".ans" || ext == ".ANS" || ext == ".asc"))
-                files.push_back(it->path());
-        }
-        std::sort(files.begin(), files.end());
-        for (const auto& p : files) add_file(p);
-        inputs.push_back({"generated (4 MB)", generated_art(4u << 20)});
+        inputs = bench::corpus(VORN_SOURCE_DIR "/../shared/corpus");
+        inputs.push_back({"generated (4 MB)", bench::generated_art(4u << 20)});
     }
     if (inputs.empty()) {
         std::fprintf(stderr, "render_bench: nothing to draw\n");

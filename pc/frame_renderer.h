@@ -19,6 +19,9 @@ namespace pc {
 struct FrameRenderer {
     bool truecolor = false;  // 24-bit VGA palette instead of the 16 SGR colours
     bool bright_as_bold = false;  // 8 SGR colours, bright text as bold (the Linux console)
+    // Blanks in their exact colours too. Otherwise a blank counts as shown when
+    // its background is, whatever its foreground: it looks the same, for fewer bytes.
+    bool exact = false;
 
     // What the terminal shows now, as far as we know.
     bool valid = false;        // false: unknown, the next frame repaints everything
@@ -29,6 +32,8 @@ struct FrameRenderer {
     int at_col = -1, at_row = -1;  // terminal cursor (0-based), -1 unknown
     int cursor_shown = -1;     // -1 unknown
     std::string notice;        // notice on screen instead of the machine, if any
+    std::vector<char32_t> next_glyphs;  // the frame being made (kept to save allocations)
+    std::vector<uint8_t> next_attrs;
 };
 
 // The colours the terminal named by $TERM and $COLORTERM shows. The Linux
@@ -47,8 +52,9 @@ char32_t shown_glyph(const Machine& m, uint8_t ch);
 // Returns false (appending nothing) when the terminal already shows it.
 bool render_frame(FrameRenderer& r, const Machine& m, std::string& out);
 
-// Shows one line of text on a cleared terminal instead of the machine (the
-// terminal is too small). Returns false when that notice is already shown.
+// Shows text on a cleared terminal instead of the machine (the terminal is
+// too small), its lines ('\n') from the top row down. Returns false when that
+// notice is already shown.
 bool render_notice(FrameRenderer& r, std::string_view text, std::string& out);
 
 // The terminal's content is unknown (after a stop, a resize): repaint fully.

@@ -85,12 +85,13 @@ uint32_t HeadlessHost::quiet_polls() const {
     return 0;
 }
 
-void HeadlessHost::poll(Machine& m) {
+bool HeadlessHost::poll() {
+    Machine& m = m_;
     settle();
     ++polls;
     if (counting_polls_ && polls_left_ > 0) --polls_left_;
     deliver(m);
-    if (!m.keys.empty()) return;
+    if (!m.keys.empty()) return true;
     now_ += poll_cost_us;
     deliver(m);
     if (script_.empty() && m.keys.empty()) {
@@ -104,9 +105,11 @@ void HeadlessHost::poll(Machine& m) {
         exhausted_ = false;
     }
     if (m.keys.empty()) m.poll_skip = granted_ = quiet_polls();
+    return true;
 }
 
-void HeadlessHost::wait_key(Machine& m) {
+bool HeadlessHost::wait_key() {
+    Machine& m = m_;
     settle();
     deliver(m);
     while (m.keys.empty()) {
@@ -125,18 +128,19 @@ void HeadlessHost::wait_key(Machine& m) {
         }
         deliver(m);
     }
+    return true;
 }
 
-void HeadlessHost::sleep_until_us(Machine& m, uint64_t t) {
+void HeadlessHost::sleep_until_us(uint64_t t) {
     settle();
     if (t > now_) now_ = t;
-    deliver(m);
+    deliver(m_);
 }
 
-LocalTime HeadlessHost::local_time(Machine& m) {
+LocalTime HeadlessHost::local_time() {
     settle();
     now_ += poll_cost_us;
-    deliver(m);
+    deliver(m_);
     LocalTime t = start_time;
     uint64_t cs = now_ / 10000;  // hundredths since start
     uint64_t total = ((uint64_t(t.hour) * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths + cs;

@@ -63,15 +63,15 @@ public:
     std::string dump() const;        // text, a blank line, attributes
 
     // Host
-    void poll(Machine& m) override;
-    void wait_key(Machine& m) override;
+    bool poll() override;
+    bool wait_key() override;
     uint64_t now_us() override {
         settle();
         return now_;
     }
-    void sleep_until_us(Machine& m, uint64_t t) override;
-    LocalTime local_time(Machine& m) override;
-    void bell(Machine&) override { ++bells; }
+    void sleep_until_us(uint64_t t) override;
+    LocalTime local_time() override;
+    void bell() override { ++bells; }
     bool redirected() const override { return redirected_io; }
 
 private:

@@ -1,5 +1,7 @@
 #include "pc/machine.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "pc/host.h"
@@ -19,15 +21,28 @@ void set_video_mode(Machine& m, uint8_t mode, uint8_t columns, uint8_t rows, boo
     if (!keep_memory) fill_cells(m, 0, Machine::kVideoBytes / 2, ' ', 0x07);
 }
 
+namespace {
+
+// No key can come any more (standard input ended, the window was closed) and
+// the program waits for one: it can never go on. The host has given the
+// terminal back already.
+[[noreturn]] void input_ended(const Host& h) {
+    const Host::InputEnd end = h.input_end();
+    if (end.message) std::fprintf(stderr, "%s\n", end.message);
+    std::exit(end.status);
+}
+
+}  // namespace
+
 bool key_waiting_slow(Machine& m) {
-    if (m.host) m.host->poll(m);
+    if (m.host && !m.host->poll()) input_ended(*m.host);
     return !m.keys.empty();
 }
 
 uint16_t read_key(Machine& m) {
     while (m.keys.empty()) {
         if (!m.host) return 0;
-        m.host->wait_key(m);
+        if (!m.host->wait_key()) input_ended(*m.host);
     }
     uint16_t k = m.keys.front();
     m.keys.pop_front();
@@ -45,18 +60,18 @@ void push_key(Machine& m, uint8_t ch, uint8_t scan) {
 uint64_t now_us(Machine& m) { return m.host ? m.host->now_us() : 0; }
 
 void sleep_until_us(Machine& m, uint64_t t) {
-    if (m.host) m.host->sleep_until_us(m, t);
+    if (m.host) m.host->sleep_until_us(t);
 }
 
 void sleep_ms(Machine& m, uint32_t ms) {
     if (ms == 0 || !m.host) return;
-    m.host->sleep_until_us(m, m.host->now_us() + uint64_t{ms} * 1000);
+    m.host->sleep_until_us(m.host->now_us() + uint64_t{ms} * 1000);
 }
 
-LocalTime local_time(Machine& m) { return m.host ? m.host->local_time(m) : LocalTime{}; }
+LocalTime local_time(Machine& m) { return m.host ? m.host->local_time() : LocalTime{}; }
 
 void bell(Machine& m) {
-    if (m.host) m.host->bell(m);
+    if (m.host) m.host->bell();
 }
 
 }  // namespace pc

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 
@@ -33,7 +34,9 @@ inline constexpr uint8_t kScrollLockBit = 0x10;
 struct Machine {
     static constexpr uint32_t kVideoBytes = 0x10000;
 
-    std::array<uint8_t, kVideoBytes> video{};  // segment B800h, 64 KiB
+    // Page-aligned, so a host can write-protect it to learn of stores (see
+    // pc/store_watch.h) without touching the other members.
+    alignas(4096) std::array<uint8_t, kVideoBytes> video{};  // segment B800h, 64 KiB
     std::array<uint8_t, 0x400> ivt{};          // 0000:0000, interrupt vectors (INT 33h at 00CCh)
     std::array<uint8_t, 0x100> bda{};          // 0040:0000, BIOS data area
 
@@ -54,6 +57,11 @@ struct Machine {
     // without asking it, which keeps a key test per drawn byte cheap. A host
     // that grants them accounts for them on its next call.
     uint32_t poll_skip = 0;
+    // Raised by a host, from its own thread or a signal handler, when its key
+    // test has work: input arrived, a tick passed. While it is clear a key test
+    // only reads memory, as on the PC, where the keyboard and the timer came
+    // by interrupt. Null: every key test asks the host.
+    const std::atomic<bool>* attention = nullptr;
 
     Host* host = nullptr;
 };
@@ -129,6 +137,7 @@ inline bool key_waiting(Machine& m) {
         --m.poll_skip;
         return false;
     }
+    if (m.attention && !m.attention->load(std::memory_order_relaxed)) return false;
     return key_waiting_slow(m);
 }
 // Function 00h: waits for a key and takes it out of the buffer.

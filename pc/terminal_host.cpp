@@ -1,9 +1,11 @@
 #include "pc/terminal_host.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -12,151 +14,30 @@
 #include <cstring>
 #include <ctime>
 
+#include "pc/store_watch.h"
+#include "pc/terminal_mode.h"
+#include "pc/terminal_size.h"
+
 namespace pc {
 namespace {
 
-constexpr uint64_t kFrameUs = 16'667;      // at most ~60 frames a second
-constexpr uint64_t kInputEveryUs = 1'000;  // how often a busy program's polls look at stdin
-constexpr uint32_t kIdleCalls = 100;       // empty polls / time reads in a row ...
-constexpr uint64_t kIdleQuietUs = 20'000;  // ... and this long without a key or a change
-// Input ends an idle sleep at once, so only a program checking the clock
-// between its polls would notice how long one lasts.
-constexpr int kMaxIdleSleepMs = 50;
-constexpr uint64_t kEofGiveUpUs = 1'000'000;
+using pacing::kFrameUs;
+constexpr uint64_t kInputEveryUs = 1'000;  // how often polls look at stdin when no watcher does
+constexpr int kTickMs = 4;                 // the watcher's tick: key tests see the clock this often
+constexpr int kIdleTickMs = 500;           // ... and while the program is idle
 constexpr uint32_t kSameTimeReads = 8;     // time-of-day reads in one hundredth before sleeping
 
-// What the signal handlers need, kept where they can reach it without locks.
-struct SignalState {
-    int in_fd = -1, out_fd = -1;
-    termios saved{}, raw{};
-    volatile sig_atomic_t have_termios = 0;
-    volatile sig_atomic_t taken = 0;    // the terminal is in our mode
-    volatile sig_atomic_t repaint = 0;  // set on SIGCONT: its content is unknown
-    volatile sig_atomic_t resized = 0;
-    char restore[96]{};
-    volatile sig_atomic_t restore_len = 0;
-};
-SignalState g;
 TerminalHost* g_host = nullptr;
-
-constexpr std::array<int, 5> kEndSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
-constexpr std::array<int, 5> kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr std::array<int, 3> kJobSignals = {SIGTSTP, SIGCONT, SIGWINCH};
-struct sigaction g_old_end[kEndSignals.size()], g_old_fault[kFaultSignals.size()],
-    g_old_job[kJobSignals.size()];
-
-// Async-signal-safe: write(2) and poll(2) only.
-void write_all(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w > 0) {
-            p += w;
-            n -= size_t(w);
-        } else if (w < 0 && errno == EINTR) {
-            continue;
-        } else if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd pfd{fd, POLLOUT, 0};
-            ::poll(&pfd, 1, 100);
-        } else {
-            return;  // the terminal is gone; nothing more to show
-        }
-    }
-}
-
-void give_back_now() {
-    if (!g.taken) return;
-    g.taken = 0;
-    write_all(g.out_fd, g.restore, size_t(g.restore_len));
-    if (g.have_termios) tcsetattr(g.in_fd, TCSANOW, &g.saved);
-}
-
-void take_again() {
-    if (g.have_termios) tcsetattr(g.in_fd, TCSANOW, &g.raw);
-    static const char kMode[] = "\x1b[?7l";
-    write_all(g.out_fd, kMode, sizeof kMode - 1);
-    g.taken = 1;
-    g.repaint = 1;
-}
-
-void on_end_signal(int sig) {
-    give_back_now();
-    // The handler was reset (SA_RESETHAND): dying of the signal itself gives
-    // the caller the usual 128+N status.
-    raise(sig);
-    sigset_t s;
-    sigemptyset(&s);
-    sigaddset(&s, sig);
-    sigprocmask(SIG_UNBLOCK, &s, nullptr);
-}
-
-void on_job_signal(int sig) {
-    int saved_errno = errno;
-    if (sig == SIGWINCH) {
-        g.resized = 1;
-    } else if (sig == SIGCONT) {
-        if (g_host && !g.taken) take_again();
-        g.repaint = 1;
-    } else if (sig == SIGTSTP) {
-        give_back_now();
-        struct sigaction dfl {}, mine {};
-        dfl.sa_handler = SIG_DFL;
-        sigemptyset(&dfl.sa_mask);
-        sigaction(SIGTSTP, &dfl, &mine);
-        raise(SIGTSTP);
-        sigset_t s, old;
-        sigemptyset(&s);
-        sigaddset(&s, SIGTSTP);
-        sigprocmask(SIG_UNBLOCK, &s, &old);  // stops here until SIGCONT
-        sigprocmask(SIG_SETMASK, &old, nullptr);
-        sigaction(SIGTSTP, &mine, nullptr);
-        if (!g.taken) take_again();
-    }
-    errno = saved_errno;
-}
-
-void install_handlers() {
-    struct sigaction sa {};
-    sigemptyset(&sa.sa_mask);
-    sa.sa_handler = on_end_signal;
-    sa.sa_flags = SA_RESETHAND;
-    // A signal the caller ignores (nohup) stays ignored.
-    const auto take = [&](int sig, struct sigaction& old) {
-        sigaction(sig, nullptr, &old);
-        if (old.sa_handler != SIG_IGN) sigaction(sig, &sa, nullptr);
-    };
-    for (size_t i = 0; i < kEndSignals.size(); ++i) take(kEndSignals[i], g_old_end[i]);
-    for (size_t i = 0; i < kFaultSignals.size(); ++i) take(kFaultSignals[i], g_old_fault[i]);
-    sa.sa_handler = on_job_signal;
-    sa.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < kJobSignals.size(); ++i) take(kJobSignals[i], g_old_job[i]);
-}
-
-void remove_handlers() {
-    for (size_t i = 0; i < kEndSignals.size(); ++i) sigaction(kEndSignals[i], &g_old_end[i], nullptr);
-    for (size_t i = 0; i < kFaultSignals.size(); ++i) sigaction(kFaultSignals[i], &g_old_fault[i], nullptr);
-    for (size_t i = 0; i < kJobSignals.size(); ++i) sigaction(kJobSignals[i], &g_old_job[i], nullptr);
-}
 
 // Last chance on exit() from anywhere: the terminal must not stay raw.
 void at_exit() {
     if (g_host) g_host->close();
-    give_back_now();
 }
 
 uint64_t mono_ns() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return uint64_t(ts.tv_sec) * 1'000'000'000u + uint64_t(ts.tv_nsec);
-}
-
-// 1-based row of the last row holding anything but black blanks.
-int last_used_row(const Machine& m) {
-    for (int row = visible_rows(m); row >= 1; --row)
-        for (int col = 1; col <= m.columns; ++col) {
-            uint8_t ch = cell_char(m, col, row), a = cell_attr(m, col, row);
-            if ((ch != ' ' && ch != 0 && ch != 0xFF) || (a & 0x70) != 0) return row;
-        }
-    return 0;
 }
 
 }  // namespace
@@ -180,42 +61,16 @@ std::unique_ptr<TerminalHost> TerminalHost::open_on(Machine& m, int in_fd, int o
     h->redirected_ = !(h->in_tty_ && h->out_tty_);
     choose_colours(h->renderer_, std::getenv("TERM"), colorterm);
 
-    if (h->in_tty_) {
-        if (tcgetattr(in_fd, &h->saved_) != 0) {
-            error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
-            return nullptr;
-        }
-        termios raw = h->saved_;
-        raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
-        raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        if (tcsetattr(in_fd, TCSANOW, &raw) != 0) {
-            error = std::string("cannot put the terminal in raw mode: ") + std::strerror(errno);
-            return nullptr;
-        }
-        g.saved = h->saved_;
-        g.raw = raw;
-        g.have_termios = 1;
-        h->raw_ = true;
-    } else {
-        g.have_termios = 0;
-    }
-    g.in_fd = in_fd;
-    g.out_fd = out_fd;
-    g.repaint = 0;
-    g.resized = 0;
-    g_host = h.get();
-    h->open_ = true;
     h->epoch_ns_ = mono_ns();
     h->update_size();
-    h->publish_restore(m);
-    g.taken = 1;
-    install_handlers();
-    h->write_out("\x1b[?7l\x1b[0m\x1b[H\x1b[2J");
+    h->publish_restore();
+    if (!terminal_mode::take(in_fd, out_fd, &h->attention_, error)) return nullptr;
+    g_host = h.get();
+    h->open_ = true;
     static bool registered = false;
     if (!registered) registered = std::atexit(at_exit) == 0;
     m.host = h.get();
+    h->start_watcher();
     return h;
 }
 
@@ -224,37 +79,74 @@ TerminalHost::~TerminalHost() {
     if (m_.host == this) m_.host = nullptr;
 }
 
-std::string TerminalHost::restore_sequence(const Machine& m) const {
-    // The cursor goes where the shell's prompt will not cover what the program
-    // left: after the last used row, or to the program's cursor if lower.
-    int target;
-    if (!renderer_.notice.empty()) {
-        target = 2;
-    } else {
-        target = last_used_row(m) + 1;
-        if (m.cursor_row + 1 > target && m.cursor_row < visible_rows(m)) target = m.cursor_row + 1;
+void TerminalHost::start_watcher() {
+    wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_fd_ < 0) return;  // key tests then ask the host every time
+    // Signals stay with the program's thread, where they end its waits.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    watcher_ = std::make_unique<std::thread>([this] { watch_input(); });
+    watcher_pid_ = getpid();
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    m_.attention = &attention_;
+}
+
+void TerminalHost::stop_watcher() {
+    if (m_.attention == &attention_) m_.attention = nullptr;
+    if (watcher_ && getpid() != watcher_pid_) {
+        // A forked child (a death test) has no watcher to stop or join.
+        static_cast<void>(watcher_.release());
+    } else if (watcher_) {
+        stop_.store(true);
+        kick_watcher();
+        watcher_->join();
+        watcher_.reset();
     }
-    std::string s = "\x1b[0m\x1b[?25h\x1b[?7h";
-    char buf[32];
-    if (term_rows_ > 0 && target > term_rows_) {
-        std::snprintf(buf, sizeof buf, "\x1b[%d;1H\r\n", term_rows_);
-    } else {
-        std::snprintf(buf, sizeof buf, "\x1b[%d;1H", target);
+    if (wake_fd_ >= 0) ::close(wake_fd_);
+    wake_fd_ = -1;
+}
+
+// Raises attention when stdin has something and on every tick. Stops looking
+// at stdin once it said so, until the program's thread has read it.
+void TerminalHost::watch_input() {
+    bool look = true;
+    while (!stop_.load()) {
+        pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {look ? in_fd_ : -1, POLLIN, 0}};
+        // Attention still raised: the program is idle and comes by itself; it
+        // kicks this thread when it runs again.
+        const bool idle = attention_.load(std::memory_order_relaxed);
+        const int r = ::poll(fds, 2, idle ? kIdleTickMs : kTickMs);
+        if (stop_.load()) return;
+        if (r > 0 && (fds[0].revents & POLLIN)) {
+            uint64_t n;
+            if (::read(wake_fd_, &n, sizeof n) < 0) {
+            }
+            look = true;
+        }
+        if (r > 0 && fds[1].revents != 0) {
+            input_ready_.store(true, std::memory_order_relaxed);
+            look = false;
+        }
+        attention_.store(true, std::memory_order_release);
     }
-    return s + buf;
+}
+
+std::string TerminalHost::restore_sequence() const {
+    const std::string& n = renderer_.notice;
+    const int notice_lines = n.empty() ? 0 : 1 + int(std::count(n.begin(), n.end(), '\n'));
+    return terminal_mode::restore_sequence(m_, notice_lines, term_rows_);
 }
 
 void TerminalHost::close() {
     if (!open_) return;
-    present(m_);
-    // Handlers first, so a signal now cannot give the terminal back twice.
-    remove_handlers();
-    write_out(restore_sequence(m_));
-    if (raw_) tcsetattr(in_fd_, TCSANOW, &saved_);
-    raw_ = false;
-    g.taken = 0;
-    g.have_termios = 0;
-    g.restore_len = 0;
+    stop_watcher();
+    store_watch::disarm();
+    // What the program leaves stays on the terminal: exactly, blanks included.
+    renderer_.exact = true;
+    seen_video_.clear();  // so this frame is made even when nothing changed
+    present();
+    terminal_mode::give_back(restore_sequence());
     g_host = nullptr;
     open_ = false;
 }
@@ -269,59 +161,58 @@ void TerminalHost::update_size() {
     }
 }
 
-void TerminalHost::write_out(const std::string& bytes) { write_all(out_fd_, bytes.data(), bytes.size()); }
+void TerminalHost::write_out(const std::string& bytes) { terminal_mode::write_all(out_fd_, bytes.data(), bytes.size()); }
 
-void TerminalHost::present(Machine& m) {
-    const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
-    next_frame_us_ = now + kFrameUs;
-    if (g.resized) {
-        g.resized = 0;
+uint64_t TerminalHost::clock_us() const { return (mono_ns() - epoch_ns_) / 1000; }
+
+void TerminalHost::note(pacing::Kind kind, uint64_t now) { pace_ = pacing::next(pace_, {kind, now}).state; }
+
+void TerminalHost::present() {
+    const uint64_t now = clock_us();
+    note(pacing::Kind::Shown, now);
+    if (terminal_mode::take_resized()) {
         update_size();
         invalidate(renderer_);
     }
-    if (g.repaint) {
-        g.repaint = 0;
-        invalidate(renderer_);
-    }
-    const int rows = visible_rows(m);
+    if (terminal_mode::take_repaint()) invalidate(renderer_);
+    const int rows = visible_rows(m_);
     // Most frames of a waiting program change nothing: a plain compare of the
     // visible bytes settles that without the cell-by-cell diff.
-    const size_t bytes = size_t(m.columns) * size_t(rows) * 2;
-    const Seen seen{m.columns, m.rows, m.cursor_col, m.cursor_row, m.cursor_start, m.cursor_end, m.font};
+    const size_t bytes = size_t(m_.columns) * size_t(rows) * 2;
+    const Seen seen{m_.columns, m_.rows, m_.cursor_col, m_.cursor_row, m_.cursor_start, m_.cursor_end, m_.font};
     if (renderer_.valid && seen == seen_ && seen_video_.size() == bytes &&
-        std::memcmp(seen_video_.data(), m.video.data(), bytes) == 0)
+        std::memcmp(seen_video_.data(), m_.video.data(), bytes) == 0) {
+        ring_due_bell();
         return;
+    }
     seen_ = seen;
-    seen_video_.assign(m.video.begin(), m.video.begin() + std::ptrdiff_t(bytes));
+    seen_video_.assign(m_.video.begin(), m_.video.begin() + std::ptrdiff_t(bytes));
     out_buf_.clear();
     bool changed;
-    if (term_cols_ > 0 && (term_cols_ < m.columns || term_rows_ < rows)) {
-        char notice[96];
-        std::snprintf(notice, sizeof notice, "Terminal too small: %dx%d needed, have %dx%d",
-                      int(m.columns), rows, term_cols_, term_rows_);
-        changed = render_notice(renderer_, notice, out_buf_);
+    const TermSize have{term_cols_, term_rows_};
+    if (!screen_fits(have, m_.columns, rows)) {
+        changed = render_notice(renderer_, too_small_notice(have, m_.columns, rows), out_buf_);
     } else {
-        changed = render_frame(renderer_, m, out_buf_);
+        changed = render_frame(renderer_, m_, out_buf_);
     }
-    if (changed) {
-        write_out(out_buf_);
-        last_activity_us_ = now;
-        empty_calls_ = 0;
-    }
-    publish_restore(m);
+    if (changed) note(pacing::Kind::Drawn, now);
+    if (bell_due_) out_buf_ += '\a';
+    bell_due_ = false;
+    if (!out_buf_.empty()) write_out(out_buf_);
+    publish_restore();
+}
+
+void TerminalHost::ring_due_bell() {
+    if (bell_due_) write_out("\a");
+    bell_due_ = false;
 }
 
 // What a signal handler writes to give the terminal back.
-void TerminalHost::publish_restore(const Machine& m) {
-    std::string r = restore_sequence(m);
-    if (r.size() >= sizeof g.restore) return;
-    if (size_t(g.restore_len) == r.size() && std::memcmp(g.restore, r.data(), r.size()) == 0) return;
-    g.restore_len = 0;  // a signal meanwhile writes nothing rather than half
-    std::memcpy(g.restore, r.data(), r.size());
-    g.restore_len = sig_atomic_t(r.size());
-}
+void TerminalHost::publish_restore() { terminal_mode::publish_restore(restore_sequence()); }
 
-void TerminalHost::take_input(Machine& m, int timeout_ms) {
+void TerminalHost::take_input(int timeout_ms) {
+    // The watcher said stdin has something: it looks again once this has read.
+    const bool rearm = input_ready_.exchange(false, std::memory_order_relaxed);
     if (!in_eof_) {
         pollfd pfd{in_fd_, POLLIN, 0};
         int r = ::poll(&pfd, 1, timeout_ms);
@@ -329,112 +220,132 @@ void TerminalHost::take_input(Machine& m, int timeout_ms) {
             char buf[4096];
             ssize_t n = ::read(in_fd_, buf, sizeof buf);
             if (n > 0) {
-                decode_keys(decoder_, std::string_view(buf, size_t(n)), (mono_ns() - epoch_ns_) / 1000,
-                            decoded_);
+                decode_keys(decoder_, std::string_view(buf, size_t(n)), clock_us(), decoded_);
             } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                 in_eof_ = true;
+                note(pacing::Kind::InputEnded, clock_us());
             }
         }
     } else if (timeout_ms > 0) {
         timespec ts{0, long(timeout_ms) * 1'000'000L};
         nanosleep(&ts, nullptr);
     }
-    deliver(m, (mono_ns() - epoch_ns_) / 1000);
+    if (rearm && !in_eof_) kick_watcher();
+    deliver(clock_us());
 }
 
-void TerminalHost::deliver(Machine& m, uint64_t now) {
+void TerminalHost::deliver(uint64_t now) {
     decode_idle(decoder_, now, decoded_);
     if (in_eof_ && decoder_pending(decoder_)) decode_idle(decoder_, now + kEscQuietUs, decoded_);
     if (decoded_.empty()) return;
-    for (uint16_t w : decoded_) push_key(m, static_cast<uint8_t>(w & 0xFF), static_cast<uint8_t>(w >> 8));
+    for (uint16_t w : decoded_) push_key(m_, static_cast<uint8_t>(w & 0xFF), static_cast<uint8_t>(w >> 8));
     decoded_.clear();
-    last_activity_us_ = now;
-    empty_calls_ = 0;
+    note(pacing::Kind::Key, now);
 }
 
-void TerminalHost::service(Machine& m, uint64_t now) {
-    if (now >= next_input_us_) {
-        take_input(m, 0);
+void TerminalHost::service(uint64_t now) {
+    const bool watched = watcher_ != nullptr;
+    if (watched ? input_ready_.load(std::memory_order_relaxed) || decoder_pending(decoder_)
+                : now >= next_input_us_) {
+        take_input(0);
         next_input_us_ = now + kInputEveryUs;
     }
-    if (now >= next_frame_us_ || g.resized || g.repaint) present(m);
+    if (store_watch::take()) note(pacing::Kind::Drawn, now);
+    if (terminal_mode::signalled()) present();
 }
 
-// The program is plainly idle when it keeps polling (or reading the clock)
-// with nothing arriving and nothing changing: then sleep a little, longer the
-// longer it has been idle. A key ends the sleep at once.
-void TerminalHost::idle(Machine& m, uint64_t now, int max_sleep_ms, bool key_test) {
-    if (++empty_calls_ < kIdleCalls) return;
-    const uint64_t quiet = now - last_activity_us_;
-    if (quiet < kIdleQuietUs) return;
-    if (key_test && in_eof_ && m.keys.empty() && quiet >= kEofGiveUpUs) input_ended(m);
-    uint64_t ms = quiet / kIdleQuietUs;  // longer the longer it has been idle
-    if (ms > uint64_t(max_sleep_ms)) ms = uint64_t(max_sleep_ms);
-    if (decoder_pending(decoder_)) ms = 1;  // a lone Esc is due soon
-    take_input(m, int(ms));
-    next_input_us_ = (mono_ns() - epoch_ns_) / 1000 + kInputEveryUs;  // just looked
-}
-
-// Standard input ended and the program waits for a key that can never come.
-void TerminalHost::input_ended(Machine&) {
-    close();
-    static const char kMsg[] = "Input ended while the program was waiting for a key.\n";
-    write_all(STDERR_FILENO, kMsg, sizeof kMsg - 1);
-    std::exit(1);
-}
-
-void TerminalHost::poll(Machine& m) {
-    same_time_reads_ = 0;
-    const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
-    service(m, now);
-    if (!m.keys.empty()) {
-        empty_calls_ = 0;
-        return;
+bool TerminalHost::pace(pacing::Kind kind, uint64_t now) {
+    const pacing::Result r = pacing::next(pace_, {kind, now});
+    pace_ = r.state;
+    if (r.step.watch) store_watch::arm(m_);
+    if (r.step.show) present();
+    if (r.step.give_up && m_.keys.empty()) {
+        gave_up_ = true;
+        return false;
     }
-    idle(m, now, kMaxIdleSleepMs, true);
+    if (r.step.nap_us == 0) return false;
+    int ms = int((r.step.nap_us + 999) / 1000);
+    if (decoder_pending(decoder_)) ms = 1;  // a lone Esc is due soon
+    take_input(ms);
+    next_input_us_ = clock_us() + kInputEveryUs;  // just looked
+    return true;
 }
 
-void TerminalHost::wait_key(Machine& m) {
+bool TerminalHost::poll() {
+    // Cleared first: whatever raises it from here on is seen by the next test.
+    attention_.store(false, std::memory_order_relaxed);
     same_time_reads_ = 0;
-    present(m);
-    while (m.keys.empty()) {
-        if (in_eof_) input_ended(m);
+    const uint64_t now = clock_us();
+    service(now);
+    if (!m_.keys.empty()) return true;
+    const bool napped = pace(pacing::Kind::KeyTest, now);
+    if (gave_up_) return give_up();
+    // While idle, or while a lone Esc waits for its quiet time, every key
+    // test comes here; otherwise only when the watcher raises attention.
+    const bool keep = napped || decoder_pending(decoder_) || pace_.watching;
+    if (keep) attention_.store(true, std::memory_order_relaxed);
+    else if (kept_raised_) kick_watcher();  // back to its short tick
+    kept_raised_ = keep;
+    return true;
+}
+
+// Standard input ended and the program waits for a key that can never come:
+// the terminal goes back now, before the program says so and ends.
+bool TerminalHost::give_up() {
+    close();
+    return false;
+}
+
+void TerminalHost::kick_watcher() {
+    const uint64_t one = 1;
+    if (wake_fd_ >= 0 && ::write(wake_fd_, &one, sizeof one) < 0) {
+    }
+}
+
+bool TerminalHost::wait_key() {
+    same_time_reads_ = 0;
+    present();
+    while (m_.keys.empty()) {
+        if (in_eof_) return give_up();
         int timeout = -1;
         if (decoder_pending(decoder_)) {
-            uint64_t now = (mono_ns() - epoch_ns_) / 1000;
+            uint64_t now = clock_us();
             uint64_t due = decoder_.last_byte_us + kEscQuietUs;
             timeout = due > now ? int((due - now + 999) / 1000) : 0;
         }
-        take_input(m, timeout);  // a signal ends the wait early
-        if (g.resized || g.repaint) present(m);
+        take_input(timeout);  // a signal ends the wait early
+        if (terminal_mode::signalled()) present();
     }
-    empty_calls_ = 0;
     next_input_us_ = 0;
+    return true;
 }
 
 uint64_t TerminalHost::now_us() {
-    const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
-    service(m_, now);
-    idle(m_, now, 1, false);
-    return (mono_ns() - epoch_ns_) / 1000;
+    const uint64_t now = clock_us();
+    service(now);
+    pace(pacing::Kind::ClockRead, now);
+    return clock_us();
 }
 
-void TerminalHost::sleep_until_us(Machine& m, uint64_t t) {
+void TerminalHost::sleep_until_us(uint64_t t) {
     same_time_reads_ = 0;
-    uint64_t now = (mono_ns() - epoch_ns_) / 1000;
-    service(m, now);
+    uint64_t now = clock_us();
+    service(now);
+    note(pacing::Kind::Sleep, now);
     // A long sleep shows everything first; short ones leave it to the next due frame.
-    if (t > now + kFrameUs) present(m);
+    if (t > now + kFrameUs || now >= pace_.next_frame_us) present();
     const uint64_t deadline_ns = epoch_ns_ + t * 1000;
     timespec ts{time_t(deadline_ns / 1'000'000'000u), long(deadline_ns % 1'000'000'000u)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-        if (g.resized || g.repaint) present(m);
+        if (terminal_mode::signalled()) present();
     }
-    service(m, (mono_ns() - epoch_ns_) / 1000);
+    service(clock_us());
 }
 
-LocalTime TerminalHost::local_time(Machine& m) {
-    service(m, (mono_ns() - epoch_ns_) / 1000);
+LocalTime TerminalHost::local_time() {
+    const uint64_t now = clock_us();
+    service(now);
+    if (now >= pace_.next_frame_us) present();
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     const int64_t hundredth = int64_t(ts.tv_sec) * 100 + ts.tv_nsec / 10'000'000;
@@ -461,6 +372,7 @@ LocalTime TerminalHost::local_time(Machine& m) {
     return t;
 }
 
-void TerminalHost::bell(Machine&) { write_out("\a"); }
+// Rung with the next frame, once however often the program rang since.
+void TerminalHost::bell() { bell_due_ = true; }
 
 }  // namespace pc

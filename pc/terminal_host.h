@@ -3,16 +3,17 @@
 // every way out (close, exit, fatal signals, Ctrl-Z style stops).
 #pragma once
 
-#include <termios.h>
-
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pc/frame_renderer.h"
 #include "pc/host.h"
 #include "pc/key_decoder.h"
+#include "pc/pacing.h"
 
 namespace pc {
 
@@ -36,36 +37,44 @@ public:
     // the line after what the program left. Idempotent.
     void close();
 
-    // Host
-    void poll(Machine& m) override;
-    void wait_key(Machine& m) override;
+    // Host. Once input has ended, a wait for a key gives the terminal back
+    // and answers false.
+    bool poll() override;
+    bool wait_key() override;
     uint64_t now_us() override;
-    void sleep_until_us(Machine& m, uint64_t t) override;
-    LocalTime local_time(Machine& m) override;
-    void bell(Machine& m) override;
+    void sleep_until_us(uint64_t t) override;
+    LocalTime local_time() override;
+    void bell() override;
     bool redirected() const override { return redirected_; }
 
     // Shows the screen now, whether or not a frame is due.
-    void present(Machine& m);
+    void present();
 
 private:
     TerminalHost(Machine& m, int in_fd, int out_fd);
 
-    void service(Machine& m, uint64_t now);  // input, signals, due frames
-    void take_input(Machine& m, int timeout_ms);  // waits at most timeout_ms for input
-    void deliver(Machine& m, uint64_t now);
-    void idle(Machine& m, uint64_t now, int max_sleep_ms, bool key_test);
-    void input_ended(Machine& m);
+    uint64_t clock_us() const;
+    void service(uint64_t now);  // input, signals, stores seen
+    void take_input(int timeout_ms);  // waits at most timeout_ms for input
+    void deliver(uint64_t now);
+    // Feeds the pacing policy and does what it says; true when it napped.
+    bool pace(pacing::Kind kind, uint64_t now);
+    void note(pacing::Kind kind, uint64_t now);
+    bool give_up();
+    void start_watcher();
+    void stop_watcher();
+    void watch_input();  // the watcher thread
+    void kick_watcher();
+    void ring_due_bell();
     void update_size();
     void write_out(const std::string& bytes);
-    std::string restore_sequence(const Machine& m) const;
-    void publish_restore(const Machine& m);
+    std::string restore_sequence() const;
+    void publish_restore();
 
     Machine& m_;
     int in_fd_, out_fd_;
     bool in_tty_ = false, out_tty_ = false, redirected_ = false;
-    bool open_ = false, raw_ = false;
-    termios saved_{};
+    bool open_ = false;
     int term_cols_ = 0, term_rows_ = 0;  // 0: unknown (not a terminal)
 
     // The machine state last presented, to tell cheaply that nothing changed.
@@ -82,14 +91,25 @@ private:
     KeyDecoder decoder_;
     std::vector<uint16_t> decoded_;
     bool in_eof_ = false;
+    bool bell_due_ = false;
+    bool gave_up_ = false;      // input ended and the program still waits
 
     uint64_t epoch_ns_ = 0;       // monotonic clock at open
-    uint64_t next_input_us_ = 0;  // when stdin is looked at next
-    uint64_t next_frame_us_ = 0;  // when a frame may be shown next
-    uint64_t last_activity_us_ = 0;  // last key or screen change
-    uint32_t empty_calls_ = 0;       // key tests and time reads since then
+    uint64_t next_input_us_ = 0;  // when stdin is looked at next, without a watcher
+    pacing::State pace_{};
     int64_t last_hundredth_ = -1;    // of the last time-of-day read
     uint32_t same_time_reads_ = 0;   // reads in a row within that hundredth
+
+    // A thread that only watches stdin and a tick, raising attention_ so that
+    // the program's key tests stay memory reads until there is work. Only this
+    // thread's flags are shared; all reading and decoding stays on the program's.
+    std::unique_ptr<std::thread> watcher_;
+    int watcher_pid_ = 0;
+    int wake_fd_ = -1;                    // eventfd: look at stdin again, or stop
+    std::atomic<bool> attention_{true};
+    std::atomic<bool> input_ready_{false};
+    std::atomic<bool> stop_{false};
+    bool kept_raised_ = false;  // the last key test left attention raised
 };
 
 }  // namespace pc

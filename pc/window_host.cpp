@@ -23,7 +23,6 @@ constexpr uint32_t kIdleCalls = 100;
 constexpr uint64_t kIdleQuietUs = 20'000;
 constexpr int kMaxIdleSleepMs = 50;
 constexpr uint32_t kSameTimeReads = 8;   // time-of-day reads in one hundredth before sleeping
-constexpr int kClosedStatus = 129;   // a closed window ends the run like a hung-up terminal
 
 // The driver's pointer lives in virtual coordinates of 8 units a text cell.
 constexpr int kMouseUnits = 8;
@@ -347,8 +346,9 @@ void WindowHost::key_down(Machine& m, const SDL_Event& e) {
 void WindowHost::handle(Machine& m, const SDL_Event& e) {
     switch (e.type) {
     case SDL_QUIT:
-        close();
-        std::exit(kClosedStatus);
+        close();   // the next key test or wait ends the program
+        closed_ = true;
+        return;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         // Shift, Ctrl and Alt into the flag byte's low bits, as the keyboard interrupt keeps them.
@@ -400,6 +400,7 @@ void WindowHost::handle(Machine& m, const SDL_Event& e) {
 }
 
 void WindowHost::pump(Machine& m, int wait_ms) {
+    if (!window_) return;   // closed: SDL is gone
     SDL_Event e;
     if (wait_ms != 0 ? sdl.SDL_WaitEventTimeout(&e, wait_ms) == 1 : sdl.SDL_PollEvent(&e) == 1) {
         handle(m, e);
@@ -446,23 +447,28 @@ void WindowHost::idle(Machine& m, uint64_t now, int max_sleep_ms) {
     next_events_us_ = (mono_ns() - epoch_ns_) / 1000 + kEventsEveryUs;
 }
 
-void WindowHost::poll(Machine& m) {
+bool WindowHost::poll() {
+    if (closed_) return false;
     const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
-    service(m, now);
-    if (!m.keys.empty()) {
+    service(m_, now);
+    if (!m_.keys.empty()) {
         empty_calls_ = 0;
-        return;
+        return !closed_;
     }
-    idle(m, now, kMaxIdleSleepMs);
+    idle(m_, now, kMaxIdleSleepMs);
+    return !closed_;
 }
 
-void WindowHost::wait_key(Machine& m) {
-    present(m);
-    while (m.keys.empty()) {
-        pump(m, ms_to_next_phase((mono_ns() - epoch_ns_) / 1000));
-        present(m);
+bool WindowHost::wait_key() {
+    if (closed_) return false;
+    present(m_);
+    while (m_.keys.empty()) {
+        pump(m_, ms_to_next_phase((mono_ns() - epoch_ns_) / 1000));
+        if (closed_) return false;
+        present(m_);
     }
     empty_calls_ = 0;
+    return true;
 }
 
 uint64_t WindowHost::now_us() {
@@ -472,7 +478,8 @@ uint64_t WindowHost::now_us() {
     return (mono_ns() - epoch_ns_) / 1000;
 }
 
-void WindowHost::sleep_until_us(Machine& m, uint64_t t) {
+void WindowHost::sleep_until_us(uint64_t t) {
+    Machine& m = m_;
     for (;;) {
         const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
         service(m, now);
@@ -489,7 +496,8 @@ void WindowHost::sleep_until_us(Machine& m, uint64_t t) {
     }
 }
 
-LocalTime WindowHost::local_time(Machine& m) {
+LocalTime WindowHost::local_time() {
+    Machine& m = m_;
     const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
     service(m, now);
     idle(m, now, 1);   // a busy wait on the time of day sleeps too
@@ -514,7 +522,7 @@ LocalTime WindowHost::local_time(Machine& m) {
             .hundredths = int(ts.tv_nsec / 10'000'000)};
 }
 
-void WindowHost::bell(Machine&) {
+void WindowHost::bell() {
     if (window_) sdl.SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY);
 }
 

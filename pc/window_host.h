@@ -42,12 +42,14 @@ public:
     void int33(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx);
 
     // Host
-    void poll(Machine& m) override;
-    void wait_key(Machine& m) override;
+    bool poll() override;
+    bool wait_key() override;
     uint64_t now_us() override;
-    void sleep_until_us(Machine& m, uint64_t t) override;
-    LocalTime local_time(Machine& m) override;
-    void bell(Machine& m) override;
+    void sleep_until_us(uint64_t t) override;
+    LocalTime local_time() override;
+    void bell() override;
+    // A closed window ends the run like a hung-up terminal, without a word.
+    InputEnd input_end() const override { return {nullptr, 129}; }
     bool redirected() const override { return false; }
 
     void present(Machine& m);   // shows the screen now if it changed
@@ -97,6 +99,7 @@ private:
 
     // The mouse driver's state, in its virtual 8-units-a-cell coordinates.
     bool grabbed_ = false;
+    bool closed_ = false;   // the user closed the window: no key can come
     double mouse_x_ = 0, mouse_y_ = 0;
     uint16_t buttons_ = 0;
     uint16_t presses_[2] = {0, 0};

@@ -24,12 +24,13 @@ constexpr std::string_view kPrompt = "Press Any Key To Continue";
 
 // Sees the prompt's attribute at every wait, so the colour steps can be checked.
 struct RecordingHost : pc::HeadlessHost {
-    using HeadlessHost::HeadlessHost;
+    explicit RecordingHost(pc::Machine& m) : HeadlessHost(m), m(m) {}
+    pc::Machine& m;
     std::vector<uint8_t> prompt_attrs;
     int prompt_row = 25;
-    void sleep_until_us(pc::Machine& m, uint64_t t) override {
+    void sleep_until_us(uint64_t t) override {
         prompt_attrs.push_back(pc::cell_attr(m, 28, prompt_row));
-        HeadlessHost::sleep_until_us(m, t);
+        HeadlessHost::sleep_until_us(t);
     }
 };
 

@@ -1,5 +1,5 @@
-// The Linux console takes SGR 0, 1 (bold: bright text), 5 (blink), 30-37 and
-// 40-47 on every kernel; what the frame renderer sends it must stay in that set
+// The Linux console takes SGR 0, 1 (bold: bright text), 5 (blink), 22 (normal
+// intensity), 25 (blink off), 30-37 and 40-47 on every kernel; what the frame renderer sends it must stay in that set
 // and show each cell in its own PC colours.
 #include <gtest/gtest.h>
 
@@ -40,6 +40,8 @@ std::vector<Shown> play(const std::string& out, std::vector<int>& unknown) {
                 if (v == 0) fg = 7, bg = 0, bold = blink = false;
                 else if (v == 1) bold = true;
                 else if (v == 5) blink = true;
+                else if (v == 22) bold = false;
+                else if (v == 25) blink = false;
                 else if (v >= 30 && v <= 37) fg = pc::sgr_to_pc(unsigned(v - 30));
                 else if (v >= 40 && v <= 47) bg = pc::sgr_to_pc(unsigned(v - 40));
                 else unknown.push_back(v);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "pc/colour.h"
 #include "pc/cp437.h"
 
 #include <vterm.h>
@@ -165,6 +166,39 @@ TEST(FrameRenderer, SendsOnlyWhatChanged) {
     expect_shows_machine(t, m);
 }
 
+// Between changed cells the cursor takes the shortest way; wherever it goes,
+// the terminal ends up showing the machine.
+TEST(FrameRenderer, CursorTakesTheShortestWay) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> cells;  // changed cells, 1-based
+        const char* move;                         // expected among the bytes
+    };
+    const Case cases[] = {
+        {"the next row's start", {{79, 3}, {1, 4}}, "\r\n"},
+        {"after the last column", {{80, 3}, {1, 4}}, "\r\n"},
+        {"far along the same row", {{1, 5}, {40, 5}}, "\x1b[38C"},
+        {"one cell along", {{1, 6}, {6, 6}}, "\x1b[4C"},
+        {"a row's start", {{1, 7}}, "\x1b[7H"},
+        {"home", {{1, 1}}, "\x1b[H"},
+        {"the last row's start, never by a line feed", {{80, 24}, {1, 25}}, "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc::Machine m;
+        m.cursor_start = 0x20, m.cursor_end = 0;  // hidden, so no cursor moves either
+        pc::FrameRenderer r;
+        Term t(80, 25);
+        t.show(r, m);
+        put(m, 50, 20, 'p', 0x07);  // the cursor starts elsewhere
+        t.show(r, m);
+        for (auto [col, row] : c.cells) put(m, col, row, 'q', 0x07);
+        const std::string out = t.show(r, m);
+        EXPECT_NE(out.find(c.move), std::string::npos) << out;
+        expect_shows_machine(t, m);
+    }
+}
+
 TEST(FrameRenderer, LastCellDoesNotScrollAndCursorFollowsTheMachine) {
     pc::Machine m;
     put(m, 1, 1, 'T', 0x07);
@@ -213,6 +247,140 @@ TEST(FrameRenderer, LoadedFontShowsItsOwnGlyphsButNeverControlCharacters) {
     EXPECT_EQ(t.ch(6, 1), U'E') << "a bad entry must not shift the row";
 }
 
+// Every cell's glyph and colours as the attribute says, the way the first
+// frame's table above checks a few. A blank shows its background only.
+void expect_shows_colours(const Term& t, const pc::Machine& m, bool truecolor) {
+    for (int row = 1; row <= m.rows; ++row)
+        for (int col = 1; col <= m.columns; ++col) {
+            const uint8_t a = pc::cell_attr(m, col, row);
+            const VTermScreenCell cell = t.cell(col, row);
+            SCOPED_TRACE(testing::Message() << "cell " << col << "," << row << " attr " << std::hex << int(a));
+            char32_t got = cell.chars[0] ? cell.chars[0] : U' ';
+            ASSERT_EQ(got, pc::shown_glyph(m, pc::cell_char(m, col, row)));
+            const int fg = pc::attr_fg(a), bg = pc::attr_bg(a);
+            const bool blank = got == U' ';
+            if (truecolor) {
+                if (!blank) {
+                    ASSERT_EQ(rgb_of(cell.fg), pc::kVgaPalette[fg]);
+                }
+                ASSERT_EQ(rgb_of(cell.bg), pc::kVgaPalette[bg]);
+            } else {
+                if (!blank) {
+                    ASSERT_EQ(index_of(cell.fg), (fg & 8) + pc::pc_to_sgr(fg));
+                }
+                ASSERT_EQ(index_of(cell.bg), pc::pc_to_sgr(bg));
+            }
+            if (!blank) {
+                ASSERT_EQ(bool(cell.attrs.blink), pc::attr_blinks(a));
+            }
+        }
+}
+
+// A colour change sends what changed only; blink goes off as well as on.
+TEST(FrameRenderer, AttributeChangesSendOnlyWhatChanged) {
+    const uint8_t attrs[] = {0x07, 0x0C, 0x1C, 0x9C, 0x94, 0x14, 0x4F, 0xCF, 0x0F, 0x00, 0x70, 0xF8, 0x07};
+    for (bool truecolor : {false, true}) {
+        SCOPED_TRACE(truecolor ? "truecolor" : "16 colours");
+        pc::Machine m;
+        pc::FrameRenderer r;
+        r.truecolor = truecolor;
+        Term t(80, 25);
+        t.show(r, m);
+        for (size_t i = 0; i < std::size(attrs); ++i) {
+            put(m, int(i) + 1, 5, 'x', attrs[i]);
+            t.show(r, m);  // one cell a frame: the pen carries over
+        }
+        expect_shows_colours(t, m, truecolor);
+        if (!truecolor) {
+            put(m, 30, 5, 'y', 0x0F);  // after 07h: only the foreground changes
+            EXPECT_NE(t.show(r, m).find("\x1b[97my"), std::string::npos);
+            put(m, 31, 5, 'y', 0x8F);
+            EXPECT_NE(t.show(r, m).find("\x1b[5my"), std::string::npos);
+            put(m, 32, 5, 'y', 0x2F);
+            EXPECT_NE(t.show(r, m).find("\x1b[25;42my"), std::string::npos);
+        }
+    }
+}
+
+// Blanks whose foreground or blink changed look the same: nothing is sent.
+// Blanks on a new background are, and written without changing the pen's foreground.
+TEST(FrameRenderer, BlanksShowOnlyTheirBackground) {
+    pc::Machine m;
+    m.cursor_start = 0x20, m.cursor_end = 0;
+    for (int col = 1; col <= 80; ++col) put(m, col, 3, ' ', 0x17);
+    put(m, 1, 4, 'x', 0x1E);
+    pc::FrameRenderer r;
+    Term t(80, 25);
+    t.show(r, m);
+    for (int col = 1; col <= 80; ++col) put(m, col, 3, ' ', uint8_t(0x90 + col % 16));
+    EXPECT_EQ(t.show(r, m), "");
+    put(m, 2, 4, ' ', 0x07);
+    put(m, 3, 4, 'y', 0x1E);
+    const std::string out = t.show(r, m);
+    EXPECT_EQ(out.find("\x1b[0"), std::string::npos) << out;
+    expect_shows_colours(t, m, false);
+
+    r.exact = true;  // the last frame: blanks in their own colours too
+    t.show(r, m);
+    EXPECT_EQ(index_of(t.cell(2, 4).fg), 7);
+    EXPECT_EQ(index_of(t.cell(80, 3).fg), pc::pc_to_sgr(0));
+    EXPECT_TRUE(t.cell(80, 3).attrs.blink);
+}
+
+// Art that scrolls: the screen moved up by k rows goes out as a terminal
+// scroll and the rows that came in, wherever that is shorter.
+TEST(FrameRenderer, ContentMovedUpIsSentAsAScroll) {
+    struct Case {
+        const char* name;
+        int by;          // rows the content moves up
+        int changed;     // rows changed besides, counted from the top
+        bool scrolls;
+        int text_in = 0;  // columns of text on the rows that come in, then coloured blanks
+    };
+    const Case cases[] = {
+        {"one row, as a line feed on the last row does", 1, 0, true},
+        {"several rows at once", 3, 0, true},
+        {"moved and then drawn over", 2, 4, true},
+        {"rows with text come in", 2, 0, true, 80},
+        {"rows with text and blanks come in", 2, 0, true, 40},
+        {"nothing moved, one row changed", 0, 1, false},
+        {"nothing moved, all rows changed", 0, 25, false},
+    };
+    for (bool truecolor : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (truecolor ? " truecolor" : ""));
+            pc::Machine m;
+            pc::FrameRenderer r;
+            r.truecolor = truecolor;
+            Term t(80, 25);
+            const auto row_of = [](int n, int col) {  // the same content for the same n
+                return std::pair<uint8_t, uint8_t>(uint8_t('A' + (n * 7 + col) % 26), uint8_t(0x11 * (n % 7 + 1) + (col % 3)));
+            };
+            for (int row = 1; row <= 25; ++row)
+                for (int col = 1; col <= 80; ++col) put(m, col, row, row_of(row, col).first, row_of(row, col).second);
+            t.show(r, m);
+            for (int row = 1; row <= 25; ++row)
+                for (int col = 1; col <= 80; ++col) {
+                    int n = row + c.by;
+                    if (row <= c.changed) n += 100;
+                    if (n > 25 && row > 25 - c.by) {
+                        if (col > c.text_in) put(m, col, row, ' ', 0x40);  // a coloured blank row comes in
+                        else put(m, col, row, uint8_t('a' + col % 26), 0x4E);
+                    } else {
+                        put(m, col, row, row_of(n, col).first, row_of(n, col).second);
+                    }
+                }
+            const std::string out = t.show(r, m);
+            const bool scrolled = out.find('S') != std::string::npos && out.find("\x1b[" + std::to_string(c.by) + "S") != std::string::npos;
+            EXPECT_EQ(scrolled, c.scrolls) << out.size();
+            if (c.scrolls && c.text_in == 0 && c.changed == 0) {
+                EXPECT_LT(out.size(), 1000u) << "the blanks come with the scroll";
+            }
+            expect_shows_colours(t, m, truecolor);
+        }
+    }
+}
+
 TEST(FrameRenderer, ModeChangeAndNoticeRepaintEverything) {
     pc::Machine m;
     put(m, 1, 1, 'a', 0x07);
@@ -226,6 +394,14 @@ TEST(FrameRenderer, ModeChangeAndNoticeRepaintEverything) {
     EXPECT_EQ(t.ch(1, 1), U'T');
     out.clear();
     EXPECT_FALSE(pc::render_notice(r, "Terminal too small: 80x25 needed, have 70x20", out));
+
+    out.clear();
+    EXPECT_TRUE(pc::render_notice(r, "Terminal too small:\n80x25 needed", out));
+    t.feed(out);
+    EXPECT_EQ(t.ch(1, 1), U'T');
+    EXPECT_EQ(t.ch(1, 2), U'8') << "each line from the first column of its row";
+    EXPECT_EQ(t.ch(19, 1), U':');
+    EXPECT_EQ(t.ch(20, 1), 0u) << "the rest of the row is cleared";
 
     pc::set_video_mode(m, 0x23, 132, 43);
     put(m, 132, 43, 'q', 0x07);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -51,7 +52,7 @@ struct Pty {
 // Polls as a program's key loop would, until n keys are there or time runs out.
 void poll_for_keys(pc::Machine& m, size_t n) {
     for (int i = 0; i < 10'000 && m.keys.size() < n; ++i) {
-        m.host->poll(m);
+        m.host->poll();
         usleep(100);
     }
 }
@@ -62,6 +63,19 @@ std::unique_ptr<pc::TerminalHost> open_host(const Pty& pty, pc::Machine& m) {
     EXPECT_TRUE(host) << error;
     return host;
 }
+
+// A host on a pseudo-terminal of 80x25, for the tests that need no more.
+class OnPty : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_GE(pty.slave, 0);
+        host = open_host(pty, m);
+        ASSERT_TRUE(host);
+    }
+    Pty pty;
+    pc::Machine m;
+    std::unique_ptr<pc::TerminalHost> host;
+};
 
 TEST(TerminalHost, TakesRawModeAndGivesTheTerminalBackAsFound) {
     Pty pty;
@@ -102,12 +116,7 @@ TEST(TerminalHost, TakesRawModeAndGivesTheTerminalBackAsFound) {
     EXPECT_EQ(after.c_iflag, before.c_iflag);
 }
 
-TEST(TerminalHost, KeysArriveDecodedAndALoneEscAfterItsQuietTime) {
-    Pty pty;
-    ASSERT_GE(pty.slave, 0);
-    pc::Machine m;
-    auto host = open_host(pty, m);
-    ASSERT_TRUE(host);
+TEST_F(OnPty, KeysArriveDecodedAndALoneEscAfterItsQuietTime) {
 
     pty.type("\x1b[Ax\x03\r");
     poll_for_keys(m, 4);
@@ -122,12 +131,7 @@ TEST(TerminalHost, KeysArriveDecodedAndALoneEscAfterItsQuietTime) {
     host->close();
 }
 
-TEST(TerminalHost, SleepsToItsDeadlineAndShowsTheFrameBeforeALongOne) {
-    Pty pty;
-    ASSERT_GE(pty.slave, 0);
-    pc::Machine m;
-    auto host = open_host(pty, m);
-    ASSERT_TRUE(host);
+TEST_F(OnPty, SleepsToItsDeadlineAndShowsTheFrameBeforeALongOne) {
     pc::set_video_mode(m, 3, 80, 25);
     pty.drain();
 
@@ -151,14 +155,14 @@ TEST(TerminalHost, TooSmallTerminalShowsANoticeUntilItGrows) {
     ASSERT_TRUE(host);
     pc::set_video_mode(m, 3, 80, 25);
     m.video[0] = 'Q';
-    host->present(m);
+    host->present();
     std::string out = pty.drain();
     EXPECT_NE(out.find("Terminal too small: 80x25 needed, have 70x20"), std::string::npos) << out;
     EXPECT_EQ(out.find('Q'), std::string::npos);
 
     pty.resize(80, 25);
     raise(SIGWINCH);
-    host->present(m);
+    host->present();
     EXPECT_NE(pty.drain().find('Q'), std::string::npos) << "the machine is shown again";
     host->close();
 }
@@ -182,6 +186,23 @@ TEST(TerminalHost, RedirectedRunsOnPipesAndEndsClearlyWhenInputRunsOut) {
     ::close(in[0]);
     ::close(out[0]);
     ::close(out[1]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OnPty, BellsBetweenFramesRingOnce) {
+    pty.drain();
+    for (int i = 0; i < 100'000; ++i) pc::bell(m);  // an art file of BEL bytes
+    host->present();
+    pc::bell(m);
+    m.video[0] = 'Q';
+    host->present();
+    host->present();
+    const std::string out = pty.drain();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 2) << "once per frame, changed or not";
+    host->close();
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ struct WindowHostTest : test_support::ScratchDir {
         SDL_PushEvent(&e);
         // The host looks at events at most once a millisecond.
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        host->poll(m);
+        host->poll();
     }
     uint16_t next_word() {
         if (m.keys.empty()) return 0xFFFF;

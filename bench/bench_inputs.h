@@ -1,0 +1,136 @@
+// What the drawing benchmarks share: their inputs (the shared corpus, a
+// generated file), a best-of timer and libvterm's screen layer as the yardstick.
+#pragma once
+
+#include <vterm.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+struct Input {
+    std::string name;
+    std::string bytes;
+};
+
+inline double seconds_since(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// Seconds per run of `once`: the best of several batches of about 20 ms each,
+// so that other load on the machine counts as little as it can.
+template <typename F>
+double time_per_run(F once, double total_s = 0.25) {
+    once();  // warm up
+    double best = 1e30;
+    auto start = Clock::now();
+    do {
+        int runs = 0;
+        auto t0 = Clock::now();
+        double s = 0;
+        do {
+            once();
+            ++runs;
+            s = seconds_since(t0);
+        } while (s < 0.02);
+        best = std::min(best, s / runs);
+    } while (seconds_since(start) < total_s);
+    return best;
+}
+
+// libvterm's screen layer taking the same bytes.
+inline void vterm_once(const std::string& bytes) {
+    VTerm* vt = vterm_new(25, 80);
+    vterm_set_utf8(vt, 0);
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    vterm_screen_reset(screen, 1);
+    // In the pieces a terminal reads at a time (one call with megabytes can crash it).
+    for (size_t at = 0; at < bytes.size(); at += 4096)
+        vterm_input_write(vt, bytes.data() + at, std::min<size_t>(4096, bytes.size() - at));
+    vterm_free(vt);
+}
+
+inline bool read_file(const std::filesystem::path& p, std::string& out) {
+    std::ifstream f(p, std::ios::binary);
+    if (!f) return false;
+    out.assign(std::istreambuf_iterator<char>(f), {});
+    return true;
+}
+
+// The art files of the shared corpus, sorted by path.
+inline std::vector<Input> corpus(const std::filesystem::path& root) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string ext = it->path().extension().string();
+        if (it->is_regular_file() && (ext == ".ans" || ext == ".ANS" || ext == ".asc"))
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<Input> out;
+    for (const auto& p : files) {
+        Input in{p.filename().string(), {}};
+        if (read_file(p, in.bytes)) out.push_back(std::move(in));
+    }
+    return out;
+}
+
+// Typical art bytes: colour runs, cursor-forward gaps, shading blocks, now and
+// then a jump, lines ended with CR LF.
+inline std::string generated_art(size_t size) {
+    std::string out;
+    out.reserve(size + 256);
+    uint32_t seed = 12345;
+    auto rnd = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    static const char kBlocks[] = "\xB0\xB1\xB2\xDB\xDC\xDF\xFE \xC4\xCD";
+    out += "\x1b[2J";
+    while (out.size() < size) {
+        int col = 1;
+        while (col <= 79) {
+            switch (rnd(6)) {
+            case 0:
+                out += "\x1b[" + std::to_string(rnd(2)) + ";" + std::to_string(30 + rnd(8)) + "m";
+                break;
+            case 1:
+                out += "\x1b[" + std::to_string(40 + rnd(8)) + "m";
+                break;
+            case 2: {
+                int n = 1 + int(rnd(6));
+                out += "\x1b[" + std::to_string(n) + "C";
+                col += n;
+                break;
+            }
+            default: {
+                int n = 1 + int(rnd(8));
+                for (int i = 0; i < n; ++i) out += kBlocks[rnd(sizeof kBlocks - 1)];
+                col += n;
+            }
+            }
+        }
+        if (rnd(20) == 0) out += "\x1b[" + std::to_string(1 + rnd(25)) + ";" + std::to_string(1 + rnd(80)) + "H";
+        else out += "\x1b[0m\r\n";
+    }
+    return out;
+}
+
+// A drawing that stores every cell onto the same one: a block, then back.
+inline std::string one_cell_art(size_t cells) {
+    std::string out;
+    out.reserve(cells * 4);
+    for (size_t i = 0; i < cells; ++i) out += "\xDB\x1b[D";
+    return out;
+}
+
+}  // namespace bench

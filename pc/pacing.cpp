@@ -1,0 +1,45 @@
+#include "pc/pacing.h"
+
+#include <algorithm>
+
+namespace pc::pacing {
+
+Result next(const State& s, const Event& e) {
+    Result r{s, {}};
+    State& n = r.state;
+    switch (e.kind) {
+    case Kind::Key:
+    case Kind::Drawn:
+    case Kind::Sleep:
+        n.active_us = e.now_us;
+        n.watching = false;
+        return r;
+    case Kind::Shown:
+        n.next_frame_us = e.now_us + kFrameUs;
+        return r;
+    case Kind::InputEnded:
+        n.input_ended = true;
+        return r;
+    case Kind::KeyTest:
+    case Kind::ClockRead:
+        break;
+    }
+    r.step.show = e.now_us >= s.next_frame_us;
+    const uint64_t quiet = e.now_us > s.active_us ? e.now_us - s.active_us : 0;
+    if (quiet < kFrameUs) return r;
+    // A frame's time without a visible change: watch for stores that change
+    // nothing visible (a drawing onto the same cell), so they still count.
+    if (!s.watching) {
+        n.watching = r.step.watch = true;
+        return r;
+    }
+    if (quiet < kQuietUs) return r;
+    const bool key_test = e.kind == Kind::KeyTest;
+    // Longer the longer it has been idle.
+    const uint64_t nap = quiet / kQuietUs * 1000;
+    r.step.nap_us = std::min(nap, key_test ? kMaxNapUs : kClockNapUs);
+    r.step.give_up = key_test && s.input_ended && quiet >= kGiveUpUs;
+    return r;
+}
+
+}  // namespace pc::pacing

@@ -1,0 +1,57 @@
+// When a host shows a frame and when it may sleep inside a program's busy
+// wait. The programs wait by polling, as they did on the PC; a host naps in
+// those polls only once the program is plainly idle: no key, nothing drawn and
+// no sleep of its own for a while. Pure, so every host shares the same rules.
+#pragma once
+
+#include <cstdint>
+
+namespace pc::pacing {
+
+inline constexpr uint64_t kFrameUs = 16'667;     // at most ~60 frames a second
+inline constexpr uint64_t kQuietUs = 20'000;     // this long without activity: idle
+// Input ends a nap at once, so only a program checking the clock between its
+// polls would notice how long one lasts.
+inline constexpr uint64_t kMaxNapUs = 50'000;
+inline constexpr uint64_t kClockNapUs = 1'000;   // naps inside clock reads
+inline constexpr uint64_t kGiveUpUs = 1'000'000; // polling after input ended
+
+enum class Kind : uint8_t {
+    KeyTest,     // the program asked for a key and none was waiting
+    ClockRead,   // it read the clock
+    Sleep,       // it sleeps of its own accord: it paces itself
+    Key,         // a key arrived
+    Drawn,       // video memory changed, or was stored into while watched
+    Shown,       // a frame went out
+    InputEnded,  // no more input can come
+};
+
+struct Event {
+    Kind kind;
+    uint64_t now_us;
+};
+
+struct State {
+    uint64_t next_frame_us = 0;
+    uint64_t active_us = 0;   // last key, drawing or sleep
+    bool watching = false;    // stores into video memory are watched since then
+    bool input_ended = false;
+};
+
+// What the host does next.
+struct Step {
+    bool show = false;      // present a frame
+    bool watch = false;     // start watching for stores into video memory
+    uint64_t nap_us = 0;    // sleep this long (input ends it early)
+    bool give_up = false;   // the program waits for a key that cannot come
+    bool operator==(const Step&) const = default;
+};
+
+struct Result {
+    State state;
+    Step step;
+};
+
+Result next(const State& s, const Event& e);
+
+}  // namespace pc::pacing

@@ -1,0 +1,111 @@
+#include "pc/pacing.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using pc::pacing::Kind;
+using pc::pacing::State;
+using pc::pacing::Step;
+constexpr uint64_t kFrame = pc::pacing::kFrameUs;
+constexpr uint64_t kQuiet = pc::pacing::kQuietUs;
+
+TEST(Pacing, Transitions) {
+    struct Case {
+        const char* name;
+        State before;
+        Kind kind;
+        uint64_t now;
+        State after;
+        Step step;
+    };
+    // State: next frame, last activity, watching, input ended.
+    const Case cases[] = {
+        {"a busy key test shows a due frame", {100, 90, false, false}, Kind::KeyTest, 100,
+         {100, 90, false, false}, {true, false, 0, false}},
+        {"and not one that is not due", {200, 90, false, false}, Kind::KeyTest, 100,
+         {200, 90, false, false}, {}},
+        {"a frame's time unchanged: watch for stores", {1, 0, false, false}, Kind::KeyTest, kFrame,
+         {1, 0, true, false}, {true, true, 0, false}},
+        {"watched and quiet: nap a millisecond", {1'000'000, 0, true, false}, Kind::KeyTest, kQuiet,
+         {1'000'000, 0, true, false}, {false, false, 1000, false}},
+        {"never napping before watching", {1'000'000, 0, false, false}, Kind::KeyTest, 10 * kQuiet,
+         {1'000'000, 0, true, false}, {false, true, 0, false}},
+        {"naps grow with the quiet", {1'000'000, 0, true, false}, Kind::KeyTest, 7 * kQuiet,
+         {1'000'000, 0, true, false}, {false, false, 7000, false}},
+        {"up to a bound", {1'000'000'000, 0, true, false}, Kind::KeyTest, 900 * kQuiet,
+         {1'000'000'000, 0, true, false}, {false, false, pc::pacing::kMaxNapUs, false}},
+        {"clock reads nap less", {1'000'000, 0, true, false}, Kind::ClockRead, 7 * kQuiet,
+         {1'000'000, 0, true, false}, {false, false, pc::pacing::kClockNapUs, false}},
+        {"a key ends idleness", {500, 0, true, false}, Kind::Key, 400, {500, 400, false, false}, {}},
+        {"so does drawing", {500, 0, true, false}, Kind::Drawn, 400, {500, 400, false, false}, {}},
+        {"and a sleep of the program's own", {500, 0, true, false}, Kind::Sleep, 400,
+         {500, 400, false, false}, {}},
+        {"a frame shown sets the next", {0, 0, false, false}, Kind::Shown, 1000,
+         {1000 + kFrame, 0, false, false}, {}},
+        {"input ended is kept", {0, 0, false, false}, Kind::InputEnded, 10, {0, 0, false, true}, {}},
+        {"input ended and idle a second: give up", {10'000'000, 0, true, true}, Kind::KeyTest,
+         pc::pacing::kGiveUpUs, {10'000'000, 0, true, true}, {false, false, pc::pacing::kMaxNapUs, true}},
+        {"clock reads never give up", {10'000'000, 0, true, true}, Kind::ClockRead,
+         pc::pacing::kGiveUpUs, {10'000'000, 0, true, true}, {false, false, pc::pacing::kClockNapUs, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pc::pacing::Result r = pc::pacing::next(c.before, {c.kind, c.now});
+        EXPECT_EQ(r.state.next_frame_us, c.after.next_frame_us);
+        EXPECT_EQ(r.state.active_us, c.after.active_us);
+        EXPECT_EQ(r.state.watching, c.after.watching);
+        EXPECT_EQ(r.state.input_ended, c.after.input_ended);
+        EXPECT_EQ(r.step, c.step);
+    }
+}
+
+// A drawing that paces itself (a delay per cell) or keeps storing is never
+// taken for idle, however long nothing visible changes.
+TEST(Pacing, ADrawingIsNeverIdle) {
+    State s;
+    for (uint64_t t = 0; t < 2'000'000; t += 1000) {
+        s = pc::pacing::next(s, {Kind::Sleep, t}).state;
+        const Step step = pc::pacing::next(s, {Kind::KeyTest, t + 999}).step;
+        ASSERT_EQ(step.nap_us, 0u) << t;
+    }
+    for (uint64_t t = 0; t < 2'000'000; t += 4000) {
+        auto r = pc::pacing::next(s, {Kind::KeyTest, t});
+        if (r.step.watch) r = pc::pacing::next(r.state, {Kind::Drawn, t + 1});
+        ASSERT_EQ(r.step.nap_us, 0u) << t;
+        s = r.state;
+    }
+}
+
+}  // namespace
+
+#include "pc/store_watch.h"
+
+namespace {
+
+// A store that changes nothing is still seen, once, and goes through.
+TEST(StoreWatch, SeesEveryKindOfStoreOnce) {
+    auto m = std::make_unique<pc::Machine>();
+    m->video[10] = 'A';
+    if (!pc::store_watch::arm(*m)) GTEST_SKIP() << "no store watch in this build (ThreadSanitizer)";
+    EXPECT_FALSE(pc::store_watch::take()) << "reading is no store";
+    EXPECT_EQ(m->video[10], 'A');
+    m->video[10] = 'A';  // the same value
+    EXPECT_TRUE(pc::store_watch::take());
+    EXPECT_FALSE(pc::store_watch::take());
+    m->video[0xFFFF] = 'B';  // unwatched now
+    EXPECT_EQ(m->video[0xFFFF], 'B');
+
+    ASSERT_TRUE(pc::store_watch::arm(*m));
+    m->video[0xFFFF] = 'C';  // the last byte of the segment
+    EXPECT_EQ(m->video[0xFFFF], 'C');
+    EXPECT_TRUE(pc::store_watch::take());
+    ASSERT_TRUE(pc::store_watch::arm(*m));
+    pc::store_watch::disarm();
+    m->video[1] = 7;
+    EXPECT_FALSE(pc::store_watch::take());
+}
+
+}  // namespace
