@@ -23,6 +23,7 @@ inline constexpr pc::command_line::Program kProgram{
     kOptions,
     "  Main screen:  Up, Down, PgUp, PgDn  move the highlight\n"
     "                Left, Right           slower, faster drawing\n"
+    "                Tab                   the next screen mode to draw in\n"
     "                Space                 type a new file mask (Enter ends it)\n"
     "                Enter                 draw the highlighted file\n"
     "                F1, F2                the members, the sites screen\n"
