@@ -92,11 +92,16 @@ void TerminalHost::start_watcher() {
     m_.attention = &attention_;
 }
 
+namespace {
+std::thread* volatile abandoned_watcher = nullptr;  // volatile: a store nothing reads stays
+}  // namespace
+
 void TerminalHost::stop_watcher() {
     if (m_.attention == &attention_) m_.attention = nullptr;
     if (watcher_ && getpid() != watcher_pid_) {
-        // A forked child (a death test) has no watcher to stop or join.
-        static_cast<void>(watcher_.release());
+        // A forked child (a death test) has no watcher to stop or join; the
+        // parent's thread object stays where a leak check can still see it.
+        abandoned_watcher = watcher_.release();
     } else if (watcher_) {
         stop_.store(true);
         kick_watcher();
