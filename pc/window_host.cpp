@@ -337,8 +337,12 @@ void WindowHost::key_down(Machine& m, const SDL_Event& e) {
         alt_code_ = (std::max(alt_code_, 0) * 10 + digit) % 1000;
         return;
     }
-    const uint16_t w = window_keys::key_word(
-        sc, {.shift = shift, .ctrl = ctrl, .alt = alt, .num_lock = (flags & kNumLockBit) != 0});
+    const std::optional<PcKey> key = window_keys::key_of_usage(sc);
+    if (!key) return;
+    // Caps Lock is left to push_key, which applies it to every key word.
+    const uint8_t mods = uint8_t((shift ? kModShift : 0) | (ctrl ? kModCtrl : 0) | (alt ? kModAlt : 0) |
+                                 ((flags & kNumLockBit) ? kModNumLock : 0));
+    const uint16_t w = pc::key_word(*key, mods);
     if (w == 0) return;
     push_key(m, uint8_t(w & 0xFF), uint8_t(w >> 8));
 }
