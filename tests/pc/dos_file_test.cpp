@@ -62,6 +62,35 @@ TEST_F(DosFile, OpensPlainFilesAndNamesDevices) {
     }
 }
 
+// A file named on the command line: its host name exactly (no DOS view, so
+// no devices and no case folding), told as the host tells it.
+TEST_F(DosFile, OpensAHostPathForReadingOnlyWhenItIsAPlainFile) {
+    put("Art.Vor", "art");
+    put("NUL", "a file");
+    fs::create_directory("sub");
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    struct Case {
+        const char* path;
+        const char* says;
+        const char* content;
+    };
+    for (const Case& c : {
+             Case{"Art.Vor", "", "art"},
+             Case{"./sub/../NUL", "", "a file"},
+             Case{"ART.VOR", "No such file or directory", ""},
+             Case{"sub", "not a regular file", ""},
+             Case{"pipe", "not a regular file", ""},  // must not wait for a writer
+         }) {
+        pc::dos::File f;
+        EXPECT_EQ(pc::dos::open_host_file(c.path, f), c.says) << c.path;
+        EXPECT_EQ(f.fd >= 0, !*c.says) << c.path;
+        if (!*c.says) {
+            EXPECT_EQ(read_all(f), c.content) << c.path;
+        }
+        EXPECT_EQ(pc::dos::close(f), Error::None);
+    }
+}
+
 TEST_F(DosFile, AWriteThatDoesNotFitIsTakenBackWhole) {
     pc::dos::File f;
     ASSERT_EQ(pc::dos::open("OUT.TXT", Mode::Create, {.confine = true}, f), Error::None);
