@@ -406,10 +406,8 @@ uint64_t WindowHost::clock_us() const { return (host_clock::mono_ns() - epoch_ns
 
 uint64_t WindowHost::next_phase_us(uint64_t now) const {
     if (!shown_valid_ || !shown_blinks_) return 0;
-    // The cursor's phase turns every 8 frames, text blinking at every other
-    // turn; a millisecond past the turn, so that a nap ending there sees it.
-    const uint64_t period = 8 * raster::kFrameUs;
-    return (now / period + 1) * period + 1000;
+    // A millisecond past the turn, so that a nap ending there sees it.
+    return raster::next_turn_us(now) + 1000;
 }
 
 void WindowHost::note(pacing::Kind kind, uint64_t now) { pace_ = pacing::next(pace_, {kind, now}).state; }
