@@ -1,17 +1,12 @@
 #include "artshow/png_picture.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "artshow/ansi_renderer.h"
 #include "artshow/console/text_console.h"
 #include "artshow/video.h"
 #include "pc/colour.h"
+#include "pc/dos_file.h"
 #include "pc/headless_host.h"
 #include "pc/png.h"
 
@@ -48,11 +43,9 @@ std::string options(const pc::command_line::Result& args, Request& r) {
 
 int run(const Request& r, std::string& error) {
     const std::string& file = r.file;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = file + ": " + (fd < 0 ? std::strerror(errno) : "not a regular file");
-        if (fd >= 0) ::close(fd);
+    pc::dos::File in;
+    if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
+        error = file + ": " + e;
         return 1;
     }
     pc::Machine m;
@@ -65,8 +58,8 @@ int run(const Request& r, std::string& error) {
     video::init(v, m, con);
     std::vector<uint8_t> cells;
     v.scrolled_off = &cells;
-    const ansi::RenderResult drawn = ansi::render_fd(v, fd, r.mode, 0);
-    ::close(fd);
+    const ansi::RenderResult drawn = ansi::render_fd(v, in.fd, r.mode, 0);
+    pc::dos::close(in);
     if (drawn.dos_error != 0) {
         error = file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")";
         return 1;

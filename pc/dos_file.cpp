@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <climits>
+#include <cstring>
 
 namespace pc::dos {
 
@@ -24,17 +25,25 @@ void writes_fail_past_size_limit() {
     (void)done;
 }
 
-Error open_plain(const std::string& path, int flags, File& f) {
+constexpr int kNotPlain = -1;
+
+// 0, an errno, or kNotPlain.
+int open_regular(const std::string& path, int flags, File& f) {
     int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    if (fd < 0) return errno_error();
+    if (fd < 0) return errno;
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return Error::AccessDenied;
+        return kNotPlain;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     f.fd = fd;
-    return Error::None;
+    return 0;
+}
+
+Error open_plain(const std::string& path, int flags, File& f) {
+    const int e = open_regular(path, flags, f);
+    return e == kNotPlain ? Error::AccessDenied : from_errno(e);
 }
 
 }  // namespace
@@ -67,6 +76,14 @@ Error open(std::string_view dos_path, Mode mode, const Rules& rules, File& f) {
         }
     }
     return Error::InvalidFunction;
+}
+
+std::string open_host_file(const std::string& host_path, File& f) {
+    close(f);
+    f = File{};
+    const int e = open_regular(host_path, O_RDONLY, f);
+    if (e == 0) return "";
+    return e == kNotPlain ? "not a regular file" : std::strerror(e);
 }
 
 File standard_input() {

@@ -37,6 +37,10 @@ struct Rules {
 // means a device opens nothing: `device` says which, reads give no bytes and
 // writes are taken whole (the caller decides which devices it offers).
 Error open(std::string_view dos_path, Mode mode, const Rules& rules, File& f);
+// A host file named on a program's command line, opened for reading by its
+// host path, outside the DOS view. The same rules as open(); "" or what is
+// wrong, in the host's words, for the user.
+std::string open_host_file(const std::string& host_path, File& f);
 // Handle 0, never closed by close().
 File standard_input();
 // Whether standard input is the console (a terminal) rather than a file or pipe.

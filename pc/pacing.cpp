@@ -15,7 +15,7 @@ Result next(const State& s, const Event& e) {
         n.watching = false;
         return r;
     case Kind::Shown:
-        n.next_frame_us = e.now_us + kFrameUs;
+        n.next_frame_us = e.now_us + s.frame_us;
         return r;
     case Kind::InputEnded:
         n.input_ended = true;
@@ -38,6 +38,7 @@ Result next(const State& s, const Event& e) {
     // Longer the longer it has been idle.
     const uint64_t nap = quiet / kQuietUs * 1000;
     r.step.nap_us = std::min(nap, key_test ? kMaxNapUs : kClockNapUs);
+    if (e.due_us != 0) r.step.nap_us = std::min(r.step.nap_us, e.due_us > e.now_us ? e.due_us - e.now_us : 0);
     r.step.give_up = key_test && s.input_ended && quiet >= kGiveUpUs;
     return r;
 }

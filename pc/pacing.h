@@ -4,6 +4,7 @@
 // no sleep of its own for a while. Pure, so every host shares the same rules.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace pc::pacing {
@@ -29,6 +30,9 @@ enum class Kind : uint8_t {
 struct Event {
     Kind kind;
     uint64_t now_us;
+    // The next moment the host must be awake for (a window's blink phase
+    // turning); a nap ends there. 0: nothing is due.
+    uint64_t due_us = 0;
 };
 
 struct State {
@@ -36,6 +40,7 @@ struct State {
     uint64_t active_us = 0;   // last key, drawing or sleep
     bool watching = false;    // stores into video memory are watched since then
     bool input_ended = false;
+    uint64_t frame_us = kFrameUs;  // between frames: a window's display may refresh faster
 };
 
 // What the host does next.
@@ -53,5 +58,11 @@ struct Result {
 };
 
 Result next(const State& s, const Event& e);
+
+// Before this moment a key test or clock read changes nothing and asks for
+// nothing: a host that is asked on every byte can skip next() until then.
+inline uint64_t quiet_until_us(const State& s) {
+    return std::min(s.next_frame_us, s.active_us + (s.watching ? kQuietUs : kFrameUs));
+}
 
 }  // namespace pc::pacing

@@ -24,6 +24,13 @@ struct Phase {
 };
 inline constexpr Phase phase_at_frame(uint64_t frame) { return {(frame & 16) == 0, (frame & 8) == 0}; }
 inline constexpr Phase phase_at_us(uint64_t us) { return phase_at_frame(us * 70 / 1'000'000); }
+// The first microsecond, after `us`, of a frame where the phase may turn
+// (every 8th), counted as phase_at_us counts: a 70th of a second does not
+// divide into microseconds, so a fixed period would drift from it.
+inline constexpr uint64_t next_turn_us(uint64_t us) {
+    const uint64_t frame = (us * 70 / 1'000'000 / 8 + 1) * 8;
+    return (frame * 1'000'000 + 69) / 70;
+}
 
 // What the rasterizer reads: a grid of cells (character, attribute), the
 // font, the cursor and the blink phase.

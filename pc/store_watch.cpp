@@ -79,7 +79,8 @@ bool arm(Machine& m) {
     return true;
 }
 
-bool take() { return g_stored.exchange(false); }
+// A plain load first: hosts ask on every key test, and most find nothing.
+bool take() { return g_stored.load(std::memory_order_relaxed) && g_stored.exchange(false); }
 
 void disarm() {
     if (g_armed.exchange(false)) allow_writes();

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "pc/host_clock.h"
 #include "pc/store_watch.h"
 #include "pc/terminal_mode.h"
 #include "pc/terminal_size.h"
@@ -25,19 +26,12 @@ using pacing::kFrameUs;
 constexpr uint64_t kInputEveryUs = 1'000;  // how often polls look at stdin when no watcher does
 constexpr int kTickMs = 4;                 // the watcher's tick: key tests see the clock this often
 constexpr int kIdleTickMs = 500;           // ... and while the program is idle
-constexpr uint32_t kSameTimeReads = 8;     // time-of-day reads in one hundredth before sleeping
 
 TerminalHost* g_host = nullptr;
 
 // Last chance on exit() from anywhere: the terminal must not stay raw.
 void at_exit() {
     if (g_host) g_host->close();
-}
-
-uint64_t mono_ns() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return uint64_t(ts.tv_sec) * 1'000'000'000u + uint64_t(ts.tv_nsec);
 }
 
 }  // namespace
@@ -61,7 +55,7 @@ std::unique_ptr<TerminalHost> TerminalHost::open_on(Machine& m, int in_fd, int o
     h->redirected_ = !(h->in_tty_ && h->out_tty_);
     choose_colours(h->renderer_, std::getenv("TERM"), colorterm);
 
-    h->epoch_ns_ = mono_ns();
+    h->epoch_ns_ = host_clock::mono_ns();
     h->update_size();
     h->publish_restore();
     if (!terminal_mode::take(in_fd, out_fd, &h->attention_, error)) return nullptr;
@@ -168,7 +162,7 @@ void TerminalHost::update_size() {
 
 void TerminalHost::write_out(const std::string& bytes) { terminal_mode::write_all(out_fd_, bytes.data(), bytes.size()); }
 
-uint64_t TerminalHost::clock_us() const { return (mono_ns() - epoch_ns_) / 1000; }
+uint64_t TerminalHost::clock_us() const { return (host_clock::mono_ns() - epoch_ns_) / 1000; }
 
 void TerminalHost::note(pacing::Kind kind, uint64_t now) { pace_ = pacing::next(pace_, {kind, now}).state; }
 
@@ -279,7 +273,7 @@ bool TerminalHost::pace(pacing::Kind kind, uint64_t now) {
 bool TerminalHost::poll() {
     // Cleared first: whatever raises it from here on is seen by the next test.
     attention_.store(false, std::memory_order_relaxed);
-    same_time_reads_ = 0;
+    day_reads_.same = 0;
     const uint64_t now = clock_us();
     service(now);
     if (!m_.keys.empty()) return true;
@@ -308,7 +302,7 @@ void TerminalHost::kick_watcher() {
 }
 
 bool TerminalHost::wait_key() {
-    same_time_reads_ = 0;
+    day_reads_.same = 0;
     present();
     while (m_.keys.empty()) {
         if (in_eof_) return give_up();
@@ -333,15 +327,13 @@ uint64_t TerminalHost::now_us() {
 }
 
 void TerminalHost::sleep_until_us(uint64_t t) {
-    same_time_reads_ = 0;
+    day_reads_.same = 0;
     uint64_t now = clock_us();
     service(now);
     note(pacing::Kind::Sleep, now);
     // A long sleep shows everything first; short ones leave it to the next due frame.
     if (t > now + kFrameUs || now >= pace_.next_frame_us) present();
-    const uint64_t deadline_ns = epoch_ns_ + t * 1000;
-    timespec ts{time_t(deadline_ns / 1'000'000'000u), long(deadline_ns % 1'000'000'000u)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    while (!host_clock::sleep_until_ns(epoch_ns_ + t * 1000)) {
         if (terminal_mode::signalled()) present();
     }
     service(clock_us());
@@ -351,30 +343,7 @@ LocalTime TerminalHost::local_time() {
     const uint64_t now = clock_us();
     service(now);
     if (now >= pace_.next_frame_us) present();
-    timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    const int64_t hundredth = int64_t(ts.tv_sec) * 100 + ts.tv_nsec / 10'000'000;
-    same_time_reads_ = hundredth == last_hundredth_ ? same_time_reads_ + 1 : 0;
-    if (same_time_reads_ >= kSameTimeReads) {
-        // Busy-reading the time of day (a delay): its hundredths only change
-        // every 10 ms, so sleeping to the next one changes nothing it can see.
-        timespec next{time_t((hundredth + 1) / 100), long((hundredth + 1) % 100) * 10'000'000L};
-        clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &next, nullptr);
-        clock_gettime(CLOCK_REALTIME, &ts);
-        same_time_reads_ = 0;
-    }
-    last_hundredth_ = int64_t(ts.tv_sec) * 100 + ts.tv_nsec / 10'000'000;
-    tm parts{};
-    localtime_r(&ts.tv_sec, &parts);
-    LocalTime t;
-    t.year = parts.tm_year + 1900;
-    t.month = parts.tm_mon + 1;
-    t.day = parts.tm_mday;
-    t.hour = parts.tm_hour;
-    t.minute = parts.tm_min;
-    t.second = parts.tm_sec > 59 ? 59 : parts.tm_sec;
-    t.hundredths = int(ts.tv_nsec / 10'000'000);
-    return t;
+    return host_clock::local_time(day_reads_);
 }
 
 // Rung with the next frame, once however often the program rang since.

@@ -12,6 +12,7 @@
 
 #include "pc/frame_renderer.h"
 #include "pc/host.h"
+#include "pc/host_clock.h"
 #include "pc/key_decoder.h"
 #include "pc/pacing.h"
 
@@ -97,8 +98,7 @@ private:
     uint64_t epoch_ns_ = 0;       // monotonic clock at open
     uint64_t next_input_us_ = 0;  // when stdin is looked at next, without a watcher
     pacing::State pace_{};
-    int64_t last_hundredth_ = -1;    // of the last time-of-day read
-    uint32_t same_time_reads_ = 0;   // reads in a row within that hundredth
+    host_clock::DayReads day_reads_;
 
     // A thread that only watches stdin and a tick, raising attention_ so that
     // the program's key tests stay memory reads until there is work. Only this

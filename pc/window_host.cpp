@@ -10,19 +10,13 @@
 #include <ctime>
 
 #include "pc/png.h"
+#include "pc/store_watch.h"
 #include "pc/window_host_keys.h"
 
 namespace pc {
 namespace {
 
-// Idle policy, as on the terminal: a program that keeps testing for keys (or
-// reading the clock) with nothing arriving and nothing changing is waiting,
-// and sleeps a little, longer the longer it waits. Any event wakes it.
-constexpr uint64_t kEventsEveryUs = 1'000;
-constexpr uint32_t kIdleCalls = 100;
-constexpr uint64_t kIdleQuietUs = 20'000;
-constexpr int kMaxIdleSleepMs = 50;
-constexpr uint32_t kSameTimeReads = 8;   // time-of-day reads in one hundredth before sleeping
+constexpr uint64_t kEventsEveryUs = 1'000;   // how often key tests look at the events
 
 // The driver's pointer lives in virtual coordinates of 8 units a text cell.
 constexpr int kMouseUnits = 8;
@@ -83,12 +77,6 @@ bool load_sdl(std::string& error) {
     return true;
 }
 
-uint64_t mono_ns() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return uint64_t(ts.tv_sec) * 1'000'000'000u + uint64_t(ts.tv_nsec);
-}
-
 // Blinking and the cursor only matter to a frame when the screen has them.
 raster::View settle_phase(raster::View v, bool& blinks) {
     if (!v.cursor) v.phase.cursor_shown = true;
@@ -121,7 +109,7 @@ std::unique_ptr<WindowHost> WindowHost::open(Machine& m, const WindowOptions& o,
                                              std::string& error) {
     std::unique_ptr<WindowHost> h(new WindowHost(m, o, name));
     if (!h->create(error)) return nullptr;
-    h->epoch_ns_ = mono_ns();
+    h->epoch_ns_ = host_clock::mono_ns();
     m.host = h.get();
     // The mouse driver is installed: INT 33h's vector points at it.
     m.ivt[0xCC] = 0x00, m.ivt[0xCD] = 0x01, m.ivt[0xCE] = 0x00, m.ivt[0xCF] = 0xF0;
@@ -169,7 +157,8 @@ bool WindowHost::create(std::string& error) {
             scale_ = std::max(1, std::min(usable.w / w, usable.h / h));
     }
     SDL_DisplayMode dm{};
-    if (sdl.SDL_GetCurrentDisplayMode(0, &dm) == 0 && dm.refresh_rate > 0) frame_us_ = 1'000'000u / unsigned(dm.refresh_rate);
+    if (sdl.SDL_GetCurrentDisplayMode(0, &dm) == 0 && dm.refresh_rate > 0)
+        pace_.frame_us = 1'000'000u / unsigned(dm.refresh_rate);
     window_ = sdl.SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * scale_,
                                h * scale_, SDL_WINDOW_RESIZABLE);
     if (!window_ || !sdl.SDL_GetWindowSurface(window_)) {
@@ -189,6 +178,7 @@ WindowHost::~WindowHost() {
 
 void WindowHost::close() {
     if (!window_) return;
+    store_watch::disarm();
     if (grabbed_) sdl.SDL_SetRelativeMouseMode(SDL_FALSE);
     sdl.SDL_DestroyWindow(window_);
     window_ = nullptr;
@@ -221,8 +211,8 @@ void WindowHost::fit_window(int width, int height) {
 // frame, which keeps a waiting program nearly asleep.
 void WindowHost::present(Machine& m) {
     if (!window_) return;
-    const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
-    next_frame_us_ = now + frame_us_;
+    const uint64_t now = clock_us();
+    note(pacing::Kind::Shown, now);
     bool blinks = false;
     const raster::View v = settle_phase(raster::view_of(m, raster::phase_at_us(now)), blinks);
     const size_t row_bytes = size_t(v.columns) * 2, bytes = row_bytes * size_t(v.rows);
@@ -250,11 +240,8 @@ void WindowHost::present(Machine& m) {
                     if (v.cells[r * row_bytes + 2 * c + 1] & 0x80) dirty[size_t(r)] = 1;
     }
     if (std::find(dirty.begin(), dirty.end(), 1) == dirty.end()) return;
-    if (content) {
-        // A blink turning is no sign of life: only a changed screen keeps the program awake.
-        last_activity_us_ = now;
-        empty_calls_ = 0;
-    }
+    // A blink turning is no sign of life: only a changed screen keeps the program awake.
+    if (content) note(pacing::Kind::Drawn, now);
     shown_cells_.assign(v.cells, v.cells + bytes);
     shown_view_ = v;
     shown_blinks_ = blinks || v.cursor;
@@ -306,7 +293,7 @@ void WindowHost::present(Machine& m) {
 }
 
 void WindowHost::print_screen(Machine& m) {
-    const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
+    const uint64_t now = clock_us();
     std::string saved;
     const std::string e = png::save_new(raster::view_of(m, raster::phase_at_us(now)), name_ + "-", saved);
     notice_ = e.empty() ? "saved " + saved : "Print Screen failed: " + e;
@@ -337,8 +324,12 @@ void WindowHost::key_down(Machine& m, const SDL_Event& e) {
         alt_code_ = (std::max(alt_code_, 0) * 10 + digit) % 1000;
         return;
     }
-    const uint16_t w = window_keys::key_word(
-        sc, {.shift = shift, .ctrl = ctrl, .alt = alt, .num_lock = (flags & kNumLockBit) != 0});
+    const std::optional<PcKey> key = window_keys::key_of_usage(sc);
+    if (!key) return;
+    // Caps Lock is left to push_key, which applies it to every key word.
+    const uint8_t mods = uint8_t((shift ? kModShift : 0) | (ctrl ? kModCtrl : 0) | (alt ? kModAlt : 0) |
+                                 ((flags & kNumLockBit) ? kModNumLock : 0));
+    const uint16_t w = pc::key_word(*key, mods);
     if (w == 0) return;
     push_key(m, uint8_t(w & 0xFF), uint8_t(w >> 8));
 }
@@ -401,61 +392,63 @@ void WindowHost::handle(Machine& m, const SDL_Event& e) {
 
 void WindowHost::pump(Machine& m, int wait_ms) {
     if (!window_) return;   // closed: SDL is gone
+    const size_t keys = m.keys.size();
     SDL_Event e;
     if (wait_ms != 0 ? sdl.SDL_WaitEventTimeout(&e, wait_ms) == 1 : sdl.SDL_PollEvent(&e) == 1) {
         handle(m, e);
         while (sdl.SDL_PollEvent(&e) == 1) handle(m, e);
     }
-    if (!m.keys.empty()) {
-        last_activity_us_ = (mono_ns() - epoch_ns_) / 1000;
-        empty_calls_ = 0;
-    }
+    if (m.keys.size() > keys) note(pacing::Kind::Key, clock_us());
     if (surface_stale_) present(m);
 }
 
-int WindowHost::ms_to_next_phase(uint64_t now) const {
-    if (!shown_valid_ || !shown_blinks_) return -1;
-    // The cursor's phase turns every 8 frames, text blinking at every other turn.
-    const uint64_t period = 8 * raster::kFrameUs;
-    return int((period - now % period) / 1000 + 1);
+uint64_t WindowHost::clock_us() const { return (host_clock::mono_ns() - epoch_ns_) / 1000; }
+
+uint64_t WindowHost::next_phase_us(uint64_t now) const {
+    if (!shown_valid_ || !shown_blinks_) return 0;
+    // A millisecond past the turn, so that a nap ending there sees it.
+    return raster::next_turn_us(now) + 1000;
 }
 
-void WindowHost::service(Machine& m, uint64_t now) {
+void WindowHost::note(pacing::Kind kind, uint64_t now) { pace_ = pacing::next(pace_, {kind, now}).state; }
+
+void WindowHost::service(uint64_t now) {
     if (now >= next_events_us_) {
-        pump(m, 0);
+        pump(m_, 0);
         next_events_us_ = now + kEventsEveryUs;
     }
-    if (now >= next_frame_us_) present(m);
+    if (store_watch::take()) note(pacing::Kind::Drawn, now);
 }
 
-void WindowHost::idle(Machine& m, uint64_t now, int max_sleep_ms) {
-    if (++empty_calls_ < kIdleCalls) return;
-    const uint64_t quiet = now - last_activity_us_;
-    if (quiet < kIdleQuietUs) return;
-    int ms = int(std::min<uint64_t>(quiet / kIdleQuietUs, uint64_t(max_sleep_ms)));
-    const int phase = ms_to_next_phase(now);
-    if (phase >= 0) ms = std::max(1, std::min(ms, phase));
+void WindowHost::pace(pacing::Kind kind, uint64_t now) {
+    if (now < pacing::quiet_until_us(pace_)) return;   // the common case while a program draws
+    const pacing::Result r = pacing::next(pace_, {kind, now, next_phase_us(now)});
+    pace_ = r.state;
+    if (r.step.watch) store_watch::arm(m_);
+    if (r.step.show) present(m_);
+    if (r.step.nap_us != 0) nap(r.step.nap_us);
+}
+
+// Any event ends a nap; after it the frame, whose blink phase may have turned.
+void WindowHost::nap(uint64_t us) {
+    const int ms = int((us + 999) / 1000);
     if (ms > 2) {
-        pump(m, ms);
+        pump(m_, ms);
     } else {
         // Too short for the event wait to honour: sleep, then look at the events.
         const timespec ts{0, long(ms) * 1'000'000L};
         nanosleep(&ts, nullptr);
-        pump(m, 0);
+        pump(m_, 0);
     }
-    present(m);
-    next_events_us_ = (mono_ns() - epoch_ns_) / 1000 + kEventsEveryUs;
+    present(m_);
+    next_events_us_ = clock_us() + kEventsEveryUs;
 }
 
 bool WindowHost::poll() {
     if (closed_) return false;
-    const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
-    service(m_, now);
-    if (!m_.keys.empty()) {
-        empty_calls_ = 0;
-        return !closed_;
-    }
-    idle(m_, now, kMaxIdleSleepMs);
+    const uint64_t now = clock_us();
+    service(now);
+    if (m_.keys.empty()) pace(pacing::Kind::KeyTest, now);
     return !closed_;
 }
 
@@ -463,63 +456,44 @@ bool WindowHost::wait_key() {
     if (closed_) return false;
     present(m_);
     while (m_.keys.empty()) {
-        pump(m_, ms_to_next_phase((mono_ns() - epoch_ns_) / 1000));
+        const uint64_t now = clock_us(), phase = next_phase_us(now);
+        pump(m_, phase ? int((phase - now + 999) / 1000) : -1);
         if (closed_) return false;
         present(m_);
     }
-    empty_calls_ = 0;
     return true;
 }
 
 uint64_t WindowHost::now_us() {
-    const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
-    service(m_, now);
-    idle(m_, now, 1);
-    return (mono_ns() - epoch_ns_) / 1000;
+    const uint64_t now = clock_us();
+    service(now);
+    pace(pacing::Kind::ClockRead, now);
+    return clock_us();
 }
 
 void WindowHost::sleep_until_us(uint64_t t) {
-    Machine& m = m_;
+    note(pacing::Kind::Sleep, clock_us());
     for (;;) {
-        const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
-        service(m, now);
+        const uint64_t now = clock_us();
+        service(now);
+        if (now >= pace_.next_frame_us) present(m_);
         if (now >= t) return;
         // Long waits keep the window alive; the last stretch sleeps exactly.
-        const uint64_t left = t - now, to_frame = next_frame_us_ > now ? next_frame_us_ - now : 0;
+        const uint64_t left = t - now, next_frame = pace_.next_frame_us;
+        const uint64_t to_frame = next_frame > now ? next_frame - now : 0;
         if (left > 2000 && to_frame > 2000) {
-            pump(m, int(std::min(left, to_frame) / 1000 - 1));
+            pump(m_, int(std::min(left, to_frame) / 1000 - 1));
             continue;
         }
-        const uint64_t until = epoch_ns_ + std::min(t, now + std::max<uint64_t>(to_frame, 1)) * 1000;
-        timespec ts{time_t(until / 1'000'000'000u), long(until % 1'000'000'000u)};
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+        host_clock::sleep_until_ns(epoch_ns_ + std::min(t, now + std::max<uint64_t>(to_frame, 1)) * 1000);
     }
 }
 
 LocalTime WindowHost::local_time() {
-    Machine& m = m_;
-    const uint64_t now = (mono_ns() - epoch_ns_) / 1000;
-    service(m, now);
-    idle(m, now, 1);   // a busy wait on the time of day sleeps too
-    timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    // A program busy-reading the time of day (a delay) sees it change only
-    // every hundredth: after a few reads within one, sleep to the next.
-    const int64_t hundredth = int64_t(ts.tv_sec) * 100 + ts.tv_nsec / 10'000'000;
-    same_time_reads_ = hundredth == last_hundredth_ ? same_time_reads_ + 1 : 0;
-    last_hundredth_ = hundredth;
-    if (same_time_reads_ >= kSameTimeReads) {
-        const timespec next{time_t((hundredth + 1) / 100), long((hundredth + 1) % 100) * 10'000'000L};
-        clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &next, nullptr);
-        clock_gettime(CLOCK_REALTIME, &ts);
-        same_time_reads_ = 0;
-        last_hundredth_ = int64_t(ts.tv_sec) * 100 + ts.tv_nsec / 10'000'000;
-    }
-    tm parts{};
-    localtime_r(&ts.tv_sec, &parts);
-    return {.year = parts.tm_year + 1900, .month = parts.tm_mon + 1, .day = parts.tm_mday,
-            .hour = parts.tm_hour, .minute = parts.tm_min, .second = std::min(parts.tm_sec, 59),
-            .hundredths = int(ts.tv_nsec / 10'000'000)};
+    const uint64_t now = clock_us();
+    service(now);
+    pace(pacing::Kind::ClockRead, now);   // a busy wait on the time of day naps too
+    return host_clock::local_time(day_reads_);
 }
 
 void WindowHost::bell() {

@@ -10,6 +10,8 @@
 
 #include "pc/command_line.h"
 #include "pc/host.h"
+#include "pc/host_clock.h"
+#include "pc/pacing.h"
 #include "pc/rasterizer.h"
 
 struct SDL_Window;
@@ -57,12 +59,16 @@ public:
 private:
     WindowHost(Machine& m, const WindowOptions& o, const std::string& name);
     bool create(std::string& error);
-    void service(Machine& m, uint64_t now);      // events and due frames
-    void pump(Machine& m, int wait_ms);          // handles events, waiting at most wait_ms for one
+    uint64_t clock_us() const;
+    void service(uint64_t now);                  // events, stores seen
+    void pump(Machine& m, int wait_ms);          // handles events, waiting at most wait_ms for one (-1: no limit)
     void handle(Machine& m, const SDL_Event& e);
     void key_down(Machine& m, const SDL_Event& e);
-    void idle(Machine& m, uint64_t now, int max_sleep_ms);
-    int ms_to_next_phase(uint64_t now) const;
+    // Feeds the pacing policy and does what it says.
+    void pace(pacing::Kind kind, uint64_t now);
+    void note(pacing::Kind kind, uint64_t now);
+    void nap(uint64_t us);
+    uint64_t next_phase_us(uint64_t now) const;  // just after the blink phase turns; 0: nothing blinks
     void fit_window(int width, int height);
     void set_grab(bool on);
     void update_title();
@@ -87,13 +93,9 @@ private:
     bool shown_valid_ = false;
 
     uint64_t epoch_ns_ = 0;
-    uint64_t frame_us_ = 16'667;    // the display's refresh period
-    uint64_t next_frame_us_ = 0;
     uint64_t next_events_us_ = 0;
-    uint64_t last_activity_us_ = 0;
-    uint32_t empty_calls_ = 0;
-    int64_t last_hundredth_ = -1;   // of the last time-of-day read
-    uint32_t same_time_reads_ = 0;  // reads in a row within it
+    pacing::State pace_{};          // its frame period is the display's
+    host_clock::DayReads day_reads_;
 
     int alt_code_ = -1;             // Alt + keypad digits so far
 

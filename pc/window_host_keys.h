@@ -1,20 +1,17 @@
-// PC keys from a window system's key events: the BIOS key word that INT 16h
-// function 00h returns for each key of the 102-key keyboard.
+// PC keys from a window system's key events. The window system names keys by
+// their place on the keyboard; pc/bios_keys says what the BIOS queues for them.
 #pragma once
 
-#include <cstdint>
+#include <optional>
+
+#include "pc/bios_keys.h"
 
 namespace pc::window_keys {
 
-struct Mods {
-    bool shift = false, ctrl = false, alt = false, num_lock = false;
-};
-
-// `usage` is the key's USB HID usage (page 7), which is what SDL's scan codes
-// are: keys by their place on the keyboard, as the BIOS saw them. Returns 0
-// for a key or combination the BIOS gives no word for. Caps Lock is left to
-// push_key.
-uint16_t key_word(int usage, Mods mods);
+// The PC key at the place of `usage`, a key's USB HID usage (page 7), which
+// is what SDL's scan codes are; nothing for keys the PC keyboard lacks and for
+// the lock and shift keys, which the host keeps in the flag byte itself.
+std::optional<PcKey> key_of_usage(int usage);
 
 // Keypad digit 0-9 of a usage (for Alt + keypad codes), or -1.
 int keypad_digit(int usage);

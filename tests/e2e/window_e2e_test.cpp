@@ -132,6 +132,10 @@ public:
             const int log = ::open("viewer.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(log, 1), ::dup2(log, 2);
             ::setenv("DISPLAY", x.display().c_str(), 1);
+            // No session bus comes with Xvfb. Without an address libdbus (under
+            // SDL) tries to start one through the display, and leaks a buffer
+            // when it cannot.
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
             const std::string bin = e2e::binary("artshow");
             ::execl(bin.c_str(), bin.c_str(), "--window", "--scale", "1", static_cast<char*>(nullptr));
             ::_exit(127);

@@ -16,7 +16,16 @@ namespace fs = std::filesystem;
 using pc::dos::Error;
 using pc::dos::Mode;
 
-class DosFile : public test_support::ScratchDir {};
+class DosFile : public test_support::ScratchDir {
+protected:
+    // A file, one named like a device, a directory and a pipe.
+    void put_one_of_each() {
+        put("Art.Vor", "art");
+        put("con.vor", "a file");
+        fs::create_directory("sub");
+        ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    }
+};
 
 std::string read_all(pc::dos::File& f) {
     std::string s(64, '\0');
@@ -27,10 +36,7 @@ std::string read_all(pc::dos::File& f) {
 }
 
 TEST_F(DosFile, OpensPlainFilesAndNamesDevices) {
-    put("Art.Vor", "art");
-    put("con.vor", "a file");
-    fs::create_directory("sub");
-    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    put_one_of_each();
 
     struct Case {
         const char* name;
@@ -59,6 +65,32 @@ TEST_F(DosFile, OpensPlainFilesAndNamesDevices) {
         }
         EXPECT_EQ(pc::dos::close(f), Error::None);
         EXPECT_EQ(f.fd, -1);
+    }
+}
+
+// A file named on the command line: its host name exactly (no DOS view, so
+// no devices and no case folding), told as the host tells it.
+TEST_F(DosFile, OpensAHostPathForReadingOnlyWhenItIsAPlainFile) {
+    put_one_of_each();
+    struct Case {
+        const char* path;
+        const char* says;
+        const char* content;
+    };
+    for (const Case& c : {
+             Case{"Art.Vor", "", "art"},
+             Case{"./sub/../con.vor", "", "a file"},
+             Case{"ART.VOR", "No such file or directory", ""},
+             Case{"sub", "not a regular file", ""},
+             Case{"pipe", "not a regular file", ""},  // must not wait for a writer
+         }) {
+        pc::dos::File f;
+        EXPECT_EQ(pc::dos::open_host_file(c.path, f), c.says) << c.path;
+        EXPECT_EQ(f.fd >= 0, !*c.says) << c.path;
+        if (!*c.says) {
+            EXPECT_EQ(read_all(f), c.content) << c.path;
+        }
+        EXPECT_EQ(pc::dos::close(f), Error::None);
     }
 }
 

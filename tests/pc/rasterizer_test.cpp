@@ -115,6 +115,14 @@ TEST(Rasterizer, BlinkClockIs16FramesOnAnd16OffCursorTwiceAsFast) {
     }
     EXPECT_TRUE(raster::phase_at_us(228'000).text_shown);    // frame 15
     EXPECT_FALSE(raster::phase_at_us(229'000).text_shown);   // frame 16
+    // Turns an hour on too, where a period of whole microseconds would have drifted past a turn.
+    for (const uint64_t us : {uint64_t{0}, uint64_t{114'285}, uint64_t{3'600'000'000}}) {
+        const uint64_t turn = raster::next_turn_us(us);
+        EXPECT_GT(turn, us);
+        EXPECT_EQ(turn * 70 / 1'000'000 % 8, 0u) << us;
+        EXPECT_EQ((turn - 1) * 70 / 1'000'000 % 8, 7u) << us;
+        EXPECT_LE(turn - us, 114'286u) << us;   // 8 frames
+    }
 }
 
 TEST(Rasterizer, CursorFillsItsScanLinesInTheCellsForeground) {

@@ -20,8 +20,9 @@ TEST(Pacing, Transitions) {
         uint64_t now;
         State after;
         Step step;
+        uint64_t due = 0;
     };
-    // State: next frame, last activity, watching, input ended.
+    // State: next frame, last activity, watching, input ended, frame period.
     const Case cases[] = {
         {"a busy key test shows a due frame", {100, 90, false, false}, Kind::KeyTest, 100,
          {100, 90, false, false}, {true, false, 0, false}},
@@ -45,6 +46,14 @@ TEST(Pacing, Transitions) {
          {500, 400, false, false}, {}},
         {"a frame shown sets the next", {0, 0, false, false}, Kind::Shown, 1000,
          {1000 + kFrame, 0, false, false}, {}},
+        {"at the host's own frame rate", {0, 0, false, false, 7000}, Kind::Shown, 1000,
+         {8000, 0, false, false, 7000}, {}},
+        {"a nap ends when something is due", {1'000'000, 0, true, false}, Kind::KeyTest, 7 * kQuiet,
+         {1'000'000, 0, true, false}, {false, false, 2500, false}, 7 * kQuiet + 2500},
+        {"and is none when it is due now", {1'000'000, 0, true, false}, Kind::KeyTest, 7 * kQuiet,
+         {1'000'000, 0, true, false}, {}, 7 * kQuiet},
+        {"a later due time leaves it", {1'000'000, 0, true, false}, Kind::KeyTest, 7 * kQuiet,
+         {1'000'000, 0, true, false}, {false, false, 7000, false}, 7 * kQuiet + 9000},
         {"input ended is kept", {0, 0, false, false}, Kind::InputEnded, 10, {0, 0, false, true}, {}},
         {"input ended and idle a second: give up", {10'000'000, 0, true, true}, Kind::KeyTest,
          pc::pacing::kGiveUpUs, {10'000'000, 0, true, true}, {false, false, pc::pacing::kMaxNapUs, true}},
@@ -53,12 +62,29 @@ TEST(Pacing, Transitions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const pc::pacing::Result r = pc::pacing::next(c.before, {c.kind, c.now});
+        const pc::pacing::Result r = pc::pacing::next(c.before, {c.kind, c.now, c.due});
         EXPECT_EQ(r.state.next_frame_us, c.after.next_frame_us);
         EXPECT_EQ(r.state.active_us, c.after.active_us);
         EXPECT_EQ(r.state.watching, c.after.watching);
         EXPECT_EQ(r.state.input_ended, c.after.input_ended);
+        EXPECT_EQ(r.state.frame_us, c.after.frame_us);
         EXPECT_EQ(r.step, c.step);
+    }
+}
+
+TEST(Pacing, KeyTestsAndClockReadsBeforeTheQuietTimeDoNothing) {
+    for (const State& s : {State{100, 90, false, false}, State{50'000, 0, true, false},
+                           State{1'000'000, 990'000, false, true}}) {
+        const uint64_t until = pc::pacing::quiet_until_us(s);
+        for (const Kind k : {Kind::KeyTest, Kind::ClockRead}) {
+            for (uint64_t t : {s.active_us, until - 1}) {
+                const pc::pacing::Result r = pc::pacing::next(s, {k, t});
+                EXPECT_EQ(r.step, Step{}) << t;
+                EXPECT_EQ(r.state.next_frame_us, s.next_frame_us);
+                EXPECT_EQ(r.state.watching, s.watching);
+            }
+            EXPECT_NE(pc::pacing::next(s, {k, until}).step, Step{}) << "something is due at " << until;
+        }
     }
 }
 
