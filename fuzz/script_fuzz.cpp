@@ -2,31 +2,19 @@
 // Byte 0 says how many of the following bytes are keys for the questions
 // (see scripted_key); the rest is the script. Everything the run creates
 // stays in one private directory under $TMPDIR, emptied before each run.
-// libFuzzer ends the process without exit handlers, so the directory stays
-// behind: give it a TMPDIR that is cleaned up afterwards.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "formrun/console/error_report.h"
 #include "formrun/console/screen_console.h"
 #include "formrun/script_runner.h"
+#include "fuzz/fuzz_support.h"
 #include "pc/headless_host.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr size_t kMaxKeys = 31;
 constexpr const char* kScriptName = "FUZZ.VRN";
@@ -36,41 +24,14 @@ constexpr std::string_view kArt =
     "\x1b[2J\x1b[1;33mART\x1b[0m\r\n\x1b[5;10H\x1b[44m box \x1b[s\x1b[1A\x1b[K"
     "\x1b[u\x1b[7mX\x1b[m\t|\x08\x1b[80C!\r\n\x1a";
 
-[[noreturn]] void die(const char* what) {
-    std::perror(what);
-    std::abort();
-}
-
-const fs::path& work_dir() {
-    static const fs::path dir = [] {
-        std::string tmpl = (fs::temp_directory_path() / "script_fuzz-XXXXXX").string();
-        if (mkdtemp(tmpl.data()) == nullptr) die("mkdtemp");
-        if (chdir(tmpl.c_str()) != 0) die("chdir");
-        return fs::path(tmpl);
-    }();
-    return dir;
-}
-
-void write_file(const fs::path& p, std::string_view bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) die("write");
-}
-
 // Leaves the directory holding just what this run is given, and checks the
 // last run did not take the process elsewhere.
 void reset_dir(std::string_view script) {
-    const fs::path& dir = work_dir();
-    std::error_code ec;
-    if (fs::current_path(ec) != dir || ec) {
-        std::fprintf(stderr, "script_fuzz: current directory moved\n");
-        std::abort();
-    }
-    std::vector<fs::path> old;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir)) old.push_back(e.path());
-    for (const fs::path& p : old) fs::remove_all(p);   // links themselves, never their targets
-    write_file(dir / kArtName, kArt);
-    write_file(dir / kScriptName, script);
+    const fuzz::fs::path& dir = fuzz::work_in_private_dir("script_fuzz");
+    fuzz::check_in(dir);
+    fuzz::empty_dir(dir);
+    fuzz::write_file(dir / kArtName, kArt);
+    fuzz::write_file(dir / kScriptName, script);
 }
 
 // Low values are the editing keys, the rest printable characters; a byte
@@ -115,6 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const pc::ScriptExhausted&) {
         // A question or pause waiting for more keys than were scripted.
     }
-    if (m.cursor_row >= 25 || m.cursor_col >= 80) std::abort();
+    fuzz::check(m.cursor_row < 25 && m.cursor_col < 80);
     return 0;
 }

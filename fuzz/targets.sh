@@ -3,13 +3,14 @@
 
 fuzz_corpus=${FUZZ_CORPUS:-../shared/corpus}
 
-fuzz_targets=(renderer_fuzz terminal_fuzz script_fuzz console_device_fuzz)
+fuzz_targets=(renderer_fuzz terminal_fuzz script_fuzz console_device_fuzz cp437_fuzz)
 
 # fuzz_options TARGET: the libFuzzer options the target needs besides time and runs.
 fuzz_options() {
   local common=(-timeout=10 -rss_limit_mb=2048)
   case $1 in
     renderer_fuzz | console_device_fuzz) echo -max_len=65536 "${common[@]}" ;;
+    cp437_fuzz) echo -max_len=256 "${common[@]}" ;;
     *) echo -max_len=4096 "${common[@]}" ;;
   esac
 }
