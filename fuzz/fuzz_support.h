@@ -20,8 +20,11 @@ namespace fuzz {
 
 namespace fs = std::filesystem;
 
-inline void check(bool ok) {
-    if (!ok) std::abort();
+// A property that failed says where.
+inline void check(bool ok, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    if (ok) return;
+    std::fprintf(stderr, "fuzz: check failed at %s:%d\n", file, line);
+    std::abort();
 }
 
 [[noreturn]] inline void die(const char* what) {

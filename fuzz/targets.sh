@@ -3,7 +3,8 @@
 
 fuzz_corpus=${FUZZ_CORPUS:-../shared/corpus}
 
-fuzz_targets=(renderer_fuzz terminal_fuzz script_fuzz console_device_fuzz cp437_fuzz)
+fuzz_targets=(renderer_fuzz terminal_fuzz script_fuzz console_device_fuzz cp437_fuzz
+  dos_dir_fuzz)
 
 # fuzz_options TARGET: the libFuzzer options the target needs besides time and runs.
 fuzz_options() {
@@ -11,6 +12,7 @@ fuzz_options() {
   case $1 in
     renderer_fuzz | console_device_fuzz) echo -max_len=65536 "${common[@]}" ;;
     cp437_fuzz) echo -max_len=256 "${common[@]}" ;;
+    dos_dir_fuzz) echo -max_len=1024 "${common[@]}" ;;
     *) echo -max_len=4096 "${common[@]}" ;;
   esac
 }
@@ -44,7 +46,8 @@ fuzz_run() {
   local build=$1 t=$2 work=$3
   shift 3
   local dirs=("$work/corpus" "$work/seeds")
-  [ -d "fuzz/seeds/$t" ] && dirs+=("fuzz/seeds/$t")
+  # Absolute: some targets change their directory.
+  [ -d "fuzz/seeds/$t" ] && dirs+=("$PWD/fuzz/seeds/$t")
   mkdir -p "$work/corpus" "$work/tmp"
   fuzz_seeds "$t" "$work/seeds"
   # shellcheck disable=SC2046
