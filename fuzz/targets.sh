@@ -12,7 +12,8 @@ fuzz_options() {
   case $1 in
     renderer_fuzz | console_device_fuzz) echo -max_len=65536 "${common[@]}" ;;
     cp437_fuzz) echo -max_len=256 "${common[@]}" ;;
-    dos_dir_fuzz line_editor_fuzz) echo -max_len=1024 "${common[@]}" ;;
+    dos_dir_fuzz) echo -max_len=1024 "${common[@]}" ;;
+    line_editor_fuzz) echo -max_len=1100 "${common[@]}" ;;
     *) echo -max_len=4096 "${common[@]}" ;;
   esac
 }
