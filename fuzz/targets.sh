@@ -4,7 +4,7 @@
 fuzz_corpus=${FUZZ_CORPUS:-../shared/corpus}
 
 fuzz_targets=(renderer_fuzz terminal_fuzz script_fuzz console_device_fuzz cp437_fuzz
-  dos_dir_fuzz line_editor_fuzz)
+  dos_dir_fuzz line_editor_fuzz formrun_menu_fuzz)
 
 # fuzz_options TARGET: the libFuzzer options the target needs besides time and runs.
 fuzz_options() {
@@ -42,17 +42,27 @@ fuzz_seeds() {
 }
 
 # fuzz_run BUILD TARGET WORK ARGS...: runs the target with its seeds; new inputs go to
-# WORK/corpus, findings to WORK/, private files under WORK/tmp. ARGS are more libFuzzer options.
+# WORK/corpus, findings to WORK/. ARGS are more libFuzzer options. The targets' private
+# directories go to a tmpfs where there is one (file making is half their time), else
+# WORK/tmp, and are removed when the run ends.
 fuzz_run() {
-  local build=$1 t=$2 work=$3
+  local build=$1 t=$2 work=$3 tmp rc=0
   shift 3
   local dirs=("$work/corpus" "$work/seeds")
   # Absolute: some targets change their directory.
   [ -d "fuzz/seeds/$t" ] && dirs+=("$PWD/fuzz/seeds/$t")
-  mkdir -p "$work/corpus" "$work/tmp"
+  mkdir -p "$work/corpus"
+  if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    tmp=$(mktemp -d "/dev/shm/fuzz-$t-XXXXXX")
+  else
+    tmp=$work/tmp
+    mkdir -p "$tmp"
+  fi
   fuzz_seeds "$t" "$work/seeds"
   # shellcheck disable=SC2046
-  TMPDIR="$work/tmp" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  TMPDIR="$tmp" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$build/$t" $(fuzz_options "$t") -artifact_prefix="$work/" "$@" "${dirs[@]}"
+    "$build/$t" $(fuzz_options "$t") -artifact_prefix="$work/" "$@" "${dirs[@]}" || rc=$?
+  rm -rf "$tmp"
+  return $rc
 }
