@@ -4,7 +4,7 @@
 fuzz_corpus=${FUZZ_CORPUS:-../shared/corpus}
 
 fuzz_targets=(renderer_fuzz terminal_fuzz script_fuzz console_device_fuzz cp437_fuzz
-  dos_dir_fuzz line_editor_fuzz formrun_menu_fuzz)
+  dos_dir_fuzz line_editor_fuzz formrun_menu_fuzz viewer_keys_fuzz)
 
 # fuzz_options TARGET: the libFuzzer options the target needs besides time and runs.
 fuzz_options() {
@@ -12,7 +12,7 @@ fuzz_options() {
   case $1 in
     renderer_fuzz | console_device_fuzz) echo -max_len=65536 "${common[@]}" ;;
     cp437_fuzz) echo -max_len=256 "${common[@]}" ;;
-    dos_dir_fuzz) echo -max_len=1024 "${common[@]}" ;;
+    dos_dir_fuzz | viewer_keys_fuzz) echo -max_len=1024 "${common[@]}" ;;
     line_editor_fuzz) echo -max_len=1100 "${common[@]}" ;;
     *) echo -max_len=4096 "${common[@]}" ;;
   esac
