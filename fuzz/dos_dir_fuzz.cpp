@@ -1,8 +1,8 @@
 // The DOS view of a directory the input builds: files, subdirectories and
 // links under host names of any bytes (control bytes and invalid UTF-8
 // included), links leading in, out, nowhere and round. Then:
-//  - every listed name is an 8.3 name of its own in the directory, and names
-//    its own entry again when resolved;
+//  - every listed name (of the directory and its subdirectories) is an 8.3
+//    name of its own there, and names its own entry again when resolved;
 //  - a search with a mask finds exactly the listed names the mask matches;
 //  - a host name whose characters all have a glyph is found by its code page
 //    437 spelling;
@@ -227,7 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string mask = in.ConsumeRandomLengthString(16);
     const uint8_t attr = in.ConsumeIntegral<uint8_t>();
-    check_listing("", 2, mask, attr);
+    check_listing("", 1, mask, attr);
     for (const std::string& n : roots) check_cp437_spelling(n);
     while (in.remaining_bytes() > 0) {
         const std::string q = in.ConsumeRandomLengthString(64);
