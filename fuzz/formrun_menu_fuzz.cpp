@@ -30,13 +30,14 @@ namespace {
 namespace con = formrun::console;
 using fuzz::check;
 
-// Names the search finds, and some it must not (hidden, other extensions).
+// Names the search finds, and some it must not (hidden, other extensions);
+// devices, whose names a directory may hold too.
 constexpr auto kNames = std::to_array<std::string_view>({
     "A.VRN", "b.vrn", "Quiz.Vrn", "long questionnaire.vrn", "C.VRNX", ".hidden.vrn",
     "D.TXT", "VRN", "E.VRN ", "S0.VRN", "S1.VRN", "S2.VRN", "S3.VRN", "S4.VRN", "S5.VRN",
-    "S6.VRN", "S7.VRN", "S8.VRN", "S9.VRN", "\xC3\x84RGER.VRN",
+    "S6.VRN", "S7.VRN", "S8.VRN", "S9.VRN", "\xC3\x84RGER.VRN", "NUL.VRN", "con.vrn", "Aux.Vrn",
 });
-static_assert(kNames.size() == 20);
+static_assert(kNames.size() == 23);
 
 // Reads the input front to back; past its end, zeros.
 struct Input {
@@ -105,6 +106,13 @@ void check_discovery(const formrun::ScriptList& list, const formrun::Fault& f) {
         pc::dos::Resolved r;
         if (pc::dos::resolve(e.name, true, r) != pc::dos::Error::None) {
             check(bool(f) && f.where == formrun::kAtDiscovery);   // a link that leads out
+            return;
+        }
+        // A device name stands for the device, as on DOS: NUL reads empty,
+        // and the console is the screen's, not a script's.
+        if (r.is_device && r.device == "NUL") continue;
+        if (r.is_device) {
+            check(f.error == formrun::Error::DeviceIOError && f.where == formrun::kAtDiscovery);
             return;
         }
         if (e.size == 0) continue;
