@@ -44,7 +44,9 @@ void make_art_dir() {
         name += std::to_string(i) + (i % 3 ? ".VOR" : ".vor");
         fuzz::write_file(name, kArt[size_t(i) % kArt.size()]);
     }
-    for (std::string_view n : {"THANKS.ANS", "logo.asc", "READ ME.TXT", "long art name.vor", ".hidden.vor"})
+    // Devices too: CON draws what is typed, NUL nothing.
+    for (std::string_view n : {"THANKS.ANS", "logo.asc", "READ ME.TXT", "long art name.vor", ".hidden.vor",
+                               "con.vor", "NUL.VOR"})
         fuzz::write_file(std::string(n), kArt[0]);
     fuzz::fs::create_directory("SUB.VOR");
     fuzz::write_file("SUB.VOR/INNER.VOR", kArt[1]);
