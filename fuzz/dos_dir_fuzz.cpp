@@ -2,7 +2,8 @@
 // links under host names of any bytes (control bytes and invalid UTF-8
 // included), links leading in, out, nowhere and round. Then:
 //  - every listed name (of the directory and its subdirectories) is an 8.3
-//    name of its own there, and names its own entry again when resolved;
+//    name of its own there, names its own entry again when resolved, and
+//    lies inside that directory, by realpath: links leading out are not listed;
 //  - a search with a mask finds exactly the listed names the mask matches;
 //  - a host name whose characters all have a glyph is found by its code page
 //    437 spelling;
@@ -118,6 +119,10 @@ void check_listing(const std::string& prefix, int depth, std::string_view mask, 
         const dos::Entry& e = all[i];
         check(is_8_3(e.name));
         for (size_t j = 0; j < i; ++j) check(all[j].name != e.name);
+        const std::string here = real(parent_of(e.host_path)), there = real(e.host_path);
+        check(!here.empty() && !there.empty());
+        check(there == here || (there.size() > here.size() && there.compare(0, here.size(), here) == 0 &&
+                                there[here.size()] == '/'));
         if (!dos::device_name(e.name).empty()) continue;   // devices shadow files
         dos::Resolved r;
         check(dos::resolve(prefix + e.name, false, r) == dos::Error::None);

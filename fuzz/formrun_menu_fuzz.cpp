@@ -3,7 +3,8 @@
 // empty ones, hidden ones, directories and links. Then the program runs as
 // it does from its start, with keys from the input. Checked:
 //  - discovery lists the first ten non-empty scripts the search finds, each
-//    with its first line as a title of 40 characters;
+//    with its first line as a title of 40 characters, and leaves out links
+//    that lead out of the directory and files named like devices;
 //  - the menu ends on Enter with the entry the arrows moved to (wrapping at
 //    both ends), or on Esc;
 // and the chosen script then runs.
@@ -96,7 +97,11 @@ bool title_of(const std::string& host_path, std::string& title) {
     return !body.empty() && body[0] != '\x1a';
 }
 
-// Discovery against the DOS view of the directory.
+// The report's address of a failed title read.
+constexpr uint16_t kAtTitle = 0x0110;
+
+// Discovery against the DOS view of the directory, whose search already
+// leaves out links that lead out of it.
 void check_discovery(const formrun::ScriptList& list, const formrun::Fault& f) {
     pc::dos::Search s;
     pc::dos::Entry e;
@@ -104,21 +109,17 @@ void check_discovery(const formrun::ScriptList& list, const formrun::Fault& f) {
     for (pc::dos::Error err = pc::dos::find_first(s, "*.VRN", 0, e);
          err == pc::dos::Error::None && listed < formrun::kMaxScripts; err = pc::dos::find_next(s, e)) {
         pc::dos::Resolved r;
-        if (pc::dos::resolve(e.name, true, r) != pc::dos::Error::None) {
-            check(bool(f) && f.where == formrun::kAtDiscovery);   // a link that leads out
-            return;
-        }
-        // A device name stands for the device, as on DOS: NUL reads empty,
-        // and the console is the screen's, not a script's.
-        if (r.is_device && r.device == "NUL") continue;
+        check(pc::dos::resolve(e.name, true, r) == pc::dos::Error::None);
+        // A host file named like a device is left out: its name would open
+        // the device, not the file.
         if (r.is_device) {
-            check(f.error == formrun::Error::DeviceIOError && f.where == formrun::kAtDiscovery);
-            return;
+            check(!pc::dos::device_name(e.name).empty());
+            continue;
         }
         if (e.size == 0) continue;
         std::string title;
         if (!title_of(e.host_path, title)) {
-            check(f.error == formrun::Error::InputPastEndOfFile && f.where == formrun::kAtTitle);
+            check(f.error == formrun::Error::InputPastEndOfFile && f.where == kAtTitle);
             return;
         }
         check(list.entries[size_t(listed)].file_name == e.name);

@@ -4,7 +4,8 @@
 // pointer and buttons come from the input. Byte 0: bit 0 a mouse is there,
 // bits 4-6 the lock keys at the start; then records (see script_input).
 // Checked wherever the run ends: the list, the highlight, the speed and the
-// mask stay in their bounds and the list is sorted and matches the mask; an
+// mask stay in their bounds and the list is sorted, matches the mask's name
+// part and was found in its directory part; an
 // exit gives the lock keys back as they were, a fatal stop says why.
 #include <algorithm>
 #include <array>
@@ -44,7 +45,7 @@ void make_art_dir() {
         name += std::to_string(i) + (i % 3 ? ".VOR" : ".vor");
         fuzz::write_file(name, kArt[size_t(i) % kArt.size()]);
     }
-    // Devices too: CON draws what is typed, NUL nothing.
+    // Host files named like devices: the viewer draws them as the files they are.
     for (std::string_view n : {"THANKS.ANS", "logo.asc", "READ ME.TXT", "long art name.vor", ".hidden.vor",
                                "con.vor", "NUL.VOR"})
         fuzz::write_file(std::string(n), kArt[0]);
@@ -134,12 +135,14 @@ void check_state(const ms::App& a) {
     if (fl.count == 0) return;
     check(fl.index >= 1 && fl.index <= fl.count);
     check(fl.window_row >= 1 && fl.window_row <= files::kWindowRows && fl.window_row <= fl.index);
-    const bool plain_mask = a.s.mask.find_first_of("\\/:") == std::string::npos;
+    const std::string_view mask = std::string_view(a.s.mask).substr(0, a.s.mask.find('\0'));
+    const std::string_view dir = pc::dos::dir_part(mask);
+    check(fl.dir == dir);
     for (int i = 1; i <= fl.count; ++i) {
         const std::string& n = fl.names[size_t(i)];
         check(n.size() == files::kNameWidth);
         if (i > 1) check(fl.names[size_t(i - 1)] <= n);
-        if (plain_mask) check(pc::dos::wildcard_match(a.s.mask, slot_name(n)));
+        check(pc::dos::wildcard_match(mask.substr(dir.size()), slot_name(n)));
     }
 }
 
