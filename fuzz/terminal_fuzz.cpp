@@ -40,8 +40,9 @@ void decode(const uint8_t* data, size_t size) {
     for (uint16_t k : keys) check(k != 0);
 }
 
-// Everything written must be our own: CSI sequences of the forms we make and
-// UTF-8 text, never a stray control byte.
+// Everything written must be our own: CSI sequences of the forms we make
+// (SGR, moves, clears, modes, scrolls), carriage return with or without a
+// line feed, and UTF-8 text; never another control byte.
 void check_output(const std::string& out) {
     for (size_t i = 0; i < out.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(out[i]);
@@ -49,8 +50,10 @@ void check_output(const std::string& out) {
             check(i + 1 < out.size() && out[i + 1] == '[');
             size_t j = i + 2;
             while (j < out.size() && (std::strchr("0123456789;?", out[j]) != nullptr)) ++j;
-            check(j < out.size() && std::strchr("mHJhl", out[j]) != nullptr);
+            check(j < out.size() && std::strchr("mHJhlCS", out[j]) != nullptr);
             i = j;
+        } else if (c == '\r') {
+            if (i + 1 < out.size() && out[i + 1] == '\n') ++i;
         } else {
             check(c >= 0x20 && c != 0x7F);
         }
