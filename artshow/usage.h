@@ -5,16 +5,15 @@
 #include <array>
 
 #include "pc/command_line.h"
+#include "pc/window_host.h"
 
 namespace artshow {
 
-inline constexpr auto kOptions = std::to_array<pc::command_line::Option>({
-    {"--window", "", "show the PC in a window (VGA pixels) instead of the terminal"},
-    {"--scale", "N", "with --window: scale the picture N times (default: the largest that fits)"},
+inline constexpr auto kOptions = pc::command_line::join(pc::kWindowOptions, std::to_array<pc::command_line::Option>({
     {"--png", "OUT FILE", "draw FILE at full speed and write the drawing as the PNG picture OUT"},
     {"--screen", "", "with --png: only the last screen, not the whole drawing"},
     {"--mode", "N", "with --png: draw in screen mode N of the mode table (0-6, default 0)"},
-});
+}));
 static_assert(kOptions.size() == 5);
 
 inline constexpr pc::command_line::Program kProgram{

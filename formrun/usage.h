@@ -2,17 +2,12 @@
 // keys, for --help.
 #pragma once
 
-#include <array>
-
 #include "pc/command_line.h"
+#include "pc/window_host.h"
 
 namespace formrun {
 
-inline constexpr auto kOptions = std::to_array<pc::command_line::Option>({
-    {"--window", "", "show the PC in a window (VGA pixels) instead of the terminal"},
-    {"--scale", "N", "with --window: scale the picture N times (default: the largest that fits)"},
-});
-static_assert(kOptions.size() == 2);
+inline constexpr auto kOptions = pc::kWindowOptions;   // no options of its own
 
 inline constexpr pc::command_line::Program kProgram{
     "formrun",

@@ -3,6 +3,8 @@
 // Without arguments a program runs as it always has.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -16,6 +18,16 @@ struct Option {
     std::string_view args;  // its arguments' names, blank-separated ("N", "OUT FILE"), or ""
     std::string_view help;  // one line for --help
 };
+
+// One table of options out of two, for options that come from elsewhere
+// (the window host's) beside a program's own.
+template <std::size_t A, std::size_t B>
+constexpr std::array<Option, A + B> join(const std::array<Option, A>& a, const std::array<Option, B>& b) {
+    std::array<Option, A + B> r{};
+    for (std::size_t i = 0; i < A; ++i) r[i] = a[i];
+    for (std::size_t i = 0; i < B; ++i) r[A + i] = b[i];
+    return r;
+}
 
 // What a program says about itself in --help and --version.
 struct Program {

@@ -24,6 +24,13 @@ struct WindowOptions {
     int scale = 0;         // --scale N; 0: the largest that fits the display
 };
 
+// The options that pick the window host, for a program's option table.
+inline constexpr auto kWindowOptions = std::to_array<command_line::Option>({
+    {"--window", "", "show the PC in a window (VGA pixels) instead of the terminal"},
+    {"--scale", "N", "with --window: scale the picture N times (default: the largest that fits)"},
+});
+static_assert(kWindowOptions.size() == 2);
+
 // What --window and --scale N on the command line ask for. "" or what is wrong.
 std::string window_options(const command_line::Result& args, WindowOptions& o);
 

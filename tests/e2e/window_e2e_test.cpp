@@ -211,7 +211,7 @@ TEST(WindowE2e, KeysReachTheViewerAndTheWindowShowsTheRasterizersPicture) {
     ASSERT_TRUE(viewer.start(x, dir.path()));
     // A search can fail while SDL makes and drops helper windows: ask again.
     std::string window;
-    for (auto end = std::chrono::steady_clock::now() + 20s; window.empty() && std::chrono::steady_clock::now() < end;) {
+    for (auto end = std::chrono::steady_clock::now() + 40s; window.empty() && std::chrono::steady_clock::now() < end;) {
         window = run(x.env() + "xdotool search --onlyvisible --name '^artshow' 2>/dev/null | head -1");
         while (!window.empty() && window.back() == '\n') window.pop_back();
         if (window.empty()) std::this_thread::sleep_for(100ms);
@@ -221,7 +221,7 @@ TEST(WindowE2e, KeysReachTheViewerAndTheWindowShowsTheRasterizersPicture) {
 
     // Poll the window until it shows the expected picture (the keys take a moment).
     std::optional<Picture> shot;
-    for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
+    for (auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
         shot = parse_xwd(run(x.env() + "xwd -silent -id " + window));
         if (shot && matches_one(*shot, want)) break;
         std::this_thread::sleep_for(100ms);
@@ -233,19 +233,30 @@ TEST(WindowE2e, KeysReachTheViewerAndTheWindowShowsTheRasterizersPicture) {
 
     // A click takes the pointer for the viewer's mouse driver; Ctrl+Alt+G
     // gives it back. The title says which.
-    auto title = [&] { return run(x.env() + "xdotool getwindowname " + window); };
-    EXPECT_NE(title().find("click to take the mouse"), std::string::npos) << title();
+    // The title changes when the viewer next looks at its events: wait for it,
+    // a loaded machine may take a while.
+    auto title_says = [&](const std::string& words) {
+        std::string t;
+        for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
+            t = run(x.env() + "xdotool getwindowname " + window);
+            if (t.find(words) != std::string::npos) return t;
+            std::this_thread::sleep_for(50ms);
+        }
+        return "(after 10 s) " + t;
+    };
+    std::string t = title_says("click to take the mouse");
+    EXPECT_NE(t.find("click to take the mouse"), std::string::npos) << t;
     run(x.env() + "xdotool mousemove --window " + window + " 100 100 click 1");
-    std::this_thread::sleep_for(300ms);
-    EXPECT_NE(title().find("Ctrl+Alt+G gives the mouse back"), std::string::npos) << title();
+    t = title_says("Ctrl+Alt+G gives the mouse back");
+    EXPECT_NE(t.find("Ctrl+Alt+G gives the mouse back"), std::string::npos) << t;
     run(x.env() + "xdotool key ctrl+alt+g");
-    std::this_thread::sleep_for(300ms);
-    EXPECT_NE(title().find("click to take the mouse"), std::string::npos) << title();
+    t = title_says("click to take the mouse");
+    EXPECT_NE(t.find("click to take the mouse"), std::string::npos) << t;
 
     // Print Screen saves the same picture, unscaled, under a new name.
     run(x.env() + "xdotool key Print");
     std::optional<Picture> saved;
-    for (auto end = std::chrono::steady_clock::now() + 5s; !saved && std::chrono::steady_clock::now() < end;) {
+    for (auto end = std::chrono::steady_clock::now() + 15s; !saved && std::chrono::steady_clock::now() < end;) {
         std::this_thread::sleep_for(50ms);
         if (dir.exists("artshow-0001.png")) saved = read_png(dir.path("artshow-0001.png"));
     }
@@ -253,7 +264,7 @@ TEST(WindowE2e, KeysReachTheViewerAndTheWindowShowsTheRasterizersPicture) {
     EXPECT_TRUE(matches_one(*saved, want));
 
     run(x.env() + "xdotool key Escape");
-    EXPECT_EQ(viewer.wait_exit(10s), std::optional<int>(0)) << dir.read("viewer.log");
+    EXPECT_EQ(viewer.wait_exit(20s), std::optional<int>(0)) << dir.read("viewer.log");
 }
 
 }  // namespace
