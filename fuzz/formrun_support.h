@@ -9,6 +9,7 @@
 #include "formrun/console/error_report.h"
 #include "formrun/console/screen_console.h"
 #include "formrun/script_runner.h"
+#include "fuzz/fuzz_support.h"
 #include "pc/headless_host.h"
 
 namespace fuzz {
@@ -37,13 +38,17 @@ inline void scripted_key(pc::HeadlessHost& host, uint8_t b) {
 
 // Runs a script as the program would, with the error report after a fault;
 // stops quietly where it waits for more keys than were scripted.
+// Checked: the script's files are closed however it returned.
 inline void run_script_reporting(formrun::State& state, pc::HeadlessHost& host,
                                  std::string_view name) {
+    const Descriptors fds;
     try {
         const formrun::Fault f = formrun::run_script(state, name);
+        fds.check_closed();
         host.redirected_io = true;   // the report must not wait for a key
         if (f) formrun::console::report_fatal(*state.screen, f.error, f.where);
     } catch (const pc::ScriptExhausted&) {
+        fds.close_abandoned();
     }
 }
 

@@ -4,8 +4,11 @@
 // cleaned up afterwards.
 #pragma once
 
+#include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -73,5 +76,34 @@ inline void empty_dir(const fs::path& dir) {
     for (const fs::directory_entry& e : fs::directory_iterator(dir)) old.push_back(e.path());
     for (const fs::path& p : old) fs::remove_all(p);
 }
+
+// The descriptors a run opens. The program closes its files on every path it
+// returns by, and exits where the input ends; the headless host instead throws
+// ScriptExhausted through it, which abandons the files then open.
+struct Descriptors {
+    std::vector<int> before = open_now();
+
+    static std::vector<int> open_now() {
+        std::vector<int> fds;
+        DIR* d = opendir("/proc/self/fd");
+        if (d == nullptr) die("opendir /proc/self/fd");
+        while (const dirent* e = readdir(d)) {
+            const int fd = std::atoi(e->d_name);
+            if (e->d_name[0] != '.' && fd != dirfd(d)) fds.push_back(fd);
+        }
+        closedir(d);
+        std::sort(fds.begin(), fds.end());
+        return fds;
+    }
+    // After a run that returned: everything it opened is closed.
+    void check_closed(const char* file = __builtin_FILE(), int line = __builtin_LINE()) const {
+        check(open_now() == before, file, line);
+    }
+    // After a run the host stopped: what it abandoned, closed as the exit would.
+    void close_abandoned() const {
+        for (int fd : open_now())
+            if (!std::binary_search(before.begin(), before.end(), fd)) close(fd);
+    }
+};
 
 }  // namespace fuzz

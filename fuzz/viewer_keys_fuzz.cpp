@@ -5,8 +5,8 @@
 // bits 4-6 the lock keys at the start; then records (see script_input).
 // Checked wherever the run ends: the list, the highlight, the speed and the
 // mask stay in their bounds and the list is sorted, matches the mask's name
-// part and was found in its directory part; an
-// exit gives the lock keys back as they were, a fatal stop says why.
+// part and was found in its directory part; an exit gives the lock keys back
+// as they were and leaves no file open, a fatal stop says why.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -169,16 +169,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     ms::App a;
     std::string report;
+    const fuzz::Descriptors fds;
     try {
         const int code = ms::run(a, m, report, &mouse);
         if (code == 0) {
             check(report.empty());
             check((m.bda[pc::kBdaKeyboardFlags] & 0x70) == locks);
+            fds.check_closed();
         } else {
             check(report.starts_with("Runtime error "));
+            fds.close_abandoned();   // the program exits after the report
         }
     } catch (const pc::ScriptExhausted&) {
         // Waiting for a key the input does not hold.
+        fds.close_abandoned();
     }
     check_state(a);
     check(m.cursor_col < m.columns && m.cursor_row < m.rows);
