@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
 
     pc::Machine m;
     if (win.window) {
+        win.mouse = true;   // the key reader reads the mouse driver
         std::unique_ptr<pc::WindowHost> host = pc::WindowHost::open(m, win, "artshow", error);
         if (!host) {
             std::fprintf(stderr, "artshow: %s\n", error.c_str());

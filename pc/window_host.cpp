@@ -34,7 +34,9 @@ constexpr int kMouseUnits = 8;
     X(SDL_GetDisplayUsableBounds) \
     X(SDL_GetError) \
     X(SDL_GetModState) \
+    X(SDL_GetWindowBordersSize) \
     X(SDL_GetWindowDisplayIndex) \
+    X(SDL_GetWindowPosition) \
     X(SDL_GetWindowSurface) \
     X(SDL_Init) \
     X(SDL_LockSurface) \
@@ -43,6 +45,7 @@ constexpr int kMouseUnits = 8;
     X(SDL_Quit) \
     X(SDL_SetHintWithPriority) \
     X(SDL_SetRelativeMouseMode) \
+    X(SDL_SetWindowPosition) \
     X(SDL_SetWindowSize) \
     X(SDL_SetWindowTitle) \
     X(SDL_UnlockSurface) \
@@ -102,6 +105,19 @@ std::string window_options(const command_line::Result& args, WindowOptions& o) {
     return "";
 }
 
+Placement place_window(const Rect& usable, const Borders& frame, int x, int y, int width, int height, int scale,
+                       bool scale_given) {
+    const int across = frame.left + frame.right, down = frame.top + frame.bottom;
+    int s = std::max(1, scale);
+    if (!scale_given)
+        while (s > 1 && (width * s + across > usable.w || height * s + down > usable.h)) --s;
+    // The frame's far edge onto the display first, then its near edge: a
+    // window larger than the display shows its title bar and left side.
+    const auto fit = [](int at, int size, int lo, int room) { return std::max(lo, std::min(at, lo + room - size)); };
+    return {fit(x - frame.left, width * s + across, usable.x, usable.w) + frame.left,
+            fit(y - frame.top, height * s + down, usable.y, usable.h) + frame.top, s};
+}
+
 WindowHost::WindowHost(Machine& m, const WindowOptions& o, const std::string& name)
     : m_(m), opt_(o), name_(name) {}
 
@@ -111,8 +127,8 @@ std::unique_ptr<WindowHost> WindowHost::open(Machine& m, const WindowOptions& o,
     if (!h->create(error)) return nullptr;
     h->epoch_ns_ = host_clock::mono_ns();
     m.host = h.get();
-    // The mouse driver is installed: INT 33h's vector points at it.
-    m.ivt[0xCC] = 0x00, m.ivt[0xCD] = 0x01, m.ivt[0xCE] = 0x00, m.ivt[0xCF] = 0xF0;
+    // The mouse driver is installed for a program that reads it: INT 33h's vector points at it.
+    if (o.mouse) m.ivt[0xCC] = 0x00, m.ivt[0xCD] = 0x01, m.ivt[0xCE] = 0x00, m.ivt[0xCF] = 0xF0;
     // The lock keys start as the real keyboard has them.
     const SDL_Keymod mod = sdl.SDL_GetModState();
     uint8_t& flags = keyboard_flags(m);
@@ -151,16 +167,22 @@ bool WindowHost::create(std::string& error) {
     const int w = raster::width_of(v), h = raster::height_of(v);
     scale_ = opt_.scale;
     SDL_Rect usable{};
+    const bool bounds = sdl.SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     if (scale_ == 0) {
         scale_ = 1;
-        if (sdl.SDL_GetDisplayUsableBounds(0, &usable) == 0 && w > 0 && h > 0)
-            scale_ = std::max(1, std::min(usable.w / w, usable.h / h));
+        if (bounds && w > 0 && h > 0) scale_ = std::max(1, std::min(usable.w / w, usable.h / h));
+    }
+    if (bounds && (w * scale_ > usable.w || h * scale_ > usable.h)) {
+        // Centred, a window larger than the display would lose its top and left.
+        const Placement p = place_window({usable.x, usable.y, usable.w, usable.h}, {}, usable.x, usable.y, w, h,
+                                         scale_, true);
+        x = p.x, y = p.y;
     }
     SDL_DisplayMode dm{};
     if (sdl.SDL_GetCurrentDisplayMode(0, &dm) == 0 && dm.refresh_rate > 0)
         pace_.frame_us = 1'000'000u / unsigned(dm.refresh_rate);
-    window_ = sdl.SDL_CreateWindow(name_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * scale_,
-                               h * scale_, SDL_WINDOW_RESIZABLE);
+    window_ = sdl.SDL_CreateWindow(name_.c_str(), x, y, w * scale_, h * scale_, SDL_WINDOW_RESIZABLE);
     if (!window_ || !sdl.SDL_GetWindowSurface(window_)) {
         error = std::string("cannot open a window: ") + sdl.SDL_GetError();
         if (window_) close();
@@ -186,9 +208,12 @@ void WindowHost::close() {
 }
 
 void WindowHost::update_title() {
-    std::string t = name_ + (grabbed_ ? " - Ctrl+Alt+G gives the mouse back" : " - click to take the mouse");
+    // Only a program that reads the mouse has a use for the pointer.
+    std::string t = name_;
+    if (opt_.mouse) t += grabbed_ ? " - Ctrl+Alt+G gives the mouse back" : " - click to take the mouse";
     if (!notice_.empty()) t += " - " + notice_;
-    sdl.SDL_SetWindowTitle(window_, t.c_str());
+    title_ = t;
+    sdl.SDL_SetWindowTitle(window_, title_.c_str());
 }
 
 void WindowHost::set_grab(bool on) {
@@ -198,12 +223,21 @@ void WindowHost::set_grab(bool on) {
 }
 
 void WindowHost::fit_window(int width, int height) {
-    int scale = scale_;
     SDL_Rect usable{};
     const int display = sdl.SDL_GetWindowDisplayIndex(window_);
-    if (sdl.SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) == 0)
-        while (scale > 1 && (width * scale > usable.w || height * scale > usable.h)) --scale;
-    sdl.SDL_SetWindowSize(window_, width * scale, height * scale);
+    if (sdl.SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0) {
+        sdl.SDL_SetWindowSize(window_, width * scale_, height * scale_);
+        return;
+    }
+    int x = 0, y = 0;
+    sdl.SDL_GetWindowPosition(window_, &x, &y);
+    Borders b;
+    if (sdl.SDL_GetWindowBordersSize(window_, &b.top, &b.left, &b.bottom, &b.right) != 0) b = {};
+    const Placement p = place_window({usable.x, usable.y, usable.w, usable.h}, b, x, y, width, height, scale_,
+                                     opt_.scale != 0);
+    // Moved before it grows, so that no window manager clips the new size to the display.
+    if (p.x != x || p.y != y) sdl.SDL_SetWindowPosition(window_, p.x, p.y);
+    sdl.SDL_SetWindowSize(window_, width * p.scale, height * p.scale);
 }
 
 // Frames go to the window's surface a cell row at a time, and only the rows
@@ -321,7 +355,8 @@ void WindowHost::key_down(Machine& m, const SDL_Event& e) {
     }
     const int digit = window_keys::keypad_digit(sc);
     if (alt && digit >= 0) {
-        alt_code_ = (std::max(alt_code_, 0) * 10 + digit) % 1000;
+        // The BIOS keeps the code in a byte: every digit goes in modulo 256.
+        alt_code_ = (std::max(alt_code_, 0) * 10 + digit) % 256;
         return;
     }
     const std::optional<PcKey> key = window_keys::key_of_usage(sc);
@@ -351,7 +386,7 @@ void WindowHost::handle(Machine& m, const SDL_Event& e) {
             key_down(m, e);
         } else if ((e.key.keysym.scancode == SDL_SCANCODE_LALT || e.key.keysym.scancode == SDL_SCANCODE_RALT) &&
                    alt_code_ >= 0) {
-            push_key(m, uint8_t(alt_code_), 0);   // Alt + keypad: the character typed
+            if (alt_code_ != 0) push_key(m, uint8_t(alt_code_), 0);   // Alt + keypad: the character typed; 0 types none
             alt_code_ = -1;
         }
         break;
@@ -359,6 +394,7 @@ void WindowHost::handle(Machine& m, const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         const int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : -1;
+        if (!opt_.mouse) break;
         if (e.type == SDL_MOUSEBUTTONDOWN && !grabbed_) {
             if (b == 0) set_grab(true);   // the click that takes the pointer is not the program's
             break;

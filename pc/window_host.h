@@ -22,6 +22,7 @@ namespace pc {
 struct WindowOptions {
     bool window = false;   // --window
     int scale = 0;         // --scale N; 0: the largest that fits the display
+    bool mouse = false;    // the program reads the mouse (INT 33h): the window offers the pointer
 };
 
 // The options that pick the window host, for a program's option table.
@@ -33,6 +34,23 @@ static_assert(kWindowOptions.size() == 2);
 
 // What --window and --scale N on the command line ask for. "" or what is wrong.
 std::string window_options(const command_line::Result& args, WindowOptions& o);
+
+// Where the window goes when the picture changes size: its top-left corner
+// stays unless the window would run off the display, and then it moves just
+// enough to fit. A scale of our own choosing steps down while even the whole
+// display cannot hold the window; a scale the user gave is kept.
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+struct Borders {   // the window manager's frame round the picture
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
+struct Placement {
+    int x = 0, y = 0;   // of the picture area, as the window system places windows
+    int scale = 1;
+};
+Placement place_window(const Rect& usable, const Borders& frame, int x, int y, int width, int height, int scale,
+                       bool scale_given);
 
 class WindowHost : public Host {
 public:
@@ -62,6 +80,7 @@ public:
     bool redirected() const override { return false; }
 
     void present(Machine& m);   // shows the screen now if it changed
+    const std::string& title() const { return title_; }
 
 private:
     WindowHost(Machine& m, const WindowOptions& o, const std::string& name);
@@ -92,6 +111,7 @@ private:
     std::vector<uint8_t> dirty_rows_;
     bool surface_stale_ = true;     // the window needs drawing in full
     std::string notice_;      // shown in the title after a Print Screen
+    std::string title_;
 
     // What was last shown, to skip frames that would change nothing.
     std::vector<uint8_t> shown_cells_;
