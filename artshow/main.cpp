@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         std::unique_ptr<pc::WindowHost> host = pc::WindowHost::open(m, win, "artshow", error);
         if (!host) {
             std::fprintf(stderr, "artshow: %s\n", error.c_str());
-            return 1;
+            return pc::exit_code::kNoDisplay;
         }
         WindowMouse mouse(*host);
         return run_viewer(m, *host, &mouse);
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<pc::TerminalHost> host = pc::TerminalHost::open(m, error);
     if (!host) {
         std::fprintf(stderr, "artshow: %s\n", error.c_str());
-        return 1;
+        return pc::exit_code::kNoDisplay;
     }
     return run_viewer(m, *host, nullptr);
 }

@@ -46,7 +46,7 @@ int run(const Request& r, std::string& error) {
     pc::dos::File in;
     if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
         error = file + ": " + e;
-        return 1;
+        return pc::exit_code::kNoPicture;
     }
     pc::Machine m;
     pc::HeadlessHost host{m};
@@ -62,12 +62,12 @@ int run(const Request& r, std::string& error) {
     pc::dos::close(in);
     if (drawn.dos_error != 0) {
         error = file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")";
-        return 1;
+        return pc::exit_code::kNoPicture;
     }
     if (cells.size() > video::kMaxScrolledOffRows * 2 * size_t(m.columns) && !r.screen) {
         error = file + ": the drawing is taller than " + std::to_string(video::kMaxScrolledOffRows) +
                 " rows; --screen gives its last screen";
-        return 1;
+        return pc::exit_code::kNoPicture;
     }
     // The drawing rows on screen: above the scroll row, within the page.
     const int columns = m.columns;
@@ -90,7 +90,7 @@ int run(const Request& r, std::string& error) {
     }
     if (std::string e = pc::png::save(view, r.out); !e.empty()) {
         error = r.out + ": " + e;
-        return 1;
+        return pc::exit_code::kNoPicture;
     }
     return 0;
 }

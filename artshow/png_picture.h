@@ -22,8 +22,9 @@ struct Request {
 // make. "" or what is wrong.
 std::string options(const pc::command_line::Result& args, Request& r);
 
-// Draws and writes the picture. Returns the exit code: 0, or 1 with the
-// reason in `error` (OUT is then left as it was).
+// Draws and writes the picture. Returns the exit code: 0, or
+// pc::exit_code::kNoPicture with the reason in `error` (OUT is then left as
+// it was).
 int run(const Request& r, std::string& error);
 
 }  // namespace artshow::picture

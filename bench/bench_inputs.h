@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/support/corpus_dir.h"
 
 namespace bench {
 
@@ -82,6 +85,17 @@ inline std::vector<Input> corpus(const std::filesystem::path& root) {
         if (read_file(p, in.bytes)) out.push_back(std::move(in));
     }
     return out;
+}
+
+// The shared corpus's art files; none, with a line on stderr saying why,
+// when it is not found.
+inline std::vector<Input> shared_corpus(const std::filesystem::path& source_dir, const char* who) {
+    const test_support::CorpusDir dir = test_support::find_corpus(source_dir);
+    if (dir.path.empty()) {
+        std::fprintf(stderr, "%s: %s\n", who, dir.why_not.c_str());
+        return {};
+    }
+    return corpus(dir.path);
 }
 
 // Typical art bytes: colour runs, cursor-forward gaps, shading blocks, now and

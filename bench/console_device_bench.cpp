@@ -10,6 +10,7 @@
 #include <string>
 
 #include "formrun/console/console_device.h"
+#include "tests/support/corpus_dir.h"
 
 namespace fs = std::filesystem;
 namespace con = formrun::console;
@@ -37,9 +38,10 @@ double run(const std::string& bytes, int rounds) {
 int main(int argc, char** argv) {
     int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
     std::string corpus;
-    fs::path dir = fs::path(VORN_SOURCE_DIR) / "../shared/corpus";
-    if (fs::exists(dir)) {
-        for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    const test_support::CorpusDir dir = test_support::find_corpus(VORN_SOURCE_DIR);
+    if (dir.path.empty()) std::fprintf(stderr, "console_device_bench: %s\n", dir.why_not.c_str());
+    else {
+        for (const auto& e : fs::recursive_directory_iterator(dir.path)) {
             if (!e.is_regular_file() || e.path().extension() == ".txt" || e.path().extension() == ".md")
                 continue;
             std::ifstream in(e.path(), std::ios::binary);

@@ -31,12 +31,16 @@ int main(int argc, char** argv) {
     const std::string program = i < argc ? argv[i] : VORN_BINARY_DIR "/artshow";
     const int runs = quick ? 1 : 3;
 
-    std::vector<bench::Input> corpus = bench::corpus(VORN_SOURCE_DIR "/../shared/corpus");
-    bench::Input together{"corpus (" + std::to_string(corpus.size()) + " files together)", {}};
-    // Each up to its end mark (26), where the viewer stops: the rest (a SAUCE
-    // record) would end the drawing of everything after it.
-    for (const bench::Input& in : corpus) together.bytes += bench::drawn_part(in.bytes);
-    const std::vector<bench::Input> inputs = {together, {"generated (8 MB)", bench::generated_art(8u << 20)}};
+    std::vector<bench::Input> corpus = bench::shared_corpus(VORN_SOURCE_DIR, "program_bench");
+    std::vector<bench::Input> inputs;
+    if (!corpus.empty()) {
+        bench::Input together{"corpus (" + std::to_string(corpus.size()) + " files together)", {}};
+        // Each up to its end mark (26), where the viewer stops: the rest (a SAUCE
+        // record) would end the drawing of everything after it.
+        for (const bench::Input& in : corpus) together.bytes += bench::drawn_part(in.bytes);
+        inputs.push_back(std::move(together));
+    }
+    inputs.push_back({"generated (8 MB)", bench::generated_art(8u << 20)});
 
     std::printf("artshow at \"No DeLaY\" in a pseudo-terminal, Enter to the finished frame:\n");
     for (const bench::Input& in : inputs) {

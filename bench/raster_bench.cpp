@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "pc/rasterizer.h"
+#include "tests/support/corpus_dir.h"
 
 namespace {
 
@@ -144,7 +145,10 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> files(argv + 1, argv + argc);
     if (files.empty()) {
-        for (const char* dir : {VORN_SOURCE_DIR "/demo", "/work/shared/corpus"}) {
+        const test_support::CorpusDir corpus = test_support::find_corpus(VORN_SOURCE_DIR);
+        if (corpus.path.empty()) std::fprintf(stderr, "raster_bench: %s\n", corpus.why_not.c_str());
+        for (const std::filesystem::path& dir : {std::filesystem::path(VORN_SOURCE_DIR "/demo"), corpus.path}) {
+            if (dir.empty()) continue;
             std::error_code ec;
             for (auto& e : std::filesystem::recursive_directory_iterator(dir, ec)) {
                 std::string lower = e.path().extension().string();

@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
     if (argc > 1) {
         for (int i = 1; i < argc; ++i) add_file(argv[i]);
     } else {
-        inputs = bench::corpus(VORN_SOURCE_DIR "/../shared/corpus");
+        inputs = bench::shared_corpus(VORN_SOURCE_DIR, "render_bench");
         inputs.push_back({"generated (4 MB)", bench::generated_art(4u << 20)});
     }
     if (inputs.empty()) {

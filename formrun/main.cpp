@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     else terminal = pc::TerminalHost::open(machine, error);
     if (!window && !terminal) {
         std::fprintf(stderr, "formrun: %s\n", error.c_str());
-        return win.window ? 1 : 255;   // no display to open: 1
+        return pc::exit_code::kNoDisplay;
     }
     const int code = formrun::run(machine);
     if (window) window->close();

@@ -1,7 +1,8 @@
 # The fuzz targets and how each is run; sourced by tools/ci-extra and tools/fuzz-long.
 # Paths are relative to the repository's top.
 
-fuzz_corpus=${FUZZ_CORPUS:-../shared/corpus}
+# The art corpus: $FUZZ_CORPUS, else the tests' $VORN_CORPUS, else beside the checkout.
+fuzz_corpus=${FUZZ_CORPUS:-${VORN_CORPUS:-../shared/corpus}}
 
 fuzz_targets=(renderer_fuzz terminal_fuzz script_fuzz console_device_fuzz cp437_fuzz
   dos_dir_fuzz line_editor_fuzz formrun_menu_fuzz viewer_keys_fuzz)

@@ -129,15 +129,15 @@ int finish(const Program& p, const Result& r, std::FILE* out, std::FILE* err) {
         if (std::fflush(out) != 0 || std::ferror(out)) {
             std::fprintf(err, "%.*s: cannot write: %s\n", int(p.name.size()), p.name.data(),
                          std::strerror(errno));
-            return 1;
+            return exit_code::kCannotWrite;
         }
         return 0;
     case Action::usage_error:
         std::fprintf(err, "%.*s: %s\n%s", int(p.name.size()), p.name.data(), r.error.c_str(),
                      usage(p).c_str());
-        return 2;
+        return exit_code::kUsage;
     }
-    return 2;
+    return exit_code::kUsage;
 }
 
 int refuse(const Program& p, std::string error, std::FILE* err) {

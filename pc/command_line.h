@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/exit_codes.h"
+
 namespace pc::command_line {
 
 struct Option {
@@ -64,12 +66,12 @@ std::string help(const Program& p);
 std::string version(const Program& p);
 
 // For any action but run: prints what it asks for (help and version on out,
-// the error and the usage on err) and returns the exit code: 0, or 2 for a
-// usage error.
+// the error and the usage on err) and returns the exit code: 0, or
+// exit_code::kUsage for a usage error.
 int finish(const Program& p, const Result& r, std::FILE* out = stdout, std::FILE* err = stderr);
 
 // A usage error found after parsing (a value out of range, options that do
-// not go together): prints it with the usage and returns 2.
+// not go together): prints it with the usage and returns exit_code::kUsage.
 int refuse(const Program& p, std::string error, std::FILE* err = stderr);
 
 }  // namespace pc::command_line

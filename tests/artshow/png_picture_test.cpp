@@ -49,10 +49,10 @@ int run(std::vector<std::string> args, std::string& error) {
     for (const std::string& a : args) argv.push_back(a.c_str());
     const auto parsed = pc::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
     error = parsed.error;
-    if (parsed.action == pc::command_line::Action::usage_error) return 2;
+    if (parsed.action == pc::command_line::Action::usage_error) return pc::exit_code::kUsage;
     picture::Request r;
     error = picture::options(parsed, r);
-    if (!error.empty()) return 2;
+    if (!error.empty()) return pc::exit_code::kUsage;
     return picture::run(r, error);
 }
 
@@ -118,14 +118,14 @@ TEST(PngPicture, BadRequestsFailAndLeaveTheOutputAsItWas) {
     for (int i = 0; i < 100'100; ++i) tall += "x\r\n";
     dir.write("TALL.ANS", tall);
     for (const Case& c : std::vector<Case>{
-             {{"--png", "out.png", "A.ANS", "B.ANS"}, 2, "unexpected argument 'B.ANS'"},
-             {{"--png", "out.png"}, 2, "needs OUT FILE"},
-             {{"--png", "out.png", "GONE.ANS"}, 1, "GONE.ANS: No such file"},
-             {{"--png", "out.png", "sub"}, 1, "sub: not a regular file"},
-             {{"--png", "nodir/out.png", "A.ANS"}, 1, "nodir/out.png: No such file"},
-             {{"--png", "out.png", "A.ANS", "--mode", "7"}, 2, "0 to 6"},
-             {{"--png"}, 2, "needs OUT FILE"},
-             {{"--png", "out.png", "TALL.ANS"}, 1, "taller than 100000 rows"},
+             {{"--png", "out.png", "A.ANS", "B.ANS"}, pc::exit_code::kUsage, "unexpected argument 'B.ANS'"},
+             {{"--png", "out.png"}, pc::exit_code::kUsage, "needs OUT FILE"},
+             {{"--png", "out.png", "GONE.ANS"}, pc::exit_code::kNoPicture, "GONE.ANS: No such file"},
+             {{"--png", "out.png", "sub"}, pc::exit_code::kNoPicture, "sub: not a regular file"},
+             {{"--png", "nodir/out.png", "A.ANS"}, pc::exit_code::kNoPicture, "nodir/out.png: No such file"},
+             {{"--png", "out.png", "A.ANS", "--mode", "7"}, pc::exit_code::kUsage, "0 to 6"},
+             {{"--png"}, pc::exit_code::kUsage, "needs OUT FILE"},
+             {{"--png", "out.png", "TALL.ANS"}, pc::exit_code::kNoPicture, "taller than 100000 rows"},
          }) {
         dir.write("out.png", "precious");
         std::string error;

@@ -8,6 +8,7 @@
 #include "formrun/console/console_device.h"
 #include "pc/cp437.h"
 #include "pc/headless_host.h"
+#include "tests/support/corpus_dir.h"
 
 namespace con = formrun::console;
 using formrun::Error;
@@ -219,10 +220,10 @@ TEST_F(DeviceTest, AnsiScreenGolden) {
 // Real art from elsewhere: every file draws without touching memory past the
 // visible page and leaves the cursor on the screen.
 TEST_F(DeviceTest, CorpusDrawsInsideThePage) {
-    const std::filesystem::path corpus = std::filesystem::path(VORN_SOURCE_DIR) / "../shared/corpus";
-    if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    const test_support::CorpusDir corpus = test_support::find_corpus(VORN_SOURCE_DIR);
+    if (corpus.path.empty()) GTEST_SKIP() << corpus.why_not;
     int files = 0;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(corpus)) {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(corpus.path)) {
         if (!e.is_regular_file() || e.path().extension() == ".txt" || e.path().extension() == ".md")
             continue;
         m.video.fill(0xA5);

@@ -139,7 +139,7 @@ TEST(CommandLine, FinishWritesHelpAndVersionOnOutAndErrorsOnErr) {
     EXPECT_TRUE(v.out.ends_with("\n"));
 
     const Finished e = run_finish(parse_words({"--bogus"}));
-    EXPECT_EQ(e.code, 2);
+    EXPECT_EQ(e.code, pc::exit_code::kUsage);
     EXPECT_EQ(e.out, "");
     EXPECT_EQ(e.err, "prog: unknown option '--bogus'\n" + usage(kProgram));
 }
@@ -148,7 +148,7 @@ TEST(CommandLine, FinishFailsWhenTheHelpCannotBeWritten) {
     std::FILE* full = std::fopen("/dev/full", "w");
     if (!full) GTEST_SKIP() << "no /dev/full";
     std::FILE* err = std::tmpfile();
-    EXPECT_EQ(finish(kProgram, parse_words({"--help"}), full, err), 1);
+    EXPECT_EQ(finish(kProgram, parse_words({"--help"}), full, err), pc::exit_code::kCannotWrite);
     std::fclose(full);
     EXPECT_NE(slurp(err), "");
 }
