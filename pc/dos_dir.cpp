@@ -191,40 +191,141 @@ uint64_t alias_key(const AliasStem& st, size_t width) {
     return k;
 }
 
+// Only names with a '~' can be made again as an alias.
+bool looks_like_alias(const DosForm& f) { return std::find(f.begin(), f.begin() + 8, '~') != f.begin() + 8; }
+
+// The short names handed out in one directory during this run. A name stays
+// with the host name it was given to, gone or not, and is never made again
+// for another file: a program that kept a name from a listing must not open
+// another file through it after the first one is deleted or renamed. Only
+// names that an alias could look like are kept.
+struct Handed {
+    struct Rec {
+        uint32_t at = 0;  // host name in `names`, ended by a 0 byte
+        DosForm dos{};
+    };
+    std::string dir;  // the directory's real path, with its identity below
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string names;
+    std::vector<Rec> by_host;    // in the order of host names
+    std::vector<DosForm> forms;  // every name handed out, sorted
+
+    std::string_view host(const Rec& r) const { return {names.data() + r.at}; }
+
+    const DosForm* given(std::string_view h) const {
+        auto it = std::lower_bound(by_host.begin(), by_host.end(), h,
+                                   [&](const Rec& r, std::string_view x) { return host(r) < x; });
+        return it != by_host.end() && host(*it) == h ? &it->dos : nullptr;
+    }
+    bool reserved(const DosForm& f) const { return std::binary_search(forms.begin(), forms.end(), f); }
+
+    // Records what a listing handed out; a host name given another name
+    // (it lost its own to a clash) keeps the old one reserved too.
+    void record(const View& v) {
+        const size_t old = by_host.size();
+        auto at = [&](std::string_view h) {
+            return std::lower_bound(by_host.begin(), by_host.begin() + old, h,
+                                    [&](const Rec& r, std::string_view x) { return host(r) < x; });
+        };
+        auto known = [&](std::string_view h) {
+            auto it = at(h);
+            return it != by_host.begin() + old && host(*it) == h;
+        };
+        // Counted first, so that a hundred thousand aliases are not held twice
+        // over while the buffers grow.
+        size_t count = 0, bytes = 0;
+        for (const View::Item& i : v.items) {
+            if (!has_name(i) || !looks_like_alias(i.dos) || known(v.host(i))) continue;
+            ++count;
+            bytes += v.host(i).size() + 1;
+        }
+        by_host.reserve(old + count);
+        names.reserve(names.size() + bytes);
+        forms.reserve(forms.size() + count);
+        for (const View::Item& i : v.items) {
+            if (!has_name(i) || !looks_like_alias(i.dos)) continue;
+            std::string_view h = v.host(i);
+            if (auto it = at(h); it != by_host.begin() + old && host(*it) == h) {
+                if (it->dos == i.dos) continue;
+                it->dos = i.dos;
+            } else {
+                by_host.push_back({uint32_t(names.size()), i.dos});
+                names.append(h);
+                names.push_back('\0');
+            }
+            forms.push_back(i.dos);
+        }
+        std::sort(by_host.begin(), by_host.end(), [&](const Rec& a, const Rec& b) { return host(a) < host(b); });
+        std::sort(forms.begin(), forms.end());
+        forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
+    }
+};
+
 // Names that fit 8.3 keep them, the first in directory order winning; the
-// rest get the lowest free "~N" alias in directory order. Aliases of one width
-// and beginning are handed out in turn, so they are given a width at a time,
-// grouped by beginning: only names of real files can take their numbers
-// (aliases of other beginnings or widths never look alike).
-void name_items(View& v) {
+// rest get the lowest free "~N" alias in directory order. A name handed out
+// before in this run (`h`) stays where it is and is not made again. Aliases
+// of one width and beginning are handed out in turn, so they are given a
+// width at a time, grouped by beginning: only names of real files can take
+// their numbers (aliases of other beginnings or widths never look alike).
+void name_items(View& v, const Handed& h) {
     auto by_form = [&](uint32_t a, uint32_t b) {
         int c = std::memcmp(v.items[a].dos.data(), v.items[b].dos.data(), 11);
         return c < 0 || (c == 0 && a < b);
     };
-    std::vector<uint32_t> named;  // the items keeping their host names, by DOS name
+    auto drop_clashes = [&](std::vector<uint32_t>& ids, std::vector<uint32_t>& losers) {
+        std::sort(ids.begin(), ids.end(), by_form);
+        size_t kept = 0;
+        for (size_t k = 0; k < ids.size(); ++k) {
+            if (kept > 0 && v.items[ids[k]].dos == v.items[ids[kept - 1]].dos) {
+                v.items[ids[k]].dos[0] = 0;
+                losers.push_back(ids[k]);
+            } else {
+                ids[kept++] = ids[k];
+            }
+        }
+        ids.resize(kept);
+    };
+    std::vector<uint32_t> named;  // the items whose names are settled, by DOS name
     std::vector<uint32_t>& pending = v.by_dos;  // lent until the end
+    std::vector<uint32_t> fresh;  // names not handed out before
     for (uint32_t i = 0; i < v.items.size(); ++i) {
-        std::string_view h = v.host(v.items[i]);
-        if (fits_8_3(h) && dos_form(upper(h), v.items[i].dos)) named.push_back(i);
-        else pending.push_back(i);
-    }
-    std::sort(named.begin(), named.end(), by_form);
-    size_t kept = 0;
-    for (size_t k = 0; k < named.size(); ++k) {
-        if (kept > 0 && v.items[named[k]].dos == v.items[named[kept - 1]].dos) {
-            v.items[named[k]].dos[0] = 0;
-            pending.push_back(named[k]);
+        if (const DosForm* f = h.given(v.host(v.items[i]))) {
+            v.items[i].dos = *f;
+            named.push_back(i);
         } else {
-            named[kept++] = named[k];
+            fresh.push_back(i);
         }
     }
-    named.resize(kept);
+    drop_clashes(named, fresh);  // only by a host name that took a name as its own
+    std::sort(fresh.begin(), fresh.end());
+    const size_t given = named.size();
+    for (uint32_t i : fresh) {
+        std::string_view hn = v.host(v.items[i]);
+        DosForm& f = v.items[i].dos;
+        // A name of its own that a present file holds as its alias is that file's.
+        if (fits_8_3(hn) && dos_form(upper(hn), f) &&
+            !std::binary_search(named.begin(), named.begin() + given, i, [&](uint32_t a, uint32_t b) {
+                return std::memcmp(v.items[a].dos.data(), v.items[b].dos.data(), 11) < 0;
+            }))
+            named.push_back(i);
+        else {
+            f[0] = 0;
+            pending.push_back(i);
+        }
+    }
+    fresh = {};
+    std::vector<uint32_t> own(named.begin() + given, named.end());
+    named.resize(given);
+    drop_clashes(own, pending);
+    named.insert(named.end(), own.begin(), own.end());
+    std::sort(named.begin(), named.end(), by_form);
     std::sort(pending.begin(), pending.end());
     auto taken = [&](const DosForm& f) {
         auto it = std::lower_bound(named.begin(), named.end(), f, [&](uint32_t i, const DosForm& x) {
             return std::memcmp(v.items[i].dos.data(), x.data(), 11) < 0;
         });
-        return it != named.end() && v.items[*it].dos == f;
+        return (it != named.end() && v.items[*it].dos == f) || h.reserved(f);
     };
 
     // A nameless item holds its stem's key in its name field meanwhile
@@ -296,6 +397,22 @@ int64_t ns(const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_
 constexpr int64_t kRacyNs = 100'000'000;
 constexpr int64_t kRacyWholeSecondsNs = 3'000'000'000;
 
+// The names handed out in a directory, found by the directory's identity and
+// real path (a directory made where another was deleted starts afresh).
+Handed& handed_in(const std::string& dir, const struct stat& dst) {
+    static std::vector<std::unique_ptr<Handed>> dirs;  // the directories used in a run: few
+    std::string where;
+    if (!real_path(dir, where)) where = dir;
+    for (auto& h : dirs)
+        if (h->dev == dst.st_dev && h->ino == dst.st_ino && h->dir == where) return *h;
+    auto h = std::make_unique<Handed>();
+    h->dir = std::move(where);
+    h->dev = dst.st_dev;
+    h->ino = dst.st_ino;
+    dirs.push_back(std::move(h));
+    return *dirs.back();
+}
+
 std::shared_ptr<const View> read_view(const std::string& dir, const struct stat& dst, int& err) {
     const timespec started = now_real();
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
@@ -352,7 +469,9 @@ std::shared_ptr<const View> read_view(const std::string& dir, const struct stat&
         v->items[kept++] = it;
     }
     v->items.resize(kept);
-    name_items(*v);
+    Handed& h = handed_in(dir, dst);
+    name_items(*v, h);
+    h.record(*v);
 
     v->dev = dst.st_dev;
     v->ino = dst.st_ino;
@@ -444,15 +563,23 @@ const View::Item* match_component(const View& v, std::string_view c, std::string
                                    [&](const View::Item& i, std::string_view n) { return v.host(i) < n; });
         return it != v.items.end() && v.host(*it) == name ? &*it : nullptr;
     };
-    if (const View::Item* i = exact(c)) return i;
-    if (const View::Item* i = exact(host)) return i;
+    const View::Item* by_dos = nullptr;
     DosForm f;
     if (dos_form(upper(c), f)) {
         auto it = std::lower_bound(v.by_dos.begin(), v.by_dos.end(), f, [&](uint32_t i, const DosForm& x) {
             return std::memcmp(v.items[i].dos.data(), x.data(), 11) < 0;
         });
-        if (it != v.by_dos.end() && v.items[*it].dos == f) return &v.items[*it];
+        if (it != v.by_dos.end() && v.items[*it].dos == f) by_dos = &v.items[*it];
     }
+    // An alias a file holds is that file's, even when a file made later is
+    // spelled like it (that one was given another alias).
+    if (by_dos && !iequal(v.host(*by_dos), c)) {
+        const View::Item* e = exact(c);
+        if (e && e != by_dos) return by_dos;
+    }
+    if (const View::Item* i = exact(c)) return i;
+    if (const View::Item* i = exact(host)) return i;
+    if (by_dos) return by_dos;
     for (const View::Item& i : v.items) if (iequal(v.host(i), host)) return &i;
     return nullptr;
 }

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 
 namespace pc::store_watch {
@@ -20,10 +21,23 @@ void allow_writes() {
 
 struct sigaction g_next {};  // the handler for every other fault
 
+void install();
+
 // A store into watched memory: allowed, noted, and it goes through on return.
 // Any other fault goes to the handler before this one (it repeats on return).
+// A SIGSEGV sent by a process (kill, sigqueue, raise) repeats nothing: it is
+// raised again at once under the handler before this one, which usually ends
+// the program; should that handler return, the watch takes its place again.
 void on_fault(int, siginfo_t* info, void*) {
-    const auto a = reinterpret_cast<uintptr_t>(info ? info->si_addr : nullptr);
+    if (!info || info->si_code <= 0) {
+        const int saved_errno = errno;
+        sigaction(SIGSEGV, &g_next, nullptr);
+        raise(SIGSEGV);  // delivered before raise returns: this handler does not defer it
+        install();
+        errno = saved_errno;
+        return;
+    }
+    const auto a = reinterpret_cast<uintptr_t>(info->si_addr);
     const uintptr_t b = g_begin.load();
     if (b != 0 && a >= b && a < g_end.load()) {
         // mprotect is a plain system call, safe here although POSIX does not list it.

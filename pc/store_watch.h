@@ -2,7 +2,8 @@
 // change nothing visible (a drawing onto the same cell), by write-protecting
 // it: the first store faults once, writes are allowed again and it is noted.
 // One watch per process. Arming puts its SIGSEGV handler in front of the one
-// in place, which still gets every other fault.
+// in place, which still gets every other fault and every SIGSEGV sent by a
+// process.
 #pragma once
 
 #include "pc/machine.h"

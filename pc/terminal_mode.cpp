@@ -96,6 +96,9 @@ void on_job_signal(int sig) {
         raise_attention();
     } else if (sig == SIGCONT) {
         if (g.active && !g.taken) take_again();
+        // A terminal resized while the program was stopped sent its SIGWINCH
+        // to nobody: its size is taken again.
+        g.resized = 1;
         g.repaint = 1;
         raise_attention();
     } else if (sig == SIGTSTP) {

@@ -148,23 +148,34 @@ TEST_F(OnPty, SleepsToItsDeadlineAndShowsTheFrameBeforeALongOne) {
 }
 
 TEST(TerminalHost, TooSmallTerminalShowsANoticeUntilItGrows) {
-    Pty pty(70, 20);
-    ASSERT_GE(pty.slave, 0);
-    pc::Machine m;
-    auto host = open_host(pty, m);
-    ASSERT_TRUE(host);
-    pc::set_video_mode(m, 3, 80, 25);
-    m.video[0] = 'Q';
-    host->present();
-    std::string out = pty.drain();
-    EXPECT_NE(out.find("Terminal too small: 80x25 needed, have 70x20"), std::string::npos) << out;
-    EXPECT_EQ(out.find('Q'), std::string::npos);
+    // The size is taken again on a resize, and on the return from a stop,
+    // since a stopped program does not hear of a resize.
+    for (int sig : {SIGWINCH, SIGCONT}) {
+        SCOPED_TRACE(sig);
+        Pty pty(70, 20);
+        ASSERT_GE(pty.slave, 0);
+        pc::Machine m;
+        auto host = open_host(pty, m);
+        ASSERT_TRUE(host);
+        pc::set_video_mode(m, 3, 80, 25);
+        m.video[0] = 'Q';
+        host->present();
+        std::string out = pty.drain();
+        EXPECT_NE(out.find("Terminal too small: 80x25 needed, have 70x20"), std::string::npos) << out;
+        EXPECT_EQ(out.find('Q'), std::string::npos);
 
-    pty.resize(80, 25);
-    raise(SIGWINCH);
-    host->present();
-    EXPECT_NE(pty.drain().find('Q'), std::string::npos) << "the machine is shown again";
-    host->close();
+        pty.resize(80, 25);
+        raise(sig);
+        host->present();
+        EXPECT_NE(pty.drain().find('Q'), std::string::npos) << "the machine is shown again";
+
+        pty.resize(80, 24);
+        raise(sig);
+        host->present();
+        out = pty.drain();
+        EXPECT_NE(out.find("Terminal too small: 80x25 needed, have 80x24"), std::string::npos) << out;
+        host->close();
+    }
 }
 
 TEST(TerminalHost, RedirectedRunsOnPipesAndEndsClearlyWhenInputRunsOut) {
