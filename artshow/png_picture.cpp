@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "artshow/ansi_renderer.h"
+#include "artshow/sauce.h"
 #include "artshow/console/text_console.h"
 #include "artshow/video.h"
 #include "pc/colour.h"
+#include "pc/cp437.h"
 #include "pc/dos_file.h"
 #include "pc/headless_host.h"
 #include "pc/png.h"
@@ -22,6 +24,37 @@ bool blank_row(const uint8_t* row, int columns) {
     return true;
 }
 
+// What --sauce takes from the record besides the mode and --ice.
+struct Hints {
+    int dots = 0;
+    std::vector<pc::png::Text> text;
+};
+
+Hints follow_sauce(Request& r, std::string* notes) {
+    Hints h;
+    sauce::Result found;
+    auto note = [&](const std::string& s) {
+        if (notes) *notes += r.file + ": " + s + "\n";
+    };
+    if (!sauce::read_file(r.file, found).empty()) return h;   // the drawing says why
+    for (const std::string& p : found.problems) note("SAUCE record damaged: " + p);
+    if (!found.record) return h;
+    const sauce::Record& rec = *found.record;
+    if (sauce::ice(rec)) r.ice = true;
+    h.dots = sauce::letter_spacing(rec);
+    if (const int w = sauce::width(rec); w > 0 && !r.mode_given) {
+        r.mode = video::mode_for_columns(w);
+        if (video::mode_columns(r.mode) != w)
+            note("no screen mode has " + std::to_string(w) + " columns; drawing in mode " + std::to_string(r.mode) +
+                 " (" + std::to_string(video::mode_columns(r.mode)) + " columns)");
+    }
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"Title", &rec.title}, {"Author", &rec.author}, {"Group", &rec.group}};
+    for (const auto& [key, value] : fields)
+        if (!value->empty()) h.text.push_back({key, pc::cp437_to_utf8(*value)});
+    return h;
+}
+
 }  // namespace
 
 std::string options(const pc::command_line::Result& args, Request& r) {
@@ -36,12 +69,19 @@ std::string options(const pc::command_line::Result& args, Request& r) {
         const std::string_view n = g->args[0];
         if (n.size() != 1 || n[0] < '0' || n[0] > '6') return "--mode takes a mode table entry, 0 to 6";
         r.mode = uint8_t(n[0] - '0');
+        r.mode_given = true;
     }
-    if (!r.asked && (r.screen || r.mode != 0)) return "--screen and --mode go with --png";
+    r.ice = find(args, "--ice") != nullptr;
+    r.sauce = find(args, "--sauce") != nullptr;
+    if (!r.asked && (r.screen || r.mode_given)) return "--screen and --mode go with --png";
+    if (!r.asked && r.sauce) return "--sauce goes with --png";
     return "";
 }
 
-int run(const Request& r, std::string& error) {
+int run(const Request& req, std::string& error, std::string* notes) {
+    Request r = req;
+    Hints hints;
+    if (r.sauce) hints = follow_sauce(r, notes);
     const std::string& file = r.file;
     pc::dos::File in;
     if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
@@ -74,6 +114,8 @@ int run(const Request& r, std::string& error) {
     const int screen_rows = std::min<int>(v.row_limit - 1, m.rows);
     pc::raster::View view = pc::raster::view_of(m);
     view.cursor = false;
+    view.ice = r.ice;
+    view.dots = hints.dots;
     if (r.screen) {
         view.rows = m.rows;
     } else {
@@ -88,7 +130,7 @@ int run(const Request& r, std::string& error) {
         view.cells = row_at(first);
         view.rows = rows - first;
     }
-    if (std::string e = pc::png::save(view, r.out); !e.empty()) {
+    if (std::string e = pc::png::save(view, r.out, hints.text); !e.empty()) {
         error = r.out + ": " + e;
         return pc::exit_code::kNoPicture;
     }

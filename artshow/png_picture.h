@@ -16,6 +16,9 @@ struct Request {
     std::string file;                 // the art file to draw
     bool screen = false;              // --screen: the last screen only
     uint8_t mode = 0;                 // --mode N: mode table entry
+    bool mode_given = false;
+    bool ice = false;                 // --ice: bit 7 a bright background
+    bool sauce = false;               // --sauce: the file's SAUCE record's hints
 };
 
 // The request that --png OUT FILE, --screen and --mode N on the command line
@@ -24,7 +27,8 @@ std::string options(const pc::command_line::Result& args, Request& r);
 
 // Draws and writes the picture. Returns the exit code: 0, or
 // pc::exit_code::kNoPicture with the reason in `error` (OUT is then left as
-// it was).
-int run(const Request& r, std::string& error);
+// it was). `notes`: what --sauce could
+// not follow, lines for the user.
+int run(const Request& r, std::string& error, std::string* notes = nullptr);
 
 }  // namespace artshow::picture

@@ -13,8 +13,11 @@ inline constexpr auto kOptions = pc::command_line::join(pc::kWindowOptions, std:
     {"--png", "OUT FILE", "draw FILE at full speed and write the drawing as the PNG picture OUT"},
     {"--screen", "", "with --png: only the last screen, not the whole drawing"},
     {"--mode", "N", "with --png: draw in screen mode N of the mode table (0-6, default 0)"},
+    {"--ice", "", "with --png or --window: attribute bit 7 is a bright background, nothing blinks"},
+    {"--sauce", "", "with --png: follow FILE's SAUCE record (iCE colours, letter spacing, width)"},
+    {"--info", "FILE", "print the SAUCE record of FILE and exit"},
 }));
-static_assert(kOptions.size() == 5);
+static_assert(kOptions.size() == 8);
 
 inline constexpr pc::command_line::Program kProgram{
     "artshow",

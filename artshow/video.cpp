@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "artshow/data/data.h"
 
@@ -59,6 +60,19 @@ void init(Video& v, pc::Machine& m, console::TextConsole& con) {
 
 std::string_view mode_label(uint8_t screen_mode) {
     return screen_mode < kModeTable.size() ? kModeTable[screen_mode].label : std::string_view{};
+}
+
+uint8_t mode_columns(uint8_t screen_mode) {
+    return screen_mode < kModeTable.size() ? kModeTable[screen_mode].columns : 0;
+}
+
+uint8_t mode_for_columns(int columns) {
+    uint8_t best = 0;
+    for (uint8_t i = 1; i < kModeTable.size(); ++i) {
+        const int d = std::abs(kModeTable[i].columns - columns), was = std::abs(kModeTable[best].columns - columns);
+        if (d < was || (d == was && kModeTable[i].columns < kModeTable[best].columns)) best = i;
+    }
+    return best;
 }
 
 void set_mode(Video& v, uint8_t screen_mode) {

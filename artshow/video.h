@@ -30,6 +30,9 @@ void init(Video& v, pc::Machine& m, console::TextConsole& con);
 // The seven text modes, 0..6; labels are 11 characters. "" for an index past 6.
 inline constexpr uint8_t kModeCount = 7;
 std::string_view mode_label(uint8_t screen_mode);
+uint8_t mode_columns(uint8_t screen_mode);   // 0..6
+// The first mode with the column count nearest `columns` (the narrower on a tie).
+uint8_t mode_for_columns(int columns);
 
 void set_mode(Video& v, uint8_t screen_mode);   // 0..6
 void load_menu_font(Video& v);

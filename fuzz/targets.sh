@@ -5,7 +5,7 @@
 fuzz_corpus=${FUZZ_CORPUS:-${VORN_CORPUS:-../shared/corpus}}
 
 fuzz_targets=(renderer_fuzz terminal_fuzz script_fuzz console_device_fuzz cp437_fuzz
-  dos_dir_fuzz line_editor_fuzz formrun_menu_fuzz viewer_keys_fuzz)
+  dos_dir_fuzz line_editor_fuzz formrun_menu_fuzz viewer_keys_fuzz sauce_fuzz)
 
 # fuzz_options TARGET: the libFuzzer options the target needs besides time and runs.
 fuzz_options() {
@@ -15,6 +15,8 @@ fuzz_options() {
     cp437_fuzz) echo -max_len=256 "${common[@]}" ;;
     dos_dir_fuzz | viewer_keys_fuzz) echo -max_len=1024 "${common[@]}" ;;
     line_editor_fuzz) echo -max_len=1100 "${common[@]}" ;;
+    # A record with 255 comment lines and a little art before it.
+    sauce_fuzz) echo -max_len=17000 "${common[@]}" ;;
     *) echo -max_len=4096 "${common[@]}" ;;
   esac
 }
@@ -30,6 +32,14 @@ fuzz_seeds() {
       [ -d "$fuzz_corpus" ] || return 0
       while IFS= read -r -d '' f; do
         { printf '\0\0\0'; cat "$f"; } >"$dir/$i"
+        i=$((i + 1))
+      done < <(find "$fuzz_corpus" -type f \( -iname '*.ans' -o -iname '*.asc' \) -print0)
+      ;;
+    sauce_fuzz)
+      # The ends of the art files, where their records are.
+      [ -d "$fuzz_corpus" ] || return 0
+      while IFS= read -r -d '' f; do
+        tail -c 2048 "$f" >"$dir/$i"
         i=$((i + 1))
       done < <(find "$fuzz_corpus" -type f \( -iname '*.ans' -o -iname '*.asc' \) -print0)
       ;;

@@ -50,6 +50,9 @@ struct Machine {
     uint8_t cursor_col = 0;       // hardware cursor, 0-based as the BIOS keeps it
     uint8_t cursor_row = 0;
     uint8_t page = 0;
+    // INT 10h AX=1003h BL=0: attribute bit 7 selects backgrounds 8-15 and
+    // nothing blinks. Mode sets leave it: it stands for the user's --ice.
+    bool ice = false;
 
     // BIOS keyboard buffer: key words, scan code in the high byte, character low.
     std::deque<uint16_t> keys;

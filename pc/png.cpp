@@ -32,7 +32,7 @@ void on_warning(png_structp, png_const_charp) {}
 
 // A palette image of the sixteen colours, one cell row (16 lines) at a time.
 // Nothing with a destructor lives in this frame: libpng leaves it by longjmp.
-bool write_png(FILE* f, const raster::View& v, uint8_t* band, Writer& w) {
+bool write_png(FILE* f, const raster::View& v, uint8_t* band, png_text* text, int texts, Writer& w) {
     w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, on_error, on_warning);
     if (!w.png) return std::snprintf(w.message, sizeof w.message, "out of memory"), false;
     w.info = png_create_info_struct(w.png);
@@ -50,6 +50,7 @@ bool write_png(FILE* f, const raster::View& v, uint8_t* band, Writer& w) {
     for (int i = 0; i < 16; ++i)
         palette[i] = {png_byte(kVgaPalette[i] >> 16), png_byte(kVgaPalette[i] >> 8), png_byte(kVgaPalette[i])};
     png_set_PLTE(w.png, w.info, palette, 16);
+    if (texts > 0) png_set_text(w.png, w.info, text, texts);
     png_write_info(w.png, w.info);
     for (int row = 0; row < v.rows; ++row) {
         raster::draw_rows_indexed(v, row, 1, band, size_t(width));
@@ -60,7 +61,8 @@ bool write_png(FILE* f, const raster::View& v, uint8_t* band, Writer& w) {
 }
 
 // The picture into a new temporary file beside `near`; "" or the reason.
-std::string write_temp(const raster::View& v, const std::string& near, std::string& temp) {
+std::string write_temp(const raster::View& v, const std::string& near, std::string& temp,
+                       const std::vector<Text>& text = {}) {
     if (v.columns <= 0 || v.rows <= 0) return "nothing to draw";
     std::vector<char> name(near.begin(), near.end());
     for (char c : std::string_view(".XXXXXX")) name.push_back(c);
@@ -80,8 +82,18 @@ std::string write_temp(const raster::View& v, const std::string& near, std::stri
         return std::strerror(e);
     }
     std::vector<uint8_t> band(size_t(raster::width_of(v)) * raster::kCellHeight);
+    // iTXt: the texts are UTF-8, which tEXt (Latin-1) cannot hold.
+    std::vector<png_text> chunks(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        chunks[i].compression = PNG_ITXT_COMPRESSION_NONE;
+        chunks[i].key = const_cast<char*>(text[i].key.c_str());
+        chunks[i].text = const_cast<char*>(text[i].value.c_str());
+        chunks[i].itxt_length = text[i].value.size();
+        chunks[i].lang = nullptr;
+        chunks[i].lang_key = nullptr;
+    }
     Writer w;
-    const bool ok = write_png(f, v, band.data(), w);
+    const bool ok = write_png(f, v, band.data(), chunks.data(), int(chunks.size()), w);
     png_destroy_write_struct(&w.png, &w.info);
     std::string error = ok ? "" : w.message;
     if (std::fflush(f) != 0 && error.empty()) error = std::strerror(errno);
@@ -92,9 +104,9 @@ std::string write_temp(const raster::View& v, const std::string& near, std::stri
 
 }  // namespace
 
-std::string save(const raster::View& v, const std::string& path) {
+std::string save(const raster::View& v, const std::string& path, const std::vector<Text>& text) {
     std::string temp;
-    if (std::string e = write_temp(v, path, temp); !e.empty()) return e;
+    if (std::string e = write_temp(v, path, temp, text); !e.empty()) return e;
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         const int e = errno;
         ::unlink(temp.c_str());

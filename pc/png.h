@@ -3,15 +3,21 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "pc/rasterizer.h"
 
 namespace pc::png {
 
+// A text chunk: a keyword ("Title", "Author") and its UTF-8 text.
+struct Text {
+    std::string key, value;
+};
+
 // Writes the picture of `v` to `path`, replacing it. The file appears whole
 // or not at all: it is written beside `path` first and renamed. Returns "" or
 // what went wrong.
-std::string save(const raster::View& v, const std::string& path);
+std::string save(const raster::View& v, const std::string& path, const std::vector<Text>& text = {});
 
 // Writes the picture under the first free name "<prefix>NNNN.png" (0001 up),
 // never replacing a file. Sets `name` to the name used.

@@ -28,6 +28,7 @@ View view_of(const Machine& m, Phase phase) {
     }
     v.cursor = v.cursor_start <= v.cursor_end && v.cursor_col < v.columns && v.cursor_row < v.rows;
     v.phase = phase;
+    v.ice = m.ice;
     return v;
 }
 
@@ -40,7 +41,7 @@ static_assert(kIndices.size() == kVgaPalette.size());
 template <typename Pixel, size_t N>
 void rows(const View& v, int first, int count, Pixel* out, size_t stride,
           const std::array<Pixel, N>& colours) {
-    const int cw = cell_width(v.columns);
+    const int cw = cell_width_of(v);
     const uint8_t* glyphs = v.font->glyphs.data();
     for (int r = 0; r < count; ++r) {
         const int row = first + r;
@@ -48,9 +49,9 @@ void rows(const View& v, int first, int count, Pixel* out, size_t stride,
         Pixel* line0 = out + size_t(r) * kCellHeight * stride;
         for (int c = 0; c < v.columns; ++c, cell += 2) {
             const uint8_t ch = cell[0], attr = cell[1];
-            const Pixel bg = colours[attr_bg(attr)];
+            const Pixel bg = colours[v.ice ? attr >> 4 : attr_bg(attr)];
             const Pixel fg = colours[attr_fg(attr)];
-            const bool hidden = attr_blinks(attr) && !v.phase.text_shown;
+            const bool hidden = !v.ice && attr_blinks(attr) && !v.phase.text_shown;
             // Line-drawing glyphs C0h-DFh carry their eighth column into the ninth.
             const bool extend = cw == 9 && ch >= 0xC0 && ch <= 0xDF;
             const bool cursor_here = v.cursor && v.phase.cursor_shown && row == v.cursor_row &&

@@ -42,12 +42,15 @@ struct View {
     int cursor_col = 0, cursor_row = 0;   // from 0
     int cursor_start = 6, cursor_end = 7; // scan lines
     Phase phase;
+    bool ice = false;                 // bit 7: bright background, no blinking
+    int dots = 0;                     // letter width 8 or 9; 0: cell_width(columns)
 };
 
 // The visible page of `m` as the adapter shows it at `phase`.
 View view_of(const Machine& m, Phase phase = {});
 
-inline int width_of(const View& v) { return v.columns * cell_width(v.columns); }
+inline int cell_width_of(const View& v) { return v.dots != 0 ? v.dots : cell_width(v.columns); }
+inline int width_of(const View& v) { return v.columns * cell_width_of(v); }
 inline int height_of(const View& v) { return v.rows * kCellHeight; }
 
 // Cell rows [first, first + count) into `out` as 0x00RRGGBB, `stride` pixels

@@ -85,7 +85,7 @@ raster::View settle_phase(raster::View v, bool& blinks) {
     if (!v.cursor) v.phase.cursor_shown = true;
     blinks = false;
     const size_t cells = size_t(v.columns) * size_t(v.rows);
-    for (size_t i = 0; i < cells && !blinks; ++i) blinks = (v.cells[2 * i + 1] & 0x80) != 0;
+    for (size_t i = 0; i < cells && !blinks && !v.ice; ++i) blinks = (v.cells[2 * i + 1] & 0x80) != 0;
     if (!blinks) v.phase.text_shown = true;
     return v;
 }

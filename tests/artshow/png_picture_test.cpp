@@ -43,6 +43,39 @@ std::string slurp(const std::string& path) {
     return {std::istreambuf_iterator<char>(f), {}};
 }
 
+// The text chunks of a PNG file, "key=text" each, in file order.
+std::vector<std::string> png_texts(const std::string& path) {
+    const std::string b = slurp(path);
+    std::vector<std::string> out;
+    for (size_t at = 8; at + 12 <= b.size();) {
+        const size_t n = size_t(uint8_t(b[at])) << 24 | size_t(uint8_t(b[at + 1])) << 16 |
+                         size_t(uint8_t(b[at + 2])) << 8 | uint8_t(b[at + 3]);
+        const std::string type = b.substr(at + 4, 4), data = b.substr(at + 8, n);
+        if (type == "iTXt") {
+            // keyword 0, compressed flag, method, language 0, translated keyword 0, text
+            const size_t key_end = data.find('\0');
+            const size_t lang_end = data.find('\0', key_end + 3);
+            const size_t tkey_end = data.find('\0', lang_end + 1);
+            out.push_back(data.substr(0, key_end) + "=" + data.substr(tkey_end + 1));
+        }
+        at += 12 + n;
+    }
+    return out;
+}
+
+// An art file with a SAUCE record: `flags` and `width` as the record gives them.
+std::string with_sauce(const std::string& art, uint8_t flags, uint16_t width, const std::string& title) {
+    std::string r = "SAUCE00";
+    auto text = [&](std::string s, size_t n) { s.resize(n, ' '); r += s; };
+    text(title, 35), text("nb", 20), text("", 20), text("19940606", 8);
+    r += std::string("\0\0\0\0\x01\x01", 6);
+    r += char(width & 0xFF), r += char(width >> 8);
+    r += std::string(6, '\0');
+    r += '\0', r += char(flags);
+    r += std::string(22, '\0');
+    return art + "\x1a" + r;
+}
+
 // What main does with the command line, up to the picture's exit code.
 int run(std::vector<std::string> args, std::string& error) {
     std::vector<const char*> argv{"artshow"};
@@ -104,6 +137,44 @@ TEST(PngPicture, ScreenAndModeGiveTheLastScreenAtTheModesSize) {
     }
 }
 
+TEST(PngPicture, SauceGivesModeLetterSpacingAndTextChunks) {
+    struct Case {
+        std::string file;
+        std::vector<std::string> extra;
+        int width;
+        std::vector<std::string> texts;
+        std::string note;
+    };
+    test_support::WorkDir dir;
+    dir.write("WIDE.ANS", with_sauce("wide", 0x02, 100, "Caf\x82"));   // 8 dots, 100 columns
+    dir.write("ODD.ANS", with_sauce("odd", 0x00, 90, ""));
+    dir.write("PLAIN.ANS", "plain");
+    for (const Case& c : std::vector<Case>{
+             {"WIDE.ANS", {}, 800, {"Title=Café", "Author=nb"}, ""},
+             {"WIDE.ANS", {"--mode", "5"}, 1056, {"Title=Café", "Author=nb"}, ""},   // --mode wins over the width
+             {"ODD.ANS", {}, 720, {"Author=nb"}, "ODD.ANS: no screen mode has 90 columns; drawing in mode 0 (80 columns)\n"},
+             {"PLAIN.ANS", {}, 720, {}, ""},
+         }) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> args{"--sauce", "--png", "out.png", c.file, "--screen"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        std::vector<const char*> argv{"artshow"};
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        const auto parsed = pc::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
+        picture::Request r;
+        ASSERT_EQ(picture::options(parsed, r), "");
+        std::string error, notes;
+        ASSERT_EQ(picture::run(r, error, &notes), 0) << error;
+        EXPECT_EQ(read_png("out.png").width, c.width);
+        EXPECT_EQ(png_texts("out.png"), c.texts);
+        EXPECT_EQ(notes, c.note);
+    }
+    std::string error;
+    ASSERT_EQ(run({"--png", "out.png", "WIDE.ANS", "--screen"}, error), 0) << error;
+    EXPECT_EQ(read_png("out.png").width, 720) << "without --sauce the record changes nothing";
+    EXPECT_TRUE(png_texts("out.png").empty());
+}
+
 TEST(PngPicture, BadRequestsFailAndLeaveTheOutputAsItWas) {
     struct Case {
         std::vector<std::string> args;
@@ -125,6 +196,7 @@ TEST(PngPicture, BadRequestsFailAndLeaveTheOutputAsItWas) {
              {{"--png", "nodir/out.png", "A.ANS"}, pc::exit_code::kNoPicture, "nodir/out.png: No such file"},
              {{"--png", "out.png", "A.ANS", "--mode", "7"}, pc::exit_code::kUsage, "0 to 6"},
              {{"--png"}, pc::exit_code::kUsage, "needs OUT FILE"},
+             {{"--sauce"}, pc::exit_code::kUsage, "--sauce goes with --png"},
              {{"--png", "out.png", "TALL.ANS"}, pc::exit_code::kNoPicture, "taller than 100000 rows"},
          }) {
         dir.write("out.png", "precious");

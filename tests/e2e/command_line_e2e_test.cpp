@@ -79,6 +79,25 @@ TEST(CommandLineE2E, BothPrograms) {
     }
 }
 
+TEST(CommandLineE2E, ArtshowInfo) {
+    e2e::TempDir dir;
+    dir.write("PLAIN.ANS", "plain\x1a");
+    const Case cases[] = {
+        {{"--info", "PLAIN.ANS"}, 0, "no SAUCE record\n", ""},
+        {{"--info", "GONE.ANS"}, 66, "", "artshow: GONE.ANS: No such file or directory\n"},
+        {{"--info", "."}, 66, "", "artshow: .: not a regular file\n"},
+        {{"--info", "PLAIN.ANS", "--window"}, 64, "", "artshow: --info goes alone\n"},
+        {{"--ice"}, 64, "", "artshow: --ice goes with --png or --window\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.at(1 % c.args.size()));
+        const Ran r = run(dir, "artshow", c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.out, c.out_starts);
+        EXPECT_TRUE(r.err.starts_with(c.err_starts)) << r.err;
+    }
+}
+
 TEST(CommandLineE2E, HelpNamesTheKeysOfEveryScreen) {
     e2e::TempDir dir;
     const Ran f = run(dir, "formrun", {"--help"});

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "pc/colour.h"
 #include "pc/rasterizer.h"
 #include "pc/rom_font.h"
 
@@ -98,6 +99,42 @@ TEST(Rasterizer, BlinkingCellsHideTheirGlyphInTheOffPhaseOverADarkBackground) {
     Picture steady(0xDB, 0x7C);
     steady.draw({.text_shown = false});
     EXPECT_EQ(steady.at(3, 5), 0xFF5555u) << "without bit 7 nothing blinks";
+}
+
+TEST(Rasterizer, IceTurnsBit7IntoTheBrightBackgroundInBothPhases) {
+    // Half block: the left half shows the glyph's colour, the right the background.
+    for (int n = 0; n < 8; ++n) {
+        Picture p(0xDD, uint8_t(0x80 | n << 4 | 0x0F));
+        p.m.ice = true;
+        for (const bool shown : {true, false}) {
+            p.draw({.text_shown = shown});
+            EXPECT_EQ(p.at(2, 5), 0xFFFFFFu) << "glyph kept, bg " << n << " shown " << shown;
+            EXPECT_EQ(p.at(6, 5), pc::kVgaPalette[8 + n]) << "bg " << n << " shown " << shown;
+        }
+    }
+    Picture plain(0xDD, 0x1F);
+    plain.m.ice = true;
+    plain.draw();
+    EXPECT_EQ(plain.at(6, 5), 0x0000AAu) << "without bit 7 the dark background stays";
+}
+
+TEST(Rasterizer, LetterSpacingOverridesTheModesCellWidth) {
+    struct Case {
+        int columns, dots, width;
+    };
+    for (const Case& c : std::to_array<Case>({{80, 0, 720}, {80, 8, 640}, {132, 0, 1056}, {132, 9, 1188}})) {
+        pc::Machine m;
+        pc::set_video_mode(m, 0x03, uint8_t(c.columns), 25);
+        m.video[0] = 0xC4, m.video[1] = 0x0F;   // a line glyph: the ninth dot repeats the eighth
+        raster::View v = raster::view_of(m);
+        v.dots = c.dots;
+        raster::Image img;
+        raster::draw(v, img);
+        EXPECT_EQ(img.width, c.width) << c.columns << " columns, dots " << c.dots;
+        if (raster::cell_width_of(v) == 9) {
+            EXPECT_EQ(img.pixels[size_t(7) * img.width + 8], 0xFFFFFFu);
+        }
+    }
 }
 
 TEST(Rasterizer, BlinkClockIs16FramesOnAnd16OffCursorTwiceAsFast) {
