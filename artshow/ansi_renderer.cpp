@@ -293,10 +293,9 @@ RenderResult draw(State& s, Source& in, uint8_t speed) {
     }
     s.col = col, s.row = row;
     if (in.error != 0) return {in.error, runtime_error(in.error, "0002:0002")};
-    if (v.scrolled_off) return {};   // a picture of the drawing: no prompt
-
     ++s.row;
     video::write_cell(v, s.col, s.row, 0, ' ');
+    if (v.scrolled_off) return {};   // a picture of the drawing as it ends: no prompt
     const auto prompt_col = uint8_t(40 - kPrompt.size() / 2);
     s.col = prompt_col;
     s.row = uint8_t(v.row_limit - 1);

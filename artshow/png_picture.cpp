@@ -104,13 +104,9 @@ int run(const Request& req, std::string& error, std::string* notes) {
         error = file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")";
         return pc::exit_code::kNoPicture;
     }
-    if (cells.size() > video::kMaxScrolledOffRows * 2 * size_t(m.columns) && !r.screen) {
-        error = file + ": the drawing is taller than " + std::to_string(video::kMaxScrolledOffRows) +
-                " rows; --screen gives its last screen";
-        return pc::exit_code::kNoPicture;
-    }
     // The drawing rows on screen: above the scroll row, within the page.
     const int columns = m.columns;
+    const size_t row_bytes = 2 * size_t(columns);
     const int screen_rows = std::min<int>(v.row_limit - 1, m.rows);
     pc::raster::View view = pc::raster::view_of(m);
     view.cursor = false;
@@ -119,19 +115,26 @@ int run(const Request& req, std::string& error, std::string* notes) {
     if (r.screen) {
         view.rows = m.rows;
     } else {
-        cells.insert(cells.end(), m.video.data(), m.video.data() + 2 * size_t(columns) * screen_rows);
-        auto row_at = [&](int r) { return cells.data() + 2 * size_t(columns) * r; };
-        int rows = int(cells.size() / (2 * size_t(columns)));
+        const bool store_full = cells.size() >= video::kScrolledOffStore * row_bytes;
+        cells.insert(cells.end(), m.video.data(), m.video.data() + row_bytes * screen_rows);
+        auto row_at = [&](size_t r) { return cells.data() + row_bytes * r; };
+        size_t rows = cells.size() / row_bytes;
         while (rows > 1 && blank_row(row_at(rows - 1), columns)) --rows;
         // Drawing starts on the last row and scrolls up: the blank screen
         // above that row is not part of it, unless the art moved up into it.
-        int first = 0;
-        while (first < v.row_limit - 2 && first < rows - 1 && blank_row(row_at(first), columns)) ++first;
+        size_t first = 0;
+        while (first + 2 < v.row_limit && first + 1 < rows && blank_row(row_at(first), columns)) ++first;
+        if (store_full || rows - first > video::kMaxScrolledOffRows) {
+            error = file + ": the drawing is taller than " + std::to_string(video::kMaxScrolledOffRows) +
+                    " rows; --screen gives its last screen";
+            return pc::exit_code::kNoPicture;
+        }
         view.cells = row_at(first);
-        view.rows = rows - first;
+        view.rows = int(rows - first);
     }
+    const std::string out = r.out == "-" ? "standard output" : r.out;
     if (std::string e = pc::png::save(view, r.out, hints.text); !e.empty()) {
-        error = r.out + ": " + e;
+        error = out + ": " + e;
         return pc::exit_code::kNoPicture;
     }
     return 0;

@@ -117,7 +117,7 @@ void scroll_window_up(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, 
 }
 
 void scroll_at_row_limit(Video& v, uint8_t& row) {
-    if (v.scrolled_off && v.scrolled_off->size() <= kMaxScrolledOffRows * 2 * size_t(v.columns)) {
+    if (v.scrolled_off && v.scrolled_off->size() < kScrolledOffStore * 2 * size_t(v.columns)) {
         const uint8_t* top = v.m->video.data();
         v.scrolled_off->insert(v.scrolled_off->end(), top, top + 2 * size_t(v.columns));
     }

@@ -22,8 +22,11 @@ struct Video {
     // top are kept here, and the renderer ends before its closing prompt.
     std::vector<uint8_t>* scrolled_off = nullptr;
 };
-// Rows kept at most; one more means the drawing ran past them.
+// The tallest picture of a drawing, in rows. The blank screen above a drawing
+// that starts on the last row scrolls off first and is dropped later, so up
+// to a screen more is kept; a full store means the drawing ran past them.
 inline constexpr size_t kMaxScrolledOffRows = 100'000;
+inline constexpr size_t kScrolledOffStore = kMaxScrolledOffRows + 256;
 
 void init(Video& v, pc::Machine& m, console::TextConsole& con);
 

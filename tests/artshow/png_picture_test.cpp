@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "artshow/usage.h"
+#include "artshow/ansi_renderer.h"
 #include "artshow/png_picture.h"
+#include "artshow/usage.h"
+#include "artshow/video.h"
+#include "pc/headless_host.h"
 #include "pc/rasterizer.h"
 #include "pc/rom_font.h"
 #include "tests/support/support.h"
@@ -186,7 +189,7 @@ TEST(PngPicture, BadRequestsFailAndLeaveTheOutputAsItWas) {
     dir.write("B.ANS", "b");
     dir.write("sub/C.ANS", "c");
     std::string tall;
-    for (int i = 0; i < 100'100; ++i) tall += "x\r\n";
+    for (int i = 0; i < 100'001; ++i) tall += "x\r\n";
     dir.write("TALL.ANS", tall);
     for (const Case& c : std::vector<Case>{
              {{"--png", "out.png", "A.ANS", "B.ANS"}, pc::exit_code::kUsage, "unexpected argument 'B.ANS'"},
@@ -205,9 +208,112 @@ TEST(PngPicture, BadRequestsFailAndLeaveTheOutputAsItWas) {
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
         EXPECT_EQ(slurp("out.png"), "precious") << c.says;
     }
-    size_t files = 0;
+    size_t files = 0;   // the art, and out.png
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
     EXPECT_EQ(files, 4u) << "no temporary file is left behind";
+}
+
+// The screen at the closing prompt, taken at the prompt's first wait.
+struct PromptHost : pc::HeadlessHost {
+    explicit PromptHost(pc::Machine& m) : HeadlessHost(m), m(m) {}
+    pc::Machine& m;
+    std::vector<uint8_t> screen;
+    void sleep_until_us(uint64_t t) override {
+        if (screen.empty()) screen.assign(m.video.begin(), m.video.begin() + 2 * m.columns * m.rows);
+        HeadlessHost::sleep_until_us(t);
+    }
+};
+
+TEST(PngPicture, ScreenIsWhatTheViewerShowsAtThePrompt) {
+    struct Case {
+        const char* what;
+        std::string art;
+        uint8_t mode;
+    } cases[] = {
+        {"lines ending with a line break", numbered_lines(30), 0},
+        {"a last line without one", numbered_lines(29) + "\x1b[1;36mlast", 0},
+        {"a drawing that ends above the last row", "\x1b[2J\x1b[25;1HBOTTOM\x1b[2;5Htop", 0},
+        {"EGA(80x60)", numbered_lines(70), 1},
+    };
+    for (const Case& c : cases) {
+        test_support::WorkDir dir;
+        dir.write("ART.VOR", c.art);
+        // What the viewer shows, drawn with the prompt up to its first wait.
+        pc::Machine m;
+        PromptHost host{m};
+        host.poll_cost_us = 0;
+        host.pause_ms(1);
+        host.key(' ');
+        artshow::console::TextConsole con;
+        artshow::console::init(con, m);
+        con.attr = 0x00;
+        artshow::video::Video v;
+        artshow::video::init(v, m, con);
+        artshow::ansi::render(v, "ART.VOR", c.mode, 0);
+        ASSERT_FALSE(host.screen.empty()) << c.what;
+        pc::raster::View shown = pc::raster::view_of(m);
+        shown.cells = host.screen.data();
+        shown.cursor = false;
+        pc::raster::Image want;
+        pc::raster::draw(shown, want);
+
+        std::string error;
+        ASSERT_EQ(run({"--png", "out.png", "ART.VOR", "--screen", "--mode", std::to_string(c.mode)}, error), 0)
+            << error;
+        const Decoded got = read_png("out.png");
+        ASSERT_EQ(got.width, want.width) << c.what;
+        ASSERT_EQ(got.height, want.height) << c.what;
+        // Every pixel but the prompt's own text (columns 28 to 52 of the
+        // prompt row), which the picture leaves as the drawing left it.
+        const int prompt_top = (v.row_limit - 2) * 16;
+        int wrong = 0, first_wrong_y = -1;
+        for (int y = 0; y < got.height; ++y)
+            for (int x = 0; x < got.width; ++x) {
+                if (y >= prompt_top && y < prompt_top + 16 && x >= 27 * 9 && x < 52 * 9) continue;
+                if (got.at(x, y) != want.pixels[size_t(y) * want.width + x] && wrong++ == 0) first_wrong_y = y;
+            }
+        EXPECT_EQ(wrong, 0) << c.what << ": first on cell row " << first_wrong_y / 16 + 1;
+        for (int y = prompt_top; y < prompt_top + 16; ++y)
+            for (int x = 27 * 9; x < 52 * 9; ++x) ASSERT_EQ(got.at(x, y), 0u) << c.what << ": the prompt is not drawn";
+    }
+}
+
+// Height of a PNG, read line by line under limits as high as PNG allows.
+int png_height(const std::string& path, bool& last_row_lit) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    int height = 0;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, f);
+        png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+        png_read_info(png, info);
+        const int h = int(png_get_image_height(png, info));
+        std::vector<uint8_t> line(png_get_rowbytes(png, info));
+        last_row_lit = false;
+        for (int y = 0; y < h; ++y) {
+            png_read_row(png, line.data(), nullptr);
+            if (y >= h - 16)
+                for (uint8_t px : line) last_row_lit |= px != 0;
+        }
+        height = h;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return height;
+}
+
+TEST(PngPicture, TheTallestDrawingIsWrittenWhole) {
+    test_support::WorkDir dir;
+    std::string tall;
+    for (size_t i = 0; i < artshow::video::kMaxScrolledOffRows; ++i) tall += "x\r\n";
+    dir.write("TALL.ANS", tall);
+    std::string error;
+    ASSERT_EQ(run({"--png", "out.png", "TALL.ANS"}, error), 0) << error;
+    bool lit = false;
+    EXPECT_EQ(png_height("out.png", lit), int(artshow::video::kMaxScrolledOffRows) * 16);
+    EXPECT_TRUE(lit) << "the last line is the picture's last row";
 }
 
 }  // namespace
