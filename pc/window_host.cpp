@@ -239,7 +239,10 @@ void WindowHost::present(Machine& m) {
                 for (int c = 0; c < v.columns && !dirty[size_t(r)]; ++c)
                     if (v.cells[r * row_bytes + 2 * c + 1] & 0x80) dirty[size_t(r)] = 1;
     }
-    if (std::find(dirty.begin(), dirty.end(), 1) == dirty.end()) return;
+    if (std::find(dirty.begin(), dirty.end(), 1) == dirty.end()) {
+        note(pacing::Kind::Unchanged, now);
+        return;
+    }
     // A blink turning is no sign of life: only a changed screen keeps the program awake.
     if (content) note(pacing::Kind::Drawn, now);
     shown_cells_.assign(v.cells, v.cells + bytes);
