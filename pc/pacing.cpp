@@ -9,7 +9,8 @@ Result next(const State& s, const Event& e) {
     State& n = r.state;
     switch (e.kind) {
     case Kind::Key:
-        n.answer_until_us = e.now_us + kAnswerUs;
+        // Through the next frame's time: a frame just shown holds the answer back till then.
+        n.answer_until_us = std::max(e.now_us, s.next_frame_us) + kAnswerUs;
         [[fallthrough]];
     case Kind::Drawn:
     case Kind::Sleep:

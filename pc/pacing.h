@@ -13,8 +13,9 @@ inline constexpr uint64_t kFrameUs = 16'667;     // at most ~60 frames a second
 // A look that found nothing new to show spends no frame: the next look may
 // come this soon, so a key's answer goes out as soon as it is drawn.
 inline constexpr uint64_t kLookUs = 1'000;
-// After a key every key test comes to the host for this long, so that the
-// answer is seen as soon as it is drawn, not on the watcher's next tick.
+// After a key every key test comes to the host for this long (past the next
+// frame's time), so that the answer is seen as soon as it is drawn, not on the
+// watcher's next tick.
 inline constexpr uint64_t kAnswerUs = 4'000;
 inline constexpr uint64_t kWatchUs = 4'000;      // this long without activity: watch for stores
 inline constexpr uint64_t kQuietUs = 8'000;      // ... and this long: idle, nap

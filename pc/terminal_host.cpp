@@ -310,6 +310,7 @@ void TerminalHost::kick_watcher() {
 bool TerminalHost::wait_key() {
     day_reads_.same = 0;
     present();
+    set_stay(true);  // it blocks on the input itself
     while (m_.keys.empty()) {
         if (in_eof_) return give_up();
         int timeout = -1;
@@ -340,9 +341,13 @@ void TerminalHost::sleep_until_us(uint64_t t) {
     note(pacing::Kind::Sleep, now);
     // A long sleep shows everything first; short ones leave it to the next due frame.
     if (t > now + kFrameUs || now >= pace_.next_frame_us) present();
+    // Nothing to tick for while it sleeps: the first key test after it comes here instead.
+    const bool long_sleep = t >= now + pacing::kTickUs;
+    if (long_sleep) set_stay(true);
     while (!host_clock::sleep_until_ns(epoch_ns_ + t * 1000)) {
         if (terminal_mode::signalled()) present();
     }
+    if (long_sleep) attention_.store(true, std::memory_order_relaxed);
     service(clock_us());
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -44,8 +47,10 @@ TEST(Pacing, Transitions) {
          {1'000'000'000, 0, 0, true, false}, {false, false, pc::pacing::kMaxNapUs, false, true}},
         {"clock reads nap less", {1'000'000, 0, 0, true, false}, Kind::ClockRead, 7 * kQuiet,
          {1'000'000, 0, 0, true, false}, {false, false, pc::pacing::kClockNapUs, false, true}},
-        {"a key ends idleness; its answer is looked for", {500, 0, 0, true, false}, Kind::Key, 400,
-         {500, 400, 400 + kAnswer, false, false}, {}},
+        {"a key ends idleness; its answer is looked for", {100, 0, 0, true, false}, Kind::Key, 400,
+         {100, 400, 400 + kAnswer, false, false}, {}},
+        {"past the next frame's time", {500, 0, 0, true, false}, Kind::Key, 400,
+         {500, 400, 500 + kAnswer, false, false}, {}},
         {"on every key test meanwhile", {1'000'000, 400, 400 + kAnswer, false, false}, Kind::KeyTest, 500,
          {1'000'000, 400, 400 + kAnswer, false, false}, {false, false, 0, false, true}},
         {"until its time is over", {1'000'000, 2000, 400 + kAnswer, false, false}, Kind::KeyTest, 400 + kAnswer,
@@ -114,6 +119,108 @@ TEST(Pacing, ADrawingIsNeverIdle) {
         if (r.step.watch) r = pc::pacing::next(r.state, {Kind::Drawn, t + 1});
         ASSERT_EQ(r.step.nap_us, 0u) << t;
         s = r.state;
+    }
+}
+
+// The terminal host's loop on a virtual clock. The program's key tests read
+// memory only and reach the host while attention is raised: by the watcher
+// (on input, and on its tick as the policy chooses it from the flag the
+// program's thread owns) or kept raised by the host itself. The program draws
+// its answer a while after it reads a key.
+class Loop {
+public:
+    explicit Loop(uint64_t answer_us) : answer_us_(answer_us) {}
+
+    // Runs until `until`, with keys arriving at the given times; the longest
+    // time from a key to the frame that shows its answer, if every answer was shown.
+    uint64_t run(const std::vector<uint64_t>& keys, uint64_t until) {
+        size_t next_key = 0;
+        while (now_ < until) {
+            const uint64_t key_at = next_key < keys.size() ? keys[next_key] : UINT64_MAX;
+            if (!attention_) {
+                // Memory-only key tests until the watcher wakes or an answer is drawn.
+                const auto drawing = std::upper_bound(drawn_.begin(), drawn_.end(), now_);
+                now_ = std::min({tick_at_, key_at, drawing != drawn_.end() ? *drawing : UINT64_MAX});
+                if (now_ == tick_at_ || now_ == key_at) watcher_wakes();
+                continue;
+            }
+            attention_ = false;
+            if (key_at <= now_) {
+                ++next_key;
+                deliver();
+                continue;
+            }
+            const pc::pacing::Result r = pc::pacing::next(pace_, {Kind::KeyTest, now_});
+            pace_ = r.state;
+            if (r.step.show) present();
+            if (r.step.nap_us != 0) {
+                now_ = std::min(now_ + r.step.nap_us, key_at);  // input ends a nap
+                if (now_ == key_at) {
+                    ++next_key;
+                    watcher_wakes();
+                    deliver();
+                    continue;
+                }
+            }
+            set_stay(r.step.stay);
+            if (stay_) attention_ = true;
+            now_ += 1;  // the next key test
+        }
+        return shown_answers_ == keys.size() ? worst_ : UINT64_MAX;
+    }
+
+private:
+    void watcher_wakes() {
+        attention_ = true;
+        tick_at_ = now_ + pc::pacing::watcher_tick_us(stay_);
+    }
+    void set_stay(bool on) {
+        if (on == stay_) return;
+        stay_ = on;
+        if (!on) watcher_wakes();  // the kick
+    }
+    void deliver() {
+        pace_ = pc::pacing::next(pace_, {Kind::Key, now_}).state;
+        set_stay(false);
+        drawn_.push_back(now_ + answer_us_);
+        key_at_.push_back(now_);
+        now_ += 1;
+    }
+    void present() {
+        const auto drawn = std::upper_bound(drawn_.begin(), drawn_.end(), now_);
+        if (drawn != drawn_.begin()) {
+            const auto n = drawn - drawn_.begin();
+            worst_ = std::max(worst_, now_ - key_at_.front());
+            shown_answers_ += size_t(n);
+            drawn_.erase(drawn_.begin(), drawn);
+            key_at_.erase(key_at_.begin(), key_at_.begin() + n);
+            pace_ = pc::pacing::next(pace_, {Kind::Shown, now_}).state;
+            pace_ = pc::pacing::next(pace_, {Kind::Drawn, now_}).state;
+        } else {
+            pace_ = pc::pacing::next(pace_, {Kind::Shown, now_}).state;
+            pace_ = pc::pacing::next(pace_, {Kind::Unchanged, now_}).state;
+        }
+    }
+
+    uint64_t answer_us_;
+    uint64_t now_ = 0, tick_at_ = 0, worst_ = 0;
+    std::vector<uint64_t> drawn_, key_at_;  // the answers not shown yet: when drawn, and their keys
+    size_t shown_answers_ = 0;
+    bool attention_ = true, stay_ = false;
+    pc::pacing::State pace_{};
+};
+
+// Whatever the pause since the last key was answered, the first key after
+// start included, a key's answer is shown within a frame of the key: keys
+// landing in every phase of the naps, the watcher's ticks and the idle waits.
+TEST(Pacing, EveryKeyIsAnsweredWithinAFrame) {
+    for (const uint64_t answer_us : {0u, 300u, 3'000u, 12'000u}) {
+        std::vector<uint64_t> keys;
+        uint64_t t = 0;
+        for (uint64_t pause = 37; pause < 2'000'000; pause = pause * 7 / 4 + 113) keys.push_back(t += kFrame + pause);
+        for (uint64_t pause = 2'000'000; pause > 37; pause = pause * 4 / 7) keys.push_back(t += kFrame + pause);
+        SCOPED_TRACE(answer_us);
+        EXPECT_LE(Loop(answer_us).run(keys, t + 3'000'000), kFrame);
     }
 }
 
