@@ -24,8 +24,6 @@ namespace {
 
 using pacing::kFrameUs;
 constexpr uint64_t kInputEveryUs = 1'000;  // how often polls look at stdin when no watcher does
-constexpr int kTickMs = 4;                 // the watcher's tick: key tests see the clock this often
-constexpr int kIdleTickMs = 500;           // ... and while the program is idle
 
 TerminalHost* g_host = nullptr;
 
@@ -112,10 +110,9 @@ void TerminalHost::watch_input() {
     bool look = true;
     while (!stop_.load()) {
         pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {look ? in_fd_ : -1, POLLIN, 0}};
-        // Attention still raised: the program is idle and comes by itself; it
-        // kicks this thread when it runs again.
-        const bool idle = attention_.load(std::memory_order_relaxed);
-        const int r = ::poll(fds, 2, idle ? kIdleTickMs : kTickMs);
+        // Read after the kick that changed it is pending, so a change is never slept through.
+        const bool stay = stay_.load(std::memory_order_relaxed);
+        const int r = ::poll(fds, 2, int(pacing::watcher_tick_us(stay) / 1000));
         if (stop_.load()) return;
         if (r > 0 && (fds[0].revents & POLLIN)) {
             uint64_t n;
@@ -181,6 +178,7 @@ void TerminalHost::present() {
     const Seen seen{m_.columns, m_.rows, m_.cursor_col, m_.cursor_row, m_.cursor_start, m_.cursor_end, m_.font};
     if (renderer_.valid && seen == seen_ && seen_video_.size() == bytes &&
         std::memcmp(seen_video_.data(), m_.video.data(), bytes) == 0) {
+        note(pacing::Kind::Unchanged, now);
         ring_due_bell();
         return;
     }
@@ -194,7 +192,7 @@ void TerminalHost::present() {
     } else {
         changed = render_frame(renderer_, m_, out_buf_);
     }
-    if (changed) note(pacing::Kind::Drawn, now);
+    note(changed ? pacing::Kind::Drawn : pacing::Kind::Unchanged, now);
     if (bell_due_) out_buf_ += '\a';
     bell_due_ = false;
     if (!out_buf_.empty()) write_out(out_buf_);
@@ -262,7 +260,7 @@ bool TerminalHost::pace(pacing::Kind kind, uint64_t now) {
         gave_up_ = true;
         return false;
     }
-    if (r.step.nap_us == 0) return false;
+    if (r.step.nap_us == 0) return r.step.stay;
     int ms = int((r.step.nap_us + 999) / 1000);
     if (decoder_pending(decoder_)) ms = 1;  // a lone Esc is due soon
     take_input(ms);
@@ -276,15 +274,16 @@ bool TerminalHost::poll() {
     day_reads_.same = 0;
     const uint64_t now = clock_us();
     service(now);
-    if (!m_.keys.empty()) return true;
-    const bool napped = pace(pacing::Kind::KeyTest, now);
+    if (!m_.keys.empty()) {
+        set_stay(false);  // it answers the key now: frames come on the watcher's tick
+        return true;
+    }
+    const bool stay = pace(pacing::Kind::KeyTest, now);
     if (gave_up_) return give_up();
     // While idle, or while a lone Esc waits for its quiet time, every key
     // test comes here; otherwise only when the watcher raises attention.
-    const bool keep = napped || decoder_pending(decoder_) || pace_.watching;
-    if (keep) attention_.store(true, std::memory_order_relaxed);
-    else if (kept_raised_) kick_watcher();  // back to its short tick
-    kept_raised_ = keep;
+    set_stay(m_.keys.empty() && (stay || decoder_pending(decoder_)));
+    if (stay_.load(std::memory_order_relaxed)) attention_.store(true, std::memory_order_relaxed);
     return true;
 }
 
@@ -293,6 +292,13 @@ bool TerminalHost::poll() {
 bool TerminalHost::give_up() {
     close();
     return false;
+}
+
+// Changed by this thread only, before the kick that makes the watcher read it.
+void TerminalHost::set_stay(bool on) {
+    if (on == stay_.load(std::memory_order_relaxed)) return;
+    stay_.store(on, std::memory_order_relaxed);
+    if (!on) kick_watcher();  // back to its short tick at once
 }
 
 void TerminalHost::kick_watcher() {
@@ -304,6 +310,7 @@ void TerminalHost::kick_watcher() {
 bool TerminalHost::wait_key() {
     day_reads_.same = 0;
     present();
+    set_stay(true);  // it blocks on the input itself
     while (m_.keys.empty()) {
         if (in_eof_) return give_up();
         int timeout = -1;
@@ -316,6 +323,7 @@ bool TerminalHost::wait_key() {
         if (terminal_mode::signalled()) present();
     }
     next_input_us_ = 0;
+    set_stay(false);
     return true;
 }
 
@@ -333,9 +341,13 @@ void TerminalHost::sleep_until_us(uint64_t t) {
     note(pacing::Kind::Sleep, now);
     // A long sleep shows everything first; short ones leave it to the next due frame.
     if (t > now + kFrameUs || now >= pace_.next_frame_us) present();
+    // Nothing to tick for while it sleeps: the first key test after it comes here instead.
+    const bool long_sleep = t >= now + pacing::kTickUs;
+    if (long_sleep) set_stay(true);
     while (!host_clock::sleep_until_ns(epoch_ns_ + t * 1000)) {
         if (terminal_mode::signalled()) present();
     }
+    if (long_sleep) attention_.store(true, std::memory_order_relaxed);
     service(clock_us());
 }
 

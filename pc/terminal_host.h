@@ -58,7 +58,8 @@ private:
     void service(uint64_t now);  // input, signals, stores seen
     void take_input(int timeout_ms);  // waits at most timeout_ms for input
     void deliver(uint64_t now);
-    // Feeds the pacing policy and does what it says; true when it napped.
+    // Feeds the pacing policy and does what it says; true when the next key
+    // test should come to the host too (it napped, or watches for stores).
     bool pace(pacing::Kind kind, uint64_t now);
     void note(pacing::Kind kind, uint64_t now);
     bool give_up();
@@ -66,6 +67,7 @@ private:
     void stop_watcher();
     void watch_input();  // the watcher thread
     void kick_watcher();
+    void set_stay(bool on);
     void ring_due_bell();
     void update_size();
     void write_out(const std::string& bytes);
@@ -109,7 +111,9 @@ private:
     std::atomic<bool> attention_{true};
     std::atomic<bool> input_ready_{false};
     std::atomic<bool> stop_{false};
-    bool kept_raised_ = false;  // the last key test left attention raised
+    // Every key test comes to the host (attention kept raised): the watcher's
+    // tick can be slow. Written only by the program's thread.
+    std::atomic<bool> stay_{false};
 };
 
 }  // namespace pc

@@ -273,7 +273,10 @@ void WindowHost::present(Machine& m) {
                 for (int c = 0; c < v.columns && !dirty[size_t(r)]; ++c)
                     if (v.cells[r * row_bytes + 2 * c + 1] & 0x80) dirty[size_t(r)] = 1;
     }
-    if (std::find(dirty.begin(), dirty.end(), 1) == dirty.end()) return;
+    if (std::find(dirty.begin(), dirty.end(), 1) == dirty.end()) {
+        note(pacing::Kind::Unchanged, now);
+        return;
+    }
     // A blink turning is no sign of life: only a changed screen keeps the program awake.
     if (content) note(pacing::Kind::Drawn, now);
     shown_cells_.assign(v.cells, v.cells + bytes);
@@ -508,20 +511,24 @@ uint64_t WindowHost::now_us() {
 }
 
 void WindowHost::sleep_until_us(uint64_t t) {
-    note(pacing::Kind::Sleep, clock_us());
+    const uint64_t start = clock_us();
+    note(pacing::Kind::Sleep, start);
+    // The screen cannot change while the program sleeps, but for a blink
+    // phase turning: one frame is enough. A long sleep shows everything first.
+    uint64_t show_at = t > start + pace_.frame_us ? start : pace_.next_frame_us;
     for (;;) {
         const uint64_t now = clock_us();
         service(now);
-        if (now >= pace_.next_frame_us) present(m_);
+        if (now >= show_at) {
+            present(m_);
+            const uint64_t phase = next_phase_us(now);
+            show_at = phase ? phase : UINT64_MAX;
+        }
         if (now >= t) return;
         // Long waits keep the window alive; the last stretch sleeps exactly.
-        const uint64_t left = t - now, next_frame = pace_.next_frame_us;
-        const uint64_t to_frame = next_frame > now ? next_frame - now : 0;
-        if (left > 2000 && to_frame > 2000) {
-            pump(m_, int(std::min(left, to_frame) / 1000 - 1));
-            continue;
-        }
-        host_clock::sleep_until_ns(epoch_ns_ + std::min(t, now + std::max<uint64_t>(to_frame, 1)) * 1000);
+        const uint64_t until = std::min(t, show_at), left = until > now ? until - now : 0;
+        if (left > 2000) pump(m_, int(left / 1000 - 1));
+        else host_clock::sleep_until_ns(epoch_ns_ + until * 1000);
     }
 }
 
