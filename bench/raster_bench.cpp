@@ -109,9 +109,8 @@ void idle_in_window(const std::string& tmp) {
     }
     const std::string dir = tmp + "/art";
     std::filesystem::create_directories(dir);
-    for (auto& e : std::filesystem::directory_iterator(VORN_SOURCE_DIR "/demo"))
-        std::filesystem::copy_file(e.path(), dir + "/" + e.path().filename().string(),
-                                   std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(VORN_SOURCE_DIR "/demo", dir,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     run("Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >" + quote(tmp + "/display") + " 2>/dev/null & echo $! >" +
         quote(tmp + "/xvfb.pid"));
     std::string display;
