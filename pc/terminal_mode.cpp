@@ -161,6 +161,7 @@ bool take(int in_fd, int out_fd, std::atomic<bool>* attention, std::string& erro
         termios raw = saved;
         raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
         raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+        raw.c_oflag &= ~tcflag_t(OPOST);  // frames say CR LF themselves; no byte added
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         if (tcsetattr(in_fd, TCSANOW, &raw) != 0) {

@@ -178,7 +178,8 @@ TEST(FrameRenderer, CursorTakesTheShortestWay) {
         {"the next row's start", {{79, 3}, {1, 4}}, "\r\n"},
         {"after the last column", {{80, 3}, {1, 4}}, "\r\n"},
         {"far along the same row", {{1, 5}, {40, 5}}, "\x1b[38C"},
-        {"one cell along", {{1, 6}, {6, 6}}, "\x1b[4C"},
+        {"a gap of blanks is written through", {{1, 6}, {6, 6}}, "q    q"},
+        {"a longer gap is stepped over", {{1, 6}, {7, 6}}, "\x1b[5C"},
         {"a row's start", {{1, 7}}, "\x1b[7H"},
         {"home", {{1, 1}}, "\x1b[H"},
         {"the last row's start, never by a line feed", {{80, 24}, {1, 25}}, "\r\n"},
@@ -371,7 +372,8 @@ TEST(FrameRenderer, ContentMovedUpIsSentAsAScroll) {
                     }
                 }
             const std::string out = t.show(r, m);
-            const bool scrolled = out.find('S') != std::string::npos && out.find("\x1b[" + std::to_string(c.by) + "S") != std::string::npos;
+            const std::string scroll = c.by == 1 ? "\x1b[S" : "\x1b[" + std::to_string(c.by) + "S";
+            const bool scrolled = out.find(scroll) != std::string::npos;
             EXPECT_EQ(scrolled, c.scrolls) << out.size();
             if (c.scrolls && c.text_in == 0 && c.changed == 0) {
                 EXPECT_LT(out.size(), 1000u) << "the blanks come with the scroll";
