@@ -67,6 +67,7 @@ private:
     void watch_input();  // the watcher thread
     void kick_watcher();
     void ring_due_bell();
+    void follow_with_viewport(bool same_mode);
     void update_size();
     void write_out(const std::string& bytes);
     std::string restore_sequence() const;

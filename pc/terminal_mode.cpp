@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -224,7 +225,7 @@ void publish_restore(std::string_view r) {
     g.restore_len = sig_atomic_t(r.size());
 }
 
-std::string restore_sequence(const Machine& m, int notice_lines, int term_rows) {
+std::string restore_sequence(const Machine& m, int notice_lines, int term_rows, int top) {
     // The cursor goes where the shell's prompt will not cover what the program
     // left: after the last used row, or to the program's cursor if lower.
     int target;
@@ -233,6 +234,7 @@ std::string restore_sequence(const Machine& m, int notice_lines, int term_rows) 
     } else {
         target = last_used_row(m) + 1;
         if (m.cursor_row + 1 > target && m.cursor_row < visible_rows(m)) target = m.cursor_row + 1;
+        target = std::max(1, target - top);
     }
     std::string s = "\x1b[0m\x1b[?25h\x1b[?7h";
     char buf[32];
