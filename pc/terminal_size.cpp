@@ -55,13 +55,25 @@ bool screen_fits(TermSize have, int cols, int rows) {
 int viewport_top(int top, int rows, int shown, int cursor_row, int first_changed, int last_changed) {
     const int most = rows > shown ? rows - shown : 0;
     top = std::clamp(top, 0, most);
-    const auto keep = [&](int first, int last) {  // rows first..last in view, if they fit
-        if (last - first + 1 > shown) last = first + shown - 1;
+    const auto keep = [&](int first, int last) {  // rows first..last in view; they fit
         if (first < top) top = first;
         else if (last >= top + shown) top = last - shown + 1;
     };
-    if (first_changed >= 0) keep(first_changed, last_changed);
-    if (cursor_row >= 0) keep(cursor_row, cursor_row);
+    if (first_changed < 0) {
+        if (cursor_row >= 0) keep(cursor_row, cursor_row);
+        return top;
+    }
+    int lo = first_changed, hi = last_changed;
+    if (cursor_row >= 0 && std::max(hi, cursor_row) - std::min(lo, cursor_row) < shown) {
+        lo = std::min(lo, cursor_row);
+        hi = std::max(hi, cursor_row);
+    }
+    if (hi - lo >= shown) {
+        // More changed than fits: the part around the cursor, else the first rows.
+        if (cursor_row >= lo && cursor_row <= hi) lo = hi = cursor_row;
+        else hi = lo + shown - 1;
+    }
+    keep(lo, hi);
     return std::clamp(top, 0, most);
 }
 

@@ -32,7 +32,9 @@ std::string too_small_notice(TermSize have, int cols, int rows);
 // The first row (0-based) a viewport of `shown` rows shows of a screen of
 // `rows`, moved as little as it takes from `top` to keep the cursor's row
 // (-1: no cursor shown) and the rows that changed (first to last, -1: none)
-// in view; the cursor wins when not all of them fit.
+// in view. When not all fit, what changed wins over a cursor elsewhere (one
+// parked at home while a prompt cycles), and of more changed rows than fit,
+// those around the cursor, else the first ones.
 int viewport_top(int top, int rows, int shown, int cursor_row, int first_changed, int last_changed);
 
 }  // namespace pc

@@ -162,7 +162,7 @@ TEST(TerminalHost, TooSmallTerminalShowsANoticeUntilItGrowsAndDropsKeysMeanwhile
     EXPECT_NE(out.find("Ctrl-C to quit"), std::string::npos) << out;
     EXPECT_EQ(out.find('Q'), std::string::npos);
     pty.type("\r\x1b[B\r");
-    for (int i = 0; i < 200; ++i, usleep(500)) m.host->poll();
+    for (const uint64_t until = host->now_us() + 100'000; host->now_us() < until;) m.host->poll();
     EXPECT_TRUE(m.keys.empty()) << "a key acted unseen";
 
     pty.resize(80, 24);  // a row short: the screen, through a viewport

@@ -58,7 +58,7 @@ TEST(TerminalSize, TooSmallNoticeFitsEverySizeAndSaysHowToLeave) {
 }
 
 // The viewport moves as little as it must to keep the cursor's row and the
-// rows that changed in view; the cursor wins when they do not all fit.
+// rows that changed in view; what changed wins when they do not all fit.
 TEST(TerminalSize, ViewportFollowsTheCursorAndWhatChanged) {
     struct Case {
         const char* name;
@@ -71,7 +71,8 @@ TEST(TerminalSize, ViewportFollowsTheCursorAndWhatChanged) {
         {"a change on the first row", 1, 25, 24, -1, 0, 0, 0},
         {"a change in view stays", 1, 25, 23, -1, 5, 12, 1},
         {"the cursor on the last row", 0, 25, 23, 24, -1, -1, 2},
-        {"the cursor wins over a change far off", 0, 25, 23, 24, 0, 0, 2},
+        {"a change wins over the cursor far off", 0, 25, 23, 24, 0, 0, 0},
+        {"a prompt cycling while the cursor waits at home", 0, 25, 24, 0, 24, 24, 1},
         {"a whole repaint shows the top", 2, 25, 23, -1, 0, 24, 0},
         {"a whole repaint keeps the cursor", 0, 25, 23, 24, 0, 24, 2},
         {"the cursor and a change both kept", 0, 25, 24, 20, 24, 24, 1},
