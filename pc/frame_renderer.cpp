@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "pc/colour.h"
 #include "pc/cp437.h"
@@ -102,10 +103,10 @@ std::string shortest_move(int at_col, int at_row, int col, int row) {
         std::string down;  // to the row, column unchanged
         if (row > at_row) append_csi(down, unsigned(row - at_row), 'B');
         else if (row < at_row) append_csi(down, unsigned(at_row - row), 'A');
-        if (col == 0) consider(row == at_row + 1 ? std::string("\r\n") : "\r" + down);
         std::string across = "\r";
         if (col > 0) append_csi(across, unsigned(col), 'C');
         consider(down + across);
+        if (row == at_row + 1) consider("\r\n" + across.substr(1));
         if (at_col >= 0 && col != at_col) {
             std::string step = down;
             if (col > at_col) append_csi(step, unsigned(col - at_col), 'C');
@@ -178,7 +179,7 @@ void pen_for_blanks(FrameRenderer& r, std::string& out, uint8_t blank_attr) {
 // some rows (art that scrolls, a viewport that moved), one terminal scroll and
 // the new rows cost less than sending every row again. Rows are the unit of
 // that estimate.
-void scroll_if_shorter(FrameRenderer& r, std::string& out) {
+void scroll_if_shorter(FrameRenderer& r, std::string& out, size_t erase_cost) {
     const int cols = r.cols, rows = r.rows;
     if (rows < 2 || !fills_screen(r)) return;
     std::vector<uint64_t> now(static_cast<size_t>(rows)), was(static_cast<size_t>(rows));
@@ -215,7 +216,7 @@ void scroll_if_shorter(FrameRenderer& r, std::string& out) {
         return cost + (k != 0 ? 4 : 0);
     };
     int best_k = 0;
-    size_t best_cost = cells_after(0);
+    size_t best_cost = std::min(cells_after(0), erase_cost);  // an erase of the screen may beat both
     for (int k : {hash_k, 1, -1, 2, -2}) {
         if (k == 0 || k >= rows || -k >= rows) continue;
         const size_t cost = cells_after(k);
@@ -226,6 +227,13 @@ void scroll_if_shorter(FrameRenderer& r, std::string& out) {
     const size_t kept = size_t(rows - n) * size_t(cols), by = size_t(n) * size_t(cols);
     // The rows that come in: at the bottom after a scroll up, at the top after one down.
     const size_t in_from = best_k > 0 ? kept : 0, in_to = in_from + by;
+    // Drawing most likely goes on where it stopped, now n rows up: from the
+    // saved place a step up gets there, cheaper than a jump after the scroll.
+    if (best_k > 0 && r.saved_row >= n) {
+        out += "\x1b" "8";
+        r.at_col = r.saved_col, r.at_row = r.saved_row, r.pen = r.saved_pen;
+    }
+    r.saved_row = -1;  // the place saved no longer holds what it did
     // With the pen of a blank among the rows that come in, those rows need
     // only what differs from such blanks drawn.
     size_t blank = in_from;
@@ -252,21 +260,28 @@ void scroll_if_shorter(FrameRenderer& r, std::string& out) {
     std::fill(a + std::ptrdiff_t(in_from), a + std::ptrdiff_t(in_to), blank_in ? uint8_t(r.pen) : uint8_t{0});
 }
 
+// What drawing the screen costs after erasing it, in cells; unbounded where
+// an erase is not to be used. The background the erase takes goes to `bg`.
+size_t erase_cost(const FrameRenderer& r, uint8_t& bg) {
+    if (r.exact || !fills_screen(r)) return SIZE_MAX;
+    std::array<size_t, 8> blanks{};  // target blanks by background
+    for (size_t i = 0; i < r.next_glyphs.size(); ++i)
+        if (r.next_glyphs[i] == U' ') ++blanks[attr_bg(r.next_attrs[i])];
+    const auto most = std::max_element(blanks.begin(), blanks.end());
+    bg = uint8_t(most - blanks.begin());
+    return r.next_glyphs.size() - *most + 16;  // the cells left to draw, and the erase
+}
+
 // When most of what changed becomes blanks of one background, erasing the
 // screen and drawing the rest costs less than drawing every changed cell.
-// Cells are the unit of that estimate.
 void erase_if_shorter(FrameRenderer& r, std::string& out) {
-    if (r.exact || !fills_screen(r)) return;
-    std::array<int, 8> blanks{};  // target blanks by background
+    uint8_t bg = 0;
+    const size_t cost = erase_cost(r, bg);
+    if (cost == SIZE_MAX) return;
     size_t changed = 0;
-    for (size_t i = 0; i < r.next_glyphs.size(); ++i) {
-        if (r.next_glyphs[i] == U' ') ++blanks[attr_bg(r.next_attrs[i])];
+    for (size_t i = 0; i < r.next_glyphs.size() && changed <= cost; ++i)
         changed += !looks_same(r, r.glyphs[i], r.attrs[i], r.next_glyphs[i], r.next_attrs[i]);
-    }
-    const auto most = std::max_element(blanks.begin(), blanks.end());
-    const size_t rest = r.next_glyphs.size() - size_t(*most);  // drawn after the erase
-    if (rest + 16 >= changed) return;
-    const uint8_t bg = uint8_t(most - blanks.begin());
+    if (cost >= changed) return;
     pen_for_blanks(r, out, uint8_t(bg << 4));
     out += "\x1b[2J";  // the cursor stays
     std::fill(r.glyphs.begin(), r.glyphs.end(), U' ');
@@ -365,7 +380,8 @@ bool render_frame(FrameRenderer& r, const Machine& m, std::string& out) {
         r.next_glyphs[i] = shown_glyph(m, m.video[2 * (from + i)]);
         r.next_attrs[i] = m.video[2 * (from + i) + 1];
     }
-    scroll_if_shorter(r, out);
+    uint8_t erase_bg = 0;
+    scroll_if_shorter(r, out, erase_cost(r, erase_bg));
     erase_if_shorter(r, out);
 
     for (int row = 0; row < rows; ++row) {
