@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "pc/colour.h"
 #include "pc/cp437.h"
@@ -82,23 +83,51 @@ void append_goto(std::string& out, int col, int row) {  // 0-based; 1 is the def
     out += 'H';
 }
 
+void append_csi(std::string& out, unsigned n, char final) {  // n of 1 is the default
+    out += "\x1b[";
+    if (n != 1) append_num(out, n);
+    out += final;
+}
+
 // Moves the terminal's cursor to (col, row) the shortest way it knows: a
-// jump, a step right, or carriage return and line feed (never on the last
-// row, so nothing scrolls).
-void append_move(FrameRenderer& r, std::string& out, int col, int row) {
-    std::string jump;
-    append_goto(jump, col, row);
-    std::string step;
-    if (r.at_row == row && r.at_col >= 0 && col > r.at_col) {
-        step = "\x1b[";
-        if (col - r.at_col > 1) append_num(step, unsigned(col - r.at_col));
-        step += 'C';
-    } else if (col == 0 && r.at_row == row) {
-        step = "\r";
-    } else if (col == 0 && r.at_row >= 0 && row == r.at_row + 1) {
-        step = "\r\n";
+// jump, or steps from where it is (carriage return, line feed, relative
+// moves). A line feed only from a row with one below, so nothing scrolls.
+// From (at_col, at_row), either -1 when unknown.
+std::string shortest_move(int at_col, int at_row, int col, int row) {
+    std::string best;
+    append_goto(best, col, row);
+    const auto consider = [&](const std::string& s) {
+        if (s.size() < best.size()) best = s;
+    };
+    if (at_row >= 0) {
+        std::string down;  // to the row, column unchanged
+        if (row > at_row) append_csi(down, unsigned(row - at_row), 'B');
+        else if (row < at_row) append_csi(down, unsigned(at_row - row), 'A');
+        std::string across = "\r";
+        if (col > 0) append_csi(across, unsigned(col), 'C');
+        consider(down + across);
+        if (row == at_row + 1) consider("\r\n" + across.substr(1));
+        if (at_col >= 0 && col != at_col) {
+            std::string step = down;
+            if (col > at_col) append_csi(step, unsigned(col - at_col), 'C');
+            else append_csi(step, unsigned(at_col - col), 'D');
+            consider(step);
+        } else if (at_col == col) {
+            consider(down);
+        }
     }
-    out += !step.empty() && step.size() < jump.size() ? step : jump;
+    return best;
+}
+
+void append_move(FrameRenderer& r, std::string& out, int col, int row) {
+    std::string move = shortest_move(r.at_col, r.at_row, col, row);
+    if (r.saved_row == row && r.saved_col == col && move.size() > 2) {
+        move = "\x1b" "8";  // restores the pen too
+        r.pen = r.saved_pen;
+    }
+    out += move;
+    r.at_col = col;
+    r.at_row = row;
 }
 
 // A blank shows its background only: its foreground and blink change nothing
@@ -131,12 +160,28 @@ uint64_t row_hash(const char32_t* glyphs, const uint8_t* attrs, int cols) {
     return h;
 }
 
-// When the machine's screen is what the terminal shows moved up by some rows
-// (art that scrolls), one terminal scroll and the new rows cost less than
-// sending every row again. Rows are the unit of that estimate.
-void scroll_if_shorter(FrameRenderer& r, std::string& out) {
+// Whether erasing (and scrolling) the terminal's rows or screen reaches no
+// cell beyond those of the machine's screen.
+bool fills_rows(const FrameRenderer& r) { return r.term_cols == 0 || r.term_cols == r.cols; }
+bool fills_screen(const FrameRenderer& r) { return fills_rows(r) && (r.term_rows == 0 || r.term_rows == r.rows); }
+
+// Blanks erased or scrolled in take the pen's background (as every terminal
+// with back-colour erase does). Sets the pen to one with background `bg`,
+// changing no more than that when it is known.
+void pen_for_blanks(FrameRenderer& r, std::string& out, uint8_t blank_attr) {
+    if (r.pen >= 0 && attr_bg(uint8_t(r.pen)) == attr_bg(blank_attr)) return;
+    const uint8_t to = r.pen >= 0 ? uint8_t((r.pen & 0x8F) | (blank_attr & 0x70)) : blank_attr;
+    append_sgr(out, r, r.pen, to);
+    r.pen = to;
+}
+
+// When the machine's screen is what the terminal shows moved up or down by
+// some rows (art that scrolls, a viewport that moved), one terminal scroll and
+// the new rows cost less than sending every row again. Rows are the unit of
+// that estimate.
+void scroll_if_shorter(FrameRenderer& r, std::string& out, size_t erase_cost) {
     const int cols = r.cols, rows = r.rows;
-    if (rows < 2) return;
+    if (rows < 2 || !fills_screen(r)) return;
     std::vector<uint64_t> now(static_cast<size_t>(rows)), was(static_cast<size_t>(rows));
     int changed = 0;
     for (int row = 0; row < rows; ++row) {
@@ -146,36 +191,139 @@ void scroll_if_shorter(FrameRenderer& r, std::string& out) {
         changed += now[size_t(row)] != was[size_t(row)];
     }
     if (changed < 2) return;
-    int best_k = 0, best_cost = changed - 1;  // a scroll must save a row at least
-    for (int k = 1; k < rows; ++k) {
-        int cost = k;  // the rows that come in at the bottom
-        for (int row = 0; row + k < rows; ++row) cost += now[size_t(row)] != was[size_t(row + k)];
+    int hash_k = 0, hash_cost = changed - 1;  // a scroll must save a row at least
+    for (int k = 1 - rows; k < rows; ++k) {   // k > 0: content moved up by k
+        if (k == 0) continue;
+        int cost = k > 0 ? k : -k;  // the rows that come in
+        for (int row = std::max(0, -k); row < rows && row + k < rows; ++row)
+            cost += now[size_t(row)] != was[size_t(row + k)];
+        if (cost < hash_cost) hash_cost = cost, hash_k = k;
+    }
+    // Rows that match only in part (a row drawn on since) count by their
+    // cells: a short scroll, or the best whole-row one, against none.
+    const auto cells_after = [&](int k) {
+        size_t cost = 0;
+        for (int row = 0; row < rows; ++row) {
+            const size_t at = size_t(row) * size_t(cols);
+            const bool comes_in = row + k < 0 || row + k >= rows;
+            const size_t was_at = size_t(row + k) * size_t(cols);
+            for (int c = 0; c < cols; ++c) {
+                const char32_t g = r.next_glyphs[at + size_t(c)];
+                const uint8_t a = r.next_attrs[at + size_t(c)];
+                cost += comes_in ? g != U' ' : !looks_same(r, r.glyphs[was_at + size_t(c)], r.attrs[was_at + size_t(c)], g, a);
+            }
+        }
+        return cost + (k != 0 ? 4 : 0);
+    };
+    int best_k = 0;
+    size_t best_cost = std::min(cells_after(0), erase_cost);  // an erase of the screen may beat both
+    for (int k : {hash_k, 1, -1, 2, -2}) {
+        if (k == 0 || k >= rows || -k >= rows) continue;
+        const size_t cost = cells_after(k);
         if (cost < best_cost) best_cost = cost, best_k = k;
     }
     if (best_k == 0) return;
-    const size_t moved = size_t(rows - best_k) * size_t(cols), by = size_t(best_k) * size_t(cols);
-    // Blanks scrolled in take the pen's background (as every terminal with
-    // back-colour erase does): with the pen of a blank among the rows that
-    // come in, those rows need only what differs from such blanks drawn.
-    size_t blank = moved;
-    while (blank < r.next_glyphs.size() && r.next_glyphs[blank] != U' ') ++blank;
-    const bool blank_in = blank < r.next_glyphs.size();
-    const uint8_t blank_attr = blank_in ? r.next_attrs[blank] : 0;
+    const int n = best_k > 0 ? best_k : -best_k;
+    const size_t kept = size_t(rows - n) * size_t(cols), by = size_t(n) * size_t(cols);
+    // The rows that come in: at the bottom after a scroll up, at the top after one down.
+    const size_t in_from = best_k > 0 ? kept : 0, in_to = in_from + by;
+    // Drawing most likely goes on where it stopped, now n rows up: from the
+    // saved place a step up gets there, cheaper than a jump after the scroll.
+    if (best_k > 0 && r.saved_row >= n) {
+        out += "\x1b" "8";
+        r.at_col = r.saved_col, r.at_row = r.saved_row, r.pen = r.saved_pen;
+    }
+    r.saved_row = -1;  // the place saved no longer holds what it did
+    // With the pen of a blank among the rows that come in, those rows need
+    // only what differs from such blanks drawn.
+    size_t blank = in_from;
+    while (blank < in_to && r.next_glyphs[blank] != U' ') ++blank;
+    const bool blank_in = blank < in_to;
     if (blank_in) {
-        if (r.pen != blank_attr) append_sgr(out, r, r.pen, blank_attr);
-        r.pen = blank_attr;
-        out += "\x1b[";
+        pen_for_blanks(r, out, r.next_attrs[blank]);
     } else {
-        out += "\x1b[0m\x1b[";
+        out += "\x1b[0m";
         r.pen = -1;
     }
-    append_num(out, unsigned(best_k));
-    out += 'S';
-    std::copy(r.glyphs.begin() + std::ptrdiff_t(by), r.glyphs.end(), r.glyphs.begin());
-    std::copy(r.attrs.begin() + std::ptrdiff_t(by), r.attrs.end(), r.attrs.begin());
+    append_csi(out, unsigned(n), best_k > 0 ? 'S' : 'T');
+    const auto g = r.glyphs.begin();
+    const auto a = r.attrs.begin();
+    if (best_k > 0) {
+        std::copy(g + std::ptrdiff_t(by), r.glyphs.end(), g);
+        std::copy(a + std::ptrdiff_t(by), r.attrs.end(), a);
+    } else {
+        std::copy_backward(g, g + std::ptrdiff_t(kept), r.glyphs.end());
+        std::copy_backward(a, a + std::ptrdiff_t(kept), r.attrs.end());
+    }
     // Else unknown: U+0000 is never a shown glyph.
-    std::fill(r.glyphs.begin() + std::ptrdiff_t(moved), r.glyphs.end(), blank_in ? U' ' : U'\0');
-    std::fill(r.attrs.begin() + std::ptrdiff_t(moved), r.attrs.end(), blank_in ? blank_attr : uint8_t{0});
+    std::fill(g + std::ptrdiff_t(in_from), g + std::ptrdiff_t(in_to), blank_in ? U' ' : U'\0');
+    std::fill(a + std::ptrdiff_t(in_from), a + std::ptrdiff_t(in_to), blank_in ? uint8_t(r.pen) : uint8_t{0});
+}
+
+// What drawing the screen costs after erasing it, in cells; unbounded where
+// an erase is not to be used. The background the erase takes goes to `bg`.
+size_t erase_cost(const FrameRenderer& r, uint8_t& bg) {
+    if (r.exact || !fills_screen(r)) return SIZE_MAX;
+    std::array<size_t, 8> blanks{};  // target blanks by background
+    for (size_t i = 0; i < r.next_glyphs.size(); ++i)
+        if (r.next_glyphs[i] == U' ') ++blanks[attr_bg(r.next_attrs[i])];
+    const auto most = std::max_element(blanks.begin(), blanks.end());
+    bg = uint8_t(most - blanks.begin());
+    return r.next_glyphs.size() - *most + 16;  // the cells left to draw, and the erase
+}
+
+// When most of what changed becomes blanks of one background, erasing the
+// screen and drawing the rest costs less than drawing every changed cell.
+void erase_if_shorter(FrameRenderer& r, std::string& out) {
+    uint8_t bg = 0;
+    const size_t cost = erase_cost(r, bg);
+    if (cost == SIZE_MAX) return;
+    size_t changed = 0;
+    for (size_t i = 0; i < r.next_glyphs.size() && changed <= cost; ++i)
+        changed += !looks_same(r, r.glyphs[i], r.attrs[i], r.next_glyphs[i], r.next_attrs[i]);
+    if (cost >= changed) return;
+    pen_for_blanks(r, out, uint8_t(bg << 4));
+    out += "\x1b[2J";  // the cursor stays
+    std::fill(r.glyphs.begin(), r.glyphs.end(), U' ');
+    std::fill(r.attrs.begin(), r.attrs.end(), uint8_t(r.pen));
+}
+
+// At a changed blank at (col, row): when the run of blanks of its background
+// from there holds enough changed cells, erases the run (to the end of the row,
+// or so many cells) instead of drawing them. The cursor stays. Returns the
+// column after the run, or col when it drew nothing.
+int erase_run(FrameRenderer& r, std::string& out, int col, int row) {
+    if (r.exact) return col;
+    const size_t base = size_t(row) * size_t(r.cols);
+    const uint8_t bg = attr_bg(r.next_attrs[base + size_t(col)]);
+    int end = col, last_changed = col;
+    for (; end < r.cols && r.next_glyphs[base + size_t(end)] == U' ' && attr_bg(r.next_attrs[base + size_t(end)]) == bg; ++end)
+        if (!looks_same(r, r.glyphs[base + size_t(end)], r.attrs[base + size_t(end)], U' ', r.next_attrs[base + size_t(end)]))
+            last_changed = end;
+    std::string erase;
+    if (end == r.cols && fills_rows(r)) erase = "\x1b[K";
+    else append_csi(erase, unsigned(end - col), 'X');
+    // Drawn instead: a blank for every cell up to the last changed one.
+    if (int(erase.size()) >= last_changed - col + 1) return col;
+    pen_for_blanks(r, out, uint8_t(bg << 4));
+    out += erase;
+    std::fill(r.glyphs.begin() + std::ptrdiff_t(base + size_t(col)), r.glyphs.begin() + std::ptrdiff_t(base + size_t(end)), U' ');
+    std::fill(r.attrs.begin() + std::ptrdiff_t(base + size_t(col)), r.attrs.begin() + std::ptrdiff_t(base + size_t(end)), uint8_t(r.pen));
+    return end;
+}
+
+// The bytes that rewrite the unchanged cells from the cursor up to `col` on
+// its row, or -1 when a colour change would be needed on the way.
+int gap_cost(const FrameRenderer& r, int col) {
+    const size_t base = size_t(r.at_row) * size_t(r.cols);
+    int cost = 0;
+    for (int k = r.at_col; k < col; ++k) {
+        const char32_t g = r.glyphs[base + size_t(k)];
+        const uint8_t a = r.attrs[base + size_t(k)];
+        if (g == U'\0' || r.pen < 0 || !looks_same(r, g, a, g, uint8_t(r.pen))) return -1;
+        cost += g < 0x80 ? 1 : g < 0x800 ? 2 : g < 0x10000 ? 3 : 4;
+    }
+    return cost;
 }
 
 }  // namespace
@@ -201,9 +349,16 @@ char32_t shown_glyph(const Machine& m, uint8_t ch) {
     return u;
 }
 
+int shown_rows(const FrameRenderer& r, const Machine& m) {
+    const int rows = visible_rows(m);
+    return r.term_rows > 0 && r.term_rows < rows ? r.term_rows : rows;
+}
+
 bool render_frame(FrameRenderer& r, const Machine& m, std::string& out) {
     const size_t start = out.size();
-    const int cols = m.columns, rows = visible_rows(m);
+    const int cols = m.columns, rows = shown_rows(r, m);
+    r.top = std::clamp(r.top, 0, visible_rows(m) - rows);
+    const size_t from = size_t(r.top) * size_t(cols);
 
     if (!r.valid || !r.notice.empty() || r.cols != cols || r.rows != rows) {
         // Unknown content: clear, then every cell counts as changed.
@@ -222,10 +377,12 @@ bool render_frame(FrameRenderer& r, const Machine& m, std::string& out) {
     r.next_glyphs.resize(cells_shown);
     r.next_attrs.resize(cells_shown);
     for (size_t i = 0; i < cells_shown; ++i) {
-        r.next_glyphs[i] = shown_glyph(m, m.video[2 * i]);
-        r.next_attrs[i] = m.video[2 * i + 1];
+        r.next_glyphs[i] = shown_glyph(m, m.video[2 * (from + i)]);
+        r.next_attrs[i] = m.video[2 * (from + i) + 1];
     }
-    scroll_if_shorter(r, out);
+    uint8_t erase_bg = 0;
+    scroll_if_shorter(r, out, erase_cost(r, erase_bg));
+    erase_if_shorter(r, out);
 
     for (int row = 0; row < rows; ++row) {
         const size_t base = size_t(row) * size_t(cols);
@@ -233,28 +390,44 @@ bool render_frame(FrameRenderer& r, const Machine& m, std::string& out) {
             const char32_t g = r.next_glyphs[base + col];
             const uint8_t a = r.next_attrs[base + col];
             if (looks_same(r, r.glyphs[base + col], r.attrs[base + col], g, a)) continue;
-            if (r.at_row != row || r.at_col < 0 || r.at_col > col) {
-                append_move(r, out, col, row);
-            } else if (r.at_col < col) {
+            if (r.at_row == row && r.at_col >= 0 && r.at_col < col) {
                 // A short run of unchanged cells is cheaper to rewrite than a move.
-                if (col - r.at_col > 3) {
-                    append_move(r, out, col, row);
-                } else {
+                const std::string move = shortest_move(r.at_col, r.at_row, col, row);
+                const int gap = gap_cost(r, col);
+                if (gap >= 0 && gap <= int(move.size())) {
                     for (int k = r.at_col; k < col; ++k)
                         emit_cell(r, out, k, row, r.glyphs[base + k], r.attrs[base + k]);
+                } else {
+                    out += move;
+                    r.at_col = col;
                 }
+            } else if (r.at_row != row || r.at_col != col) {
+                append_move(r, out, col, row);
             }
             r.at_row = row;
+            if (g == U' ') {
+                const int end = erase_run(r, out, col, row);
+                if (end != col) {
+                    col = end - 1;
+                    continue;
+                }
+            }
             emit_cell(r, out, col, row, g, a);
         }
     }
 
-    const bool visible = m.cursor_start <= m.cursor_end && m.cursor_col < cols && m.cursor_row < rows;
+    const int cursor_row = m.cursor_row - r.top;
+    const bool visible = m.cursor_start <= m.cursor_end && m.cursor_col < cols && cursor_row >= 0 && cursor_row < rows;
     if (visible) {
-        if (r.at_col != m.cursor_col || r.at_row != m.cursor_row) {
-            append_move(r, out, m.cursor_col, m.cursor_row);
-            r.at_col = m.cursor_col;
-            r.at_row = m.cursor_row;
+        if (r.at_col != m.cursor_col || r.at_row != cursor_row) {
+            // Drawing goes on where it stopped, most likely: two bytes keep
+            // that place for the way back.
+            if (out.size() != start && r.at_row >= 0 && r.at_col >= 0 &&
+                shortest_move(m.cursor_col, cursor_row, r.at_col, r.at_row).size() > 2) {
+                out += "\x1b" "7";
+                r.saved_col = r.at_col, r.saved_row = r.at_row, r.saved_pen = r.pen;
+            }
+            append_move(r, out, m.cursor_col, cursor_row);
         }
         if (r.cursor_shown != 1) out += "\x1b[?25h";
         r.cursor_shown = 1;

@@ -131,7 +131,7 @@ void TerminalHost::watch_input() {
 std::string TerminalHost::restore_sequence() const {
     const std::string& n = renderer_.notice;
     const int notice_lines = n.empty() ? 0 : 1 + int(std::count(n.begin(), n.end(), '\n'));
-    return terminal_mode::restore_sequence(m_, notice_lines, term_rows_);
+    return terminal_mode::restore_sequence(m_, notice_lines, term_rows_, renderer_.top);
 }
 
 void TerminalHost::close() {
@@ -182,21 +182,45 @@ void TerminalHost::present() {
         ring_due_bell();
         return;
     }
-    seen_ = seen;
-    seen_video_.assign(m_.video.begin(), m_.video.begin() + std::ptrdiff_t(bytes));
     out_buf_.clear();
     bool changed;
     const TermSize have{term_cols_, term_rows_};
     if (!screen_fits(have, m_.columns, rows)) {
         changed = render_notice(renderer_, too_small_notice(have, m_.columns, rows), out_buf_);
     } else {
+        renderer_.term_cols = term_cols_;
+        renderer_.term_rows = term_rows_;
+        follow_with_viewport(seen.columns == seen_.columns && seen_video_.size() == bytes);
         changed = render_frame(renderer_, m_, out_buf_);
     }
+    seen_ = seen;
+    seen_video_.assign(m_.video.begin(), m_.video.begin() + std::ptrdiff_t(bytes));
     note(changed ? pacing::Kind::Drawn : pacing::Kind::Unchanged, now);
     if (bell_due_) out_buf_ += '\a';
     bell_due_ = false;
     if (!out_buf_.empty()) write_out(out_buf_);
     publish_restore();
+}
+
+// A terminal a row or two short shows the rows around the cursor and what
+// just changed. Before the viewport moves, the rows that changed since the
+// last frame are found against it (all of them when `same_mode` is false).
+void TerminalHost::follow_with_viewport(bool same_mode) {
+    const int rows = visible_rows(m_), shown = shown_rows(renderer_, m_);
+    if (shown >= rows) {
+        renderer_.top = 0;
+        return;
+    }
+    const size_t row_bytes = size_t(m_.columns) * 2;
+    int first = -1, last = -1;
+    for (int row = 0; row < rows; ++row) {
+        const size_t at = size_t(row) * row_bytes;
+        if (same_mode && std::memcmp(seen_video_.data() + at, m_.video.data() + at, row_bytes) == 0) continue;
+        if (first < 0) first = row;
+        last = row;
+    }
+    const bool cursor = m_.cursor_start <= m_.cursor_end && m_.cursor_col < m_.columns && m_.cursor_row < rows;
+    renderer_.top = viewport_top(renderer_.top, rows, shown, cursor ? m_.cursor_row : -1, first, last);
 }
 
 void TerminalHost::ring_due_bell() {
@@ -235,6 +259,16 @@ void TerminalHost::deliver(uint64_t now) {
     decode_idle(decoder_, now, decoded_);
     if (in_eof_ && decoder_pending(decoder_)) decode_idle(decoder_, now + kEscQuietUs, decoded_);
     if (decoded_.empty()) return;
+    // Keys go by what the terminal shows: a resize first shows its notice, or the screen again.
+    if (terminal_mode::signalled()) present();
+    if (!renderer_.notice.empty()) {
+        // Typed without seeing the screen: no such key may act, then or later.
+        const bool leave = std::any_of(decoded_.begin(), decoded_.end(),
+                                       [](uint16_t w) { return (w & 0xFF) == kNoticeLeaveKey; });
+        decoded_.clear();
+        if (leave) raise(SIGINT);  // gives the terminal back and ends, as Ctrl-C in a shell would
+        return;
+    }
     for (uint16_t w : decoded_) push_key(m_, static_cast<uint8_t>(w & 0xFF), static_cast<uint8_t>(w >> 8));
     decoded_.clear();
     note(pacing::Kind::Key, now);

@@ -69,6 +69,7 @@ private:
     void kick_watcher();
     void set_stay(bool on);
     void ring_due_bell();
+    void follow_with_viewport(bool same_mode);
     void update_size();
     void write_out(const std::string& bytes);
     std::string restore_sequence() const;

@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -164,6 +165,7 @@ bool take(int in_fd, int out_fd, std::atomic<bool>* attention, std::string& erro
         termios raw = saved;
         raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
         raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+        raw.c_oflag &= ~tcflag_t(OPOST);  // frames say CR LF themselves; no byte added
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         if (tcsetattr(in_fd, TCSANOW, &raw) != 0) {
@@ -226,7 +228,7 @@ void publish_restore(std::string_view r) {
     g.restore_len = sig_atomic_t(r.size());
 }
 
-std::string restore_sequence(const Machine& m, int notice_lines, int term_rows) {
+std::string restore_sequence(const Machine& m, int notice_lines, int term_rows, int top) {
     // The cursor goes where the shell's prompt will not cover what the program
     // left: after the last used row, or to the program's cursor if lower.
     int target;
@@ -235,6 +237,7 @@ std::string restore_sequence(const Machine& m, int notice_lines, int term_rows) 
     } else {
         target = last_used_row(m) + 1;
         if (m.cursor_row + 1 > target && m.cursor_row < visible_rows(m)) target = m.cursor_row + 1;
+        target = std::max(1, target - top);
     }
     std::string s = "\x1b[0m\x1b[?25h\x1b[?7h";
     char buf[32];

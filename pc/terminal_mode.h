@@ -31,8 +31,9 @@ void publish_restore(std::string_view restore);
 
 // The bytes that give the terminal back: default colours, cursor shown,
 // auto-wrap on, and the cursor where the shell's prompt covers nothing the
-// program left (below a notice of notice_lines, or below the last used row).
-std::string restore_sequence(const Machine& m, int notice_lines, int term_rows);
+// program left (below a notice of notice_lines, or below the last used row;
+// the terminal's top row shows the screen's row top).
+std::string restore_sequence(const Machine& m, int notice_lines, int term_rows, int top = 0);
 
 // Writes all of it, waiting out a full terminal; async-signal-safe.
 void write_all(int fd, const char* p, size_t n);

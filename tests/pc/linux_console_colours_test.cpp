@@ -30,6 +30,10 @@ std::vector<Shown> play(const std::string& out, std::vector<int>& unknown) {
                 shown.push_back({out[i], uint8_t((blink ? 0x80 : 0) | bg << 4 | (bold ? 8 : 0) | fg)});
             continue;
         }
+        if (i + 1 < out.size() && out[i + 1] != '[') {  // ESC 7, ESC 8: two bytes
+            ++i;
+            continue;
+        }
         size_t j = i + 2;  // past "ESC ["
         while (j < out.size() && !(out[j] >= 0x40 && out[j] <= 0x7E)) ++j;
         if (j < out.size() && out[j] == 'm') {

@@ -178,7 +178,8 @@ TEST(FrameRenderer, CursorTakesTheShortestWay) {
         {"the next row's start", {{79, 3}, {1, 4}}, "\r\n"},
         {"after the last column", {{80, 3}, {1, 4}}, "\r\n"},
         {"far along the same row", {{1, 5}, {40, 5}}, "\x1b[38C"},
-        {"one cell along", {{1, 6}, {6, 6}}, "\x1b[4C"},
+        {"a gap of blanks is written through", {{1, 6}, {6, 6}}, "q    q"},
+        {"a longer gap is stepped over", {{1, 6}, {7, 6}}, "\x1b[5C"},
         {"a row's start", {{1, 7}}, "\x1b[7H"},
         {"home", {{1, 1}}, "\x1b[H"},
         {"the last row's start, never by a line feed", {{80, 24}, {1, 25}}, "\r\n"},
@@ -371,13 +372,125 @@ TEST(FrameRenderer, ContentMovedUpIsSentAsAScroll) {
                     }
                 }
             const std::string out = t.show(r, m);
-            const bool scrolled = out.find('S') != std::string::npos && out.find("\x1b[" + std::to_string(c.by) + "S") != std::string::npos;
+            const std::string scroll = c.by == 1 ? "\x1b[S" : "\x1b[" + std::to_string(c.by) + "S";
+            const bool scrolled = out.find(scroll) != std::string::npos;
             EXPECT_EQ(scrolled, c.scrolls) << out.size();
             if (c.scrolls && c.text_in == 0 && c.changed == 0) {
                 EXPECT_LT(out.size(), 1000u) << "the blanks come with the scroll";
             }
             expect_shows_colours(t, m, truecolor);
         }
+    }
+}
+
+// Cells that become blanks go out as erases where that is shorter: the
+// whole screen, the end of a row, a run inside one. Erased cells take the
+// pen's background, in every colour scheme.
+TEST(FrameRenderer, BlanksGoOutAsErasesInTheirBackground) {
+    struct Case {
+        const char* name;
+        int from_col, to_col, from_row, to_row;  // 1-based, the cells that become blanks
+        uint8_t blank;
+        const char* erase;
+    };
+    const Case cases[] = {
+        {"the screen", 1, 80, 1, 25, 0x00, "\x1b[2J"},
+        {"the screen, on blue", 1, 80, 1, 25, 0x17, "\x1b[2J"},
+        {"the end of a row", 30, 80, 7, 7, 0x40, "\x1b[K"},
+        {"a run inside a row", 10, 60, 7, 7, 0x20, "\x1b[51X"},
+    };
+    struct Scheme {
+        const char* name;
+        bool truecolor, linux_console;
+    };
+    for (const Scheme sc : {Scheme{"16 colours", false, false}, Scheme{"truecolor", true, false}, Scheme{"linux", false, true}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << sc.name);
+            pc::Machine m;
+            for (int row = 1; row <= 25; ++row)
+                for (int col = 1; col <= 80; ++col) put(m, col, row, uint8_t('a' + (col + row) % 26), uint8_t(0x1E + (col % 5) * 0x10));
+            pc::FrameRenderer r;
+            r.truecolor = sc.truecolor;
+            r.bright_as_bold = sc.linux_console;
+            Term t(80, 25);
+            t.show(r, m);
+            for (int row = c.from_row; row <= c.to_row; ++row)
+                for (int col = c.from_col; col <= c.to_col; ++col) put(m, col, row, ' ', c.blank);
+            const std::string out = t.show(r, m);
+            EXPECT_NE(out.find(c.erase), std::string::npos) << out;
+            EXPECT_LT(out.size(), 40u);
+            for (int row = 1; row <= 25; ++row)
+                for (int col = 1; col <= 80; ++col) {
+                    const VTermScreenCell cell = t.cell(col, row);
+                    const uint8_t a = pc::cell_attr(m, col, row);
+                    ASSERT_EQ(cell.chars[0] ? cell.chars[0] : U' ', pc::shown_glyph(m, pc::cell_char(m, col, row))) << col << "," << row;
+                    if (sc.truecolor) {
+                        ASSERT_EQ(rgb_of(cell.bg), pc::kVgaPalette[pc::attr_bg(a)]) << col << "," << row;
+                    } else {
+                        ASSERT_EQ(index_of(cell.bg), pc::pc_to_sgr(pc::attr_bg(a))) << col << "," << row;
+                    }
+                }
+        }
+    }
+}
+
+// On a terminal larger than the screen nothing reaches past the screen's
+// cells: no erase to the end of a row or of the screen, no scroll.
+TEST(FrameRenderer, LargerTerminalKeepsItsOtherCells) {
+    pc::Machine m;
+    pc::FrameRenderer r;
+    r.term_cols = 100, r.term_rows = 30;
+    Term t(100, 30);
+    t.feed("\x1b[H\x1b[2J");
+    for (int row = 1; row <= 25; ++row)
+        for (int col = 1; col <= 80; ++col) put(m, col, row, uint8_t('A' + row), 0x1E);
+    t.show(r, m);
+    for (int row = 1; row <= 25; ++row)  // moved up a row, blanks coming in
+        for (int col = 1; col <= 80; ++col) put(m, col, row, row < 25 ? uint8_t('A' + row + 1) : ' ', 0x10);
+    t.show(r, m);
+    for (int row = 1; row <= 25; ++row)
+        for (int col = 1; col <= 80; col += 79) put(m, col, row, ' ', 0x40);
+    const std::string out = t.show(r, m);
+    EXPECT_EQ(out.find("\x1b[K"), std::string::npos) << out;
+    expect_shows_colours(t, m, false);
+    for (int row = 1; row <= 30; ++row)
+        for (int col = row > 25 ? 1 : 81; col <= 100; ++col)
+            ASSERT_EQ(index_of(t.cell(col, row).bg), -1) << "cell " << col << "," << row << " coloured";
+}
+
+// A terminal a row or two short shows rows top.. of the screen; moving the
+// viewport goes out as a scroll, in either direction.
+TEST(FrameRenderer, ViewportShowsTheRowsFromItsTop) {
+    struct Case {
+        int rows, term_rows;
+    };
+    for (const Case c : {Case{25, 24}, Case{25, 23}, Case{40, 38}, Case{60, 59}}) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows on " << c.term_rows);
+        pc::Machine m;
+        pc::set_video_mode(m, 3, 80, uint8_t(c.rows));
+        for (int row = 1; row <= c.rows; ++row)
+            for (int col = 1; col <= 80; ++col) put(m, col, row, uint8_t('A' + row % 26), uint8_t(row % 7 + 1));
+        pc::FrameRenderer r;
+        r.term_cols = 80, r.term_rows = c.term_rows;
+        Term t(80, c.term_rows);
+        const auto expect_rows_from = [&](int top) {
+            for (int row = 1; row <= c.term_rows; ++row)
+                for (int col = 1; col <= 80; ++col)
+                    ASSERT_EQ(t.ch(col, row), pc::shown_glyph(m, pc::cell_char(m, col, row + top))) << col << "," << row;
+        };
+        t.show(r, m);
+        expect_rows_from(0);
+        for (int top : {c.rows - c.term_rows, 0, 1}) {
+            r.top = top;
+            const std::string out = t.show(r, m);
+            expect_rows_from(top);
+            EXPECT_LT(out.size(), 300u) << "a scroll and one or two rows";
+        }
+        m.cursor_col = 5, m.cursor_row = uint8_t(c.rows - 1);
+        r.top = c.rows - c.term_rows;
+        t.show(r, m);
+        EXPECT_EQ(t.cursor().row, c.term_rows - 1) << "the cursor on the terminal's last row";
+        EXPECT_EQ(t.cursor().col, 5);
     }
 }
 

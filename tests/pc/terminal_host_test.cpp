@@ -147,9 +147,10 @@ TEST_F(OnPty, SleepsToItsDeadlineAndShowsTheFrameBeforeALongOne) {
     host->close();
 }
 
-TEST(TerminalHost, TooSmallTerminalShowsANoticeUntilItGrows) {
-    // The size is taken again on a resize, and on the return from a stop,
-    // since a stopped program does not hear of a resize.
+// Keys typed under the notice never act, not even once the screen is back.
+// The size is taken again on a resize, and on the return from a stop, since
+// a stopped program does not hear of a resize.
+TEST(TerminalHost, TooSmallTerminalShowsANoticeUntilItGrowsAndDropsKeysMeanwhile) {
     for (int sig : {SIGWINCH, SIGCONT}) {
         SCOPED_TRACE(sig);
         Pty pty(70, 20);
@@ -161,21 +162,51 @@ TEST(TerminalHost, TooSmallTerminalShowsANoticeUntilItGrows) {
         m.video[0] = 'Q';
         host->present();
         std::string out = pty.drain();
-        EXPECT_NE(out.find("Terminal too small: 80x25 needed, have 70x20"), std::string::npos) << out;
+        EXPECT_NE(out.find("Terminal too small: 80x23 needed, have 70x20."), std::string::npos) << out;
+        EXPECT_NE(out.find("Ctrl-C to quit"), std::string::npos) << out;
         EXPECT_EQ(out.find('Q'), std::string::npos);
+        pty.type("\r\x1b[B\r");
+        for (const uint64_t until = host->now_us() + 100'000; host->now_us() < until;) m.host->poll();
+        EXPECT_TRUE(m.keys.empty()) << "a key acted unseen";
 
-        pty.resize(80, 25);
+        pty.resize(80, 24);  // a row short: the screen, through a viewport
         raise(sig);
         host->present();
         EXPECT_NE(pty.drain().find('Q'), std::string::npos) << "the machine is shown again";
+        EXPECT_TRUE(m.keys.empty());
+        pty.type("x");
+        poll_for_keys(m, 1);
+        EXPECT_EQ(std::vector<uint16_t>(m.keys.begin(), m.keys.end()), std::vector<uint16_t>{0x2D78});
 
-        pty.resize(80, 24);
+        pty.resize(80, 22);
         raise(sig);
         host->present();
         out = pty.drain();
-        EXPECT_NE(out.find("Terminal too small: 80x25 needed, have 80x24"), std::string::npos) << out;
+        EXPECT_NE(out.find("Terminal too small: 80x23 needed, have 80x22."), std::string::npos) << out;
         host->close();
     }
+}
+
+// Ctrl-C under the notice ends the program as SIGINT does, the terminal given back.
+TEST(TerminalHost, CtrlCUnderTheNoticeEndsTheProgram) {
+    Pty pty(40, 10);
+    ASSERT_GE(pty.slave, 0);
+    termios before{};
+    tcgetattr(pty.slave, &before);
+    EXPECT_EXIT(
+        {
+            pc::Machine m;
+            auto host = open_host(pty, m);
+            pc::set_video_mode(m, 3, 80, 25);
+            host->present();
+            pty.type("\x03");
+            for (int i = 0; i < 10'000; ++i, usleep(100)) m.host->poll();
+            std::exit(0);  // not reached
+        },
+        testing::KilledBySignal(SIGINT), "");
+    termios after{};
+    tcgetattr(pty.slave, &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << "raw mode left behind";
 }
 
 TEST(TerminalHost, RedirectedRunsOnPipesAndEndsClearlyWhenInputRunsOut) {
