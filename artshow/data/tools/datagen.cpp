@@ -26,6 +26,7 @@
 
 #include "pc/colour.h"  // the preview shows the colours the program will
 #include "pc/cp437.h"
+#include "pc/utf8.h"
 
 namespace {
 
@@ -53,25 +54,6 @@ std::optional<std::vector<std::string>> read_lines(const std::string& path) {
         lines.push_back(line);
     }
     return lines;
-}
-
-// UTF-8 to code points; a malformed sequence gives an empty result.
-std::optional<std::u32string> decode_utf8(std::string_view s) {
-    std::u32string out;
-    for (size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-        if (extra < 0 || i + extra >= s.size()) return std::nullopt;
-        char32_t cp = extra == 0 ? b : b & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            const auto c = static_cast<unsigned char>(s[i + k]);
-            if ((c & 0xC0) != 0x80) return std::nullopt;
-            cp = cp << 6 | (c & 0x3F);
-        }
-        out.push_back(cp);
-        i += 1 + extra;
-    }
-    return out;
 }
 
 std::string where(const std::string& path, size_t line) {
@@ -111,7 +93,7 @@ std::optional<Error> read_grid(const std::string& path, const std::vector<std::s
                                size_t& i, std::array<std::u32string, kRows>& grid) {
     for (int r = 0; r < kRows; ++r) {
         if (++i >= lines.size()) return Error{where(path, i) + "expected 25 rows"};
-        auto cells = decode_utf8(lines[i]);
+        auto cells = pc::utf8_code_points(lines[i]);
         if (!cells) return Error{where(path, i) + "not UTF-8"};
         if (cells->size() != kCols + 2 || cells->front() != U'|' || cells->back() != U'|')
             return Error{where(path, i) + "a row is |, 80 cells, | (got " +
