@@ -46,26 +46,34 @@ constexpr FontText parse_font_text(std::string_view text) {
     constexpr auto npos = std::string_view::npos;
     FontText r;
     int line_no = 0, next = 0, row = 16;  // row 16: between blocks
+    constexpr const char* kBadRow = "a pixel row is 8 of '#' and '.'";
+    constexpr const char* kCutShort = "glyph cut short: it has 16 rows of pixels";
     const auto fail = [&](const char* what) {
         r.error_line = line_no;
         r.error = what;
         return r;
     };
-    while (!text.empty()) {
-        const size_t nl = text.find('\n');
-        const std::string_view line = text.substr(0, nl);
-        text = nl == npos ? std::string_view{} : text.substr(nl + 1);
+    // Plain index walks rather than string_view searches: the ROM font is read
+    // at compile time, where every step counts against the compiler's limit.
+    const char* const p = text.data();
+    const size_t size = text.size();
+    for (size_t at = 0; at < size;) {
+        size_t stop = at;
+        while (stop < size && p[stop] != '\n') ++stop;
+        const std::string_view line(p + at, stop - at);
+        at = stop + 1;
         ++line_no;
-        if (line.ends_with('\r')) return fail("lines end in LF alone, not CR LF");
-        if (row < 16) {
-            if (line.starts_with("glyph ")) return fail("glyph cut short: it has 16 rows of pixels");
-            if (line.size() != 8 || line.find_first_not_of("#.") != npos)
-                return fail("a pixel row is 8 of '#' and '.'");
+        if (row < 16 && line.size() == 8) {
             uint8_t bits = 0;
-            for (char c : line) bits = static_cast<uint8_t>(bits << 1 | (c == '#'));
+            for (const char* c = line.data(); c != line.data() + 8; ++c) {
+                if (*c != '#' && *c != '.') return fail(kBadRow);
+                bits = static_cast<uint8_t>(bits << 1 | (*c == '#'));
+            }
             r.font.glyphs[16 * (next - 1) + row++] = bits;
             continue;
         }
+        if (line.ends_with('\r')) return fail("lines end in LF alone, not CR LF");
+        if (row < 16) return fail(line.starts_with("glyph ") ? kCutShort : kBadRow);
         if (line.empty() || line[0] == '#') continue;
 
         const bool framed = line.size() >= 11 && line.starts_with("glyph ") && line.substr(8, 3) == " U+";
@@ -87,7 +95,7 @@ constexpr FontText parse_font_text(std::string_view text) {
         r.font.unicode[next++] = static_cast<char32_t>(code);
         row = 0;
     }
-    if (row < 16) return fail("glyph cut short: it has 16 rows of pixels");
+    if (row < 16) return fail(kCutShort);
     if (next < 256) return fail("the font ends before glyph FF");
     return r;
 }
