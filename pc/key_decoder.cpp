@@ -4,6 +4,7 @@
 
 #include "pc/bios_keys.h"
 #include "pc/cp437.h"
+#include "pc/utf8.h"
 
 namespace pc {
 namespace {
@@ -113,13 +114,6 @@ uint16_t sequence_word(std::string_view params, char final) {
     return 0;
 }
 
-size_t utf8_length(uint8_t lead) {
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
 // Decodes the keys at the front of b. Returns the bytes used, 0 when b is the
 // start of a sequence that needs more bytes. When quiet, nothing more is
 // coming, so something is always used.
@@ -128,17 +122,13 @@ size_t step(std::string_view b, bool quiet, std::vector<uint16_t>& out) {
     const uint8_t first = at(0);
 
     if (first >= 0x80) {
-        size_t len = utf8_length(first);
-        if (len == 0) return 1;  // stray byte
-        for (size_t i = 1; i < len; ++i) {
-            if (i >= b.size()) return quiet ? 1 : 0;
-            if ((at(i) & 0xC0) != 0x80) return 1;
+        const Utf8Char c = decode_utf8(b);
+        if (c.status == Utf8Status::Incomplete && !quiet) return 0;
+        if (c.status == Utf8Status::Ok) {
+            int cp = unicode_to_cp437(c.code);
+            if (cp >= 0x20) out.push_back(static_cast<uint16_t>(cp));  // no key of a control glyph
         }
-        char32_t u = first & (0x7F >> len);
-        for (size_t i = 1; i < len; ++i) u = u << 6 | (at(i) & 0x3F);
-        int cp = unicode_to_cp437(u);
-        if (cp >= 0x20) out.push_back(static_cast<uint16_t>(cp));  // no key of a control glyph
-        return len;
+        return c.length;  // a bad byte is dropped alone
     }
     if (first != kEsc) {
         if (uint16_t w = plain_word(first); w != 0) out.push_back(w);

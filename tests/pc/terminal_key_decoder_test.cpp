@@ -87,6 +87,7 @@ const Case kCases[] = {
     {"utf8 to cp437", "\xc3\xa9\xe2\x96\x91\xc3\x87", {0x0082, 0x00B0, 0x0080}},
     {"utf8 without a cp437 glyph dropped", "\xe2\x82\xac" "a", {0x1E61}},
     {"broken utf8 dropped", "\xc3" "a\xff" "b", {0x1E61, 0x3062}},
+    {"overlong and surrogate utf8 dropped", "\xe0\x80\xa0" "a\xed\xa0\x80" "b", {0x1E61, 0x3062}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Decode, testing::ValuesIn(kCases));

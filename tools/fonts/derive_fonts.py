@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the two font sources once, from the 8x16 PSF1 console fonts of Debian's
-console-setup-linux package (Terminus Font, SIL OFL 1.1, see ../fonts/OFL.txt).
+console-setup-linux package (Terminus Font, SIL OFL 1.1, see artshow/data/fonts/OFL.txt).
 
-    derive_fonts.py /usr/share/consolefonts OUTDIR
+    tools/fonts/derive_fonts.py /usr/share/consolefonts artshow/data/fonts
 
 Each code page 437 byte takes the glyph that the PSF Unicode tables give for
 that byte's character, looked up in the *-Terminus16 (regular) or

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes pc/rom_font.inc, the adapter's own 8x16 font, once, from the 8x16
 PSF1 console fonts of Debian's console-setup-linux package (the *-VGA16 files,
-made from u_vga16.bdf; licence in rom_font_LICENSE.txt).
+made from u_vga16.bdf; licence in pc/rom_font_LICENSE.txt).
 
-    rom_font_derive.py /usr/share/consolefonts pc/rom_font.inc
+    tools/fonts/rom_font_derive.py /usr/share/consolefonts pc/rom_font.inc
 
 Each code page 437 byte takes the glyph the PSF Unicode tables give for its
 character, fullest file first, as the viewer's own fonts were made. Glyph 0 is
@@ -13,8 +13,7 @@ import os
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "artshow", "data", "tools"))
-from derive_fonts import CP437, pick, read_family, write  # noqa: E402
+from derive_fonts import CP437, pick, read_family, write  # beside this script
 
 
 def main():
