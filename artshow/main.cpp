@@ -11,8 +11,8 @@
 #include "artshow/sauce.h"
 #include "artshow/usage.h"
 #include "pc/exit_codes.h"
-#include "pc/terminal_host.h"
-#include "pc/window_host.h"
+#include "host/terminal/terminal_host.h"
+#include "host/window/window_host.h"
 
 namespace {
 

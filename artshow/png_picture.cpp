@@ -9,8 +9,8 @@
 #include "pc/colour.h"
 #include "pc/cp437.h"
 #include "pc/dos_file.h"
-#include "pc/headless_host.h"
-#include "pc/png.h"
+#include "host/headless_host.h"
+#include "host/window/png.h"
 
 namespace artshow::picture {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/command_line.h"
+#include "host/command_line.h"
 
 namespace artshow::picture {
 

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "pc/command_line.h"
-#include "pc/window_host.h"
+#include "host/command_line.h"
+#include "host/window/window_host.h"
 
 namespace artshow {
 

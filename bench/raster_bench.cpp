@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/rasterizer.h"
+#include "host/window/rasterizer.h"
 #include "tests/support/corpus_dir.h"
 
 namespace {

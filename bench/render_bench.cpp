@@ -27,7 +27,7 @@
 #include "artshow/ansi_renderer.h"
 #include "bench/bench_inputs.h"
 #include "bench/program_run.h"
-#include "pc/headless_host.h"
+#include "host/headless_host.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "formrun/app_menu.h"
 #include "formrun/usage.h"
-#include "pc/terminal_host.h"
-#include "pc/window_host.h"
+#include "host/terminal/terminal_host.h"
+#include "host/window/window_host.h"
 
 int main(int argc, char** argv) {
     const auto args = pc::command_line::parse(formrun::kProgram, argc, argv);

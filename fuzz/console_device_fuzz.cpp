@@ -8,7 +8,7 @@
 
 #include "formrun/console/console_device.h"
 #include "formrun/console/screen_console.h"
-#include "pc/headless_host.h"
+#include "host/headless_host.h"
 
 namespace {
 

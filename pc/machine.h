@@ -35,7 +35,7 @@ struct Machine {
     static constexpr uint32_t kVideoBytes = 0x10000;
 
     // Page-aligned, so a host can write-protect it to learn of stores (see
-    // pc/store_watch.h) without touching the other members.
+    // host/store_watch.h) without touching the other members.
     alignas(4096) std::array<uint8_t, kVideoBytes> video{};  // segment B800h, 64 KiB
     std::array<uint8_t, 0x400> ivt{};          // 0000:0000, interrupt vectors (INT 33h at 00CCh)
     std::array<uint8_t, 0x100> bda{};          // 0040:0000, BIOS data area

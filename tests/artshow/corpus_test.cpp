@@ -9,7 +9,7 @@
 #include <string>
 
 #include "artshow/ansi_renderer.h"
-#include "pc/headless_host.h"
+#include "host/headless_host.h"
 #include "tests/support/corpus_dir.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "artshow/console/keyboard.h"
 #include "artshow/data/data.h"
-#include "pc/headless_host.h"
+#include "host/headless_host.h"
 #include "tests/artshow/name_slot.h"
 #include "tests/support/support.h"
 

@@ -11,8 +11,8 @@
 #include "artshow/png_picture.h"
 #include "artshow/usage.h"
 #include "artshow/video.h"
-#include "pc/headless_host.h"
-#include "pc/rasterizer.h"
+#include "host/headless_host.h"
+#include "host/window/rasterizer.h"
 #include "pc/rom_font.h"
 #include "tests/support/support.h"
 

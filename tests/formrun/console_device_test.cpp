@@ -7,7 +7,7 @@
 #include "formapp_fixture.h"
 #include "formrun/console/console_device.h"
 #include "pc/cp437.h"
-#include "pc/headless_host.h"
+#include "host/headless_host.h"
 #include "tests/support/corpus_dir.h"
 
 namespace con = formrun::console;
