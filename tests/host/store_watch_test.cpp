@@ -12,6 +12,14 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer its own SIGSEGV handler is the one in place before
+// the watch, and it ends the program with abort().
+constexpr int kDeathWithoutCrashPath = SIGABRT;
+#else
+constexpr int kDeathWithoutCrashPath = SIGSEGV;
+#endif
+
 // Stands for the crash path: says so and dies of the signal it got.
 void crash_path(int sig) {
     static const char kSaid[] = "given back\n";
@@ -52,7 +60,8 @@ TEST(StoreWatchDeathTest, ASentSigsegvEndsTheProgram) {
             else syscall(SYS_tgkill, getpid(), gettid(), SIGSEGV);
             std::_Exit(0);  // lived on
         };
-        EXPECT_EXIT(body(), testing::KilledBySignal(SIGSEGV), c.crash_path ? "given back" : "");
+        EXPECT_EXIT(body(), testing::KilledBySignal(c.crash_path ? SIGSEGV : kDeathWithoutCrashPath),
+                    c.crash_path ? "given back" : "");
     }
 }
 
