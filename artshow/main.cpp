@@ -1,11 +1,13 @@
 // ARTSHOW: the art viewer on a terminal, or in a window with --window. Works
-// on the current directory; `--png OUT FILE` writes a picture of FILE instead.
+// on the current directory; `--png OUT FILE` writes a picture of FILE instead,
+// `--record OUT FILE` an animation of its drawing.
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "artshow/main_screen.h"
 #include "artshow/png_picture.h"
+#include "artshow/recording.h"
 #include "artshow/usage.h"
 #include "pc/terminal_host.h"
 #include "pc/window_host.h"
@@ -40,13 +42,16 @@ int main(int argc, char** argv) {
     if (args.action != pc::command_line::Action::run)
         return pc::command_line::finish(artshow::kProgram, args);
     artshow::picture::Request png;
+    artshow::recording::Request rec;
     pc::WindowOptions win;
     std::string error = artshow::picture::options(args, png);
+    if (error.empty()) error = artshow::recording::options(args, png.mode, rec);
     if (error.empty()) error = pc::window_options(args, win);
     if (error.empty() && png.asked && win.window) error = "--png and --window do not go together";
+    if (error.empty() && rec.asked && win.window) error = "--record and --window do not go together";
     if (!error.empty()) return pc::command_line::refuse(artshow::kProgram, error);
-    if (png.asked) {
-        const int code = artshow::picture::run(png, error);
+    if (png.asked || rec.asked) {
+        const int code = png.asked ? artshow::picture::run(png, error) : artshow::recording::run(rec, error);
         if (code != 0) std::fprintf(stderr, "artshow: %s\n", error.c_str());
         return code;
     }
