@@ -77,6 +77,12 @@ struct Source {
     int error = 0;
     std::unique_ptr<uint8_t[]> buf = std::make_unique_for_overwrite<uint8_t[]>(kBufferBytes);
     size_t pos = 0, len = 0;
+    // A serial line (baud != 0): the bytes read are handed out one at a time,
+    // each once the clock says it has come down the line.
+    pc::Machine* line_clock = nullptr;
+    uint32_t baud = 0;
+    size_t got = 0;          // bytes of buf read from the file
+    uint64_t arrived = 0;    // bytes handed out so far
 
     ~Source() { pc::dos::close(file); }
 
@@ -91,14 +97,28 @@ struct Source {
     }
 
     bool fill() {
+        if (baud != 0 && len < got) return arrive();
         if (at_end) return false;
         pos = len = 0;
         if (keyboard) return read_line();
         pc::dos::Error e = pc::dos::read_some(file, buf.get(), kBufferBytes, len);
-        if (e == pc::dos::Error::None && len > 0) return true;
+        if (e == pc::dos::Error::None && len > 0) {
+            if (baud == 0) return true;
+            got = len;
+            len = 0;
+            return arrive();
+        }
         error = int(e);
         at_end = true;
         return false;
+    }
+
+    // Ten bits a byte: byte n (from 1) is there at n * 10 / baud seconds.
+    bool arrive() {
+        ++arrived;
+        pc::sleep_until_us(*line_clock, arrived * 10'000'000 / baud);
+        ++len;
+        return true;
     }
 
     // A line typed at the keyboard with echo, as DOS reads the console:
@@ -341,11 +361,13 @@ RenderResult render(video::Video& v, std::string_view name12, uint8_t screen_mod
     return draw(s, in, speed);
 }
 
-RenderResult render_fd(video::Video& v, int fd, uint8_t screen_mode, uint8_t speed) {
+RenderResult render_fd(video::Video& v, int fd, uint8_t screen_mode, uint8_t speed, uint32_t baud) {
     State s = set_up(v, screen_mode);
     Source in;
     in.file.fd = fd;
     in.file.owns_fd = false;
+    in.line_clock = v.m;
+    in.baud = baud;
     return draw(s, in, speed);
 }
 

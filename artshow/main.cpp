@@ -1,5 +1,6 @@
 // ARTSHOW: the art viewer on a terminal, or in a window with --window. Works
-// on the current directory; `--png OUT FILE` writes a picture of FILE instead.
+// on the current directory; `--png OUT FILE` writes a picture of FILE instead,
+// `--record OUT FILE` an animation of its drawing.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "artshow/main_screen.h"
 #include "artshow/png_picture.h"
+#include "artshow/recording.h"
 #include "artshow/sauce.h"
 #include "artshow/usage.h"
 #include "pc/exit_codes.h"
@@ -60,15 +62,23 @@ int main(int argc, char** argv) {
     if (args.action != pc::command_line::Action::run)
         return pc::command_line::finish(artshow::kProgram, args);
     artshow::picture::Request png;
+    artshow::recording::Request rec;
     pc::WindowOptions win;
     std::string error = artshow::picture::options(args, png);
+    if (error.empty()) error = artshow::recording::options(args, png.mode, rec);
     if (error.empty()) error = pc::window_options(args, win);
     const auto* info = pc::command_line::find(args, "--info");
     if (error.empty() && png.asked && win.window) error = "--png and --window do not go together";
-    if (error.empty() && info && (png.asked || win.window)) error = "--info goes alone";
+    if (error.empty() && rec.asked && win.window) error = "--record and --window do not go together";
+    if (error.empty() && info && (png.asked || rec.asked || win.window)) error = "--info goes alone";
     if (error.empty() && png.ice && !png.asked && !win.window) error = "--ice goes with --png or --window";
     if (!error.empty()) return pc::command_line::refuse(artshow::kProgram, error);
     if (info) return print_info(std::string(info->args[0]));
+    if (rec.asked) {
+        const int code = artshow::recording::run(rec, error);
+        if (code != 0) std::fprintf(stderr, "artshow: %s\n", error.c_str());
+        return code;
+    }
     if (png.asked) {
         std::string notes;
         const int code = artshow::picture::run(png, error, &notes);

@@ -73,9 +73,20 @@ std::string options(const pc::command_line::Result& args, Request& r) {
     }
     r.ice = find(args, "--ice") != nullptr;
     r.sauce = find(args, "--sauce") != nullptr;
-    if (!r.asked && (r.screen || r.mode_given)) return "--screen and --mode go with --png";
+    if (!r.asked && r.screen) return "--screen goes with --png";
+    if (!r.asked && r.mode_given && !find(args, "--record")) return "--mode goes with --png or --record";
     if (!r.asked && r.sauce) return "--sauce goes with --png";
     return "";
+}
+
+ansi::RenderResult draw(pc::HeadlessHost& host, pc::Machine& m, int fd, uint8_t mode, uint8_t speed,
+                        uint32_t baud, Drawing& d) {
+    host.exhaust_after_us = UINT64_MAX / 2;   // no keys come, and none are waited for
+    host.poll_cost_us = 0;
+    console::init(d.con, m);
+    video::init(d.v, m, d.con);
+    d.v.scrolled_off = &d.scrolled_off;
+    return ansi::render_fd(d.v, fd, mode, speed, baud);
 }
 
 int run(const Request& req, std::string& error, std::string* notes) {
@@ -90,15 +101,10 @@ int run(const Request& req, std::string& error, std::string* notes) {
     }
     pc::Machine m;
     pc::HeadlessHost host{m};
-    host.exhaust_after_us = UINT64_MAX / 2;   // no keys come, and none are waited for
-    host.poll_cost_us = 0;
-    console::TextConsole con;
-    console::init(con, m);
-    video::Video v;
-    video::init(v, m, con);
-    std::vector<uint8_t> cells;
-    v.scrolled_off = &cells;
-    const ansi::RenderResult drawn = ansi::render_fd(v, in.fd, r.mode, 0);
+    Drawing d;
+    const ansi::RenderResult drawn = draw(host, m, in.fd, r.mode, 0, 0, d);
+    const video::Video& v = d.v;
+    std::vector<uint8_t>& cells = d.scrolled_off;
     pc::dos::close(in);
     if (drawn.dos_error != 0) {
         error = file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")";

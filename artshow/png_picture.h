@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "artshow/ansi_renderer.h"
+#include "artshow/console/text_console.h"
+#include "artshow/video.h"
 #include "host/command_line.h"
+#include "host/headless_host.h"
 
 namespace artshow::picture {
 
@@ -24,6 +28,20 @@ struct Request {
 // The request that --png OUT FILE, --screen and --mode N on the command line
 // make. "" or what is wrong.
 std::string options(const pc::command_line::Result& args, Request& r);
+
+// What a drawing on the headless host leaves: the viewer's console and video
+// state, and the rows the cell writer scrolled off the top.
+struct Drawing {
+    console::TextConsole con;
+    video::Video v;
+    std::vector<uint8_t> scrolled_off;
+};
+
+// Draws the open file `fd` on `host` as the pictures do: no keys, key tests
+// that cost no time, and no closing prompt. `speed` and `baud` as
+// ansi::render_fd takes them.
+ansi::RenderResult draw(pc::HeadlessHost& host, pc::Machine& m, int fd, uint8_t mode, uint8_t speed,
+                        uint32_t baud, Drawing& d);
 
 // Draws and writes the picture. Returns the exit code: 0, or
 // pc::exit_code::kNoPicture with the reason in `error` (OUT is then left as

@@ -11,7 +11,7 @@ inline constexpr int kInputEnded = 1;     // waiting for a key when no key can c
 inline constexpr int kUsage = 64;         // EX_USAGE: the command line is wrong
 inline constexpr int kNoInput = 66;      // EX_NOINPUT: artshow --info cannot read its file
 inline constexpr int kNoDisplay = 69;     // EX_UNAVAILABLE: no terminal to take over, no window
-inline constexpr int kNoPicture = 73;     // EX_CANTCREAT: artshow --png wrote no picture
+inline constexpr int kNoPicture = 73;     // EX_CANTCREAT: artshow --png or --record wrote nothing
 inline constexpr int kCannotWrite = 74;   // EX_IOERR: --help or --version could not be written
 inline constexpr int kWindowClosed = 129; // as a hung-up terminal (128 + SIGHUP)
 
