@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "pc/ansi_sys.h"
-#include "host/headless_host.h"
 
 namespace {
 
@@ -36,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data) + 3, size - 3);
     const size_t cut = bytes.empty() ? 0 : (size_t(data[2]) * bytes.size()) / 256;
 
-    pc::Machine m;
-    pc::HeadlessHost host(m);
+    pc::Machine m;   // no host: the bell rings nowhere, and nothing else waits
     pc::set_video_mode(m, g.mode, g.columns, g.rows);
     const size_t page = 2 * size_t(g.columns) * g.rows;
     std::fill(m.video.begin() + page, m.video.end(), kUntouched);
