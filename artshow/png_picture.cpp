@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "artshow/ansi_renderer.h"
+#include "artshow/ansi_sys_drawing.h"
 #include "artshow/sauce.h"
 #include "artshow/console/text_console.h"
 #include "artshow/video.h"
@@ -73,20 +74,40 @@ std::string options(const pc::command_line::Result& args, Request& r) {
     }
     r.ice = find(args, "--ice") != nullptr;
     r.sauce = find(args, "--sauce") != nullptr;
+    r.ansi_sys = find(args, "--ansi-sys") != nullptr;
     if (!r.asked && r.screen) return "--screen goes with --png";
     if (!r.asked && r.mode_given && !find(args, "--record")) return "--mode goes with --png or --record";
     if (!r.asked && r.sauce) return "--sauce goes with --png";
+    if (!r.asked && r.ansi_sys) return "--ansi-sys goes with --png";
     return "";
 }
 
-ansi::RenderResult draw(pc::HeadlessHost& host, pc::Machine& m, int fd, uint8_t mode, uint8_t speed,
-                        uint32_t baud, Drawing& d) {
+namespace {
+
+void set_up(pc::HeadlessHost& host, pc::Machine& m, Drawing& d) {
     host.exhaust_after_us = UINT64_MAX / 2;   // no keys come, and none are waited for
     host.poll_cost_us = 0;
     console::init(d.con, m);
     video::init(d.v, m, d.con);
+}
+
+}  // namespace
+
+ansi::RenderResult draw(pc::HeadlessHost& host, pc::Machine& m, int fd, uint8_t mode, uint8_t speed,
+                        uint32_t baud, Drawing& d) {
+    set_up(host, m, d);
     d.v.scrolled_off = &d.scrolled_off;
     return ansi::render_fd(d.v, fd, mode, speed, baud);
+}
+
+int draw_ansi_sys(pc::HeadlessHost& host, pc::Machine& m, pc::dos::File& in, uint8_t mode, uint32_t delay_ms,
+                  Drawing& d) {
+    set_up(host, m, d);
+    video::set_mode(d.v, mode);   // a blank page, the cursor at the top left
+    d.driver = {};
+    d.driver.scrolled_off = &d.scrolled_off;
+    d.driver.scrolled_off_rows = video::kScrolledOffStore;
+    return ansi_sys_drawing::draw(m, d.driver, in, delay_ms);
 }
 
 int run(const Request& req, std::string& error, std::string* notes) {
@@ -102,7 +123,9 @@ int run(const Request& req, std::string& error, std::string* notes) {
     pc::Machine m;
     pc::HeadlessHost host{m};
     Drawing d;
-    const ansi::RenderResult drawn = draw(host, m, in.fd, r.mode, 0, 0, d);
+    ansi::RenderResult drawn;
+    if (r.ansi_sys) drawn.dos_error = draw_ansi_sys(host, m, in, r.mode, 0, d);
+    else drawn = draw(host, m, in.fd, r.mode, 0, 0, d);
     const video::Video& v = d.v;
     std::vector<uint8_t>& cells = d.scrolled_off;
     pc::dos::close(in);
@@ -113,7 +136,7 @@ int run(const Request& req, std::string& error, std::string* notes) {
     // The drawing rows on screen: above the scroll row, within the page.
     const int columns = m.columns;
     const size_t row_bytes = 2 * size_t(columns);
-    const int screen_rows = std::min<int>(v.row_limit - 1, m.rows);
+    const int screen_rows = r.ansi_sys ? m.rows : std::min<int>(v.row_limit - 1, m.rows);
     pc::raster::View view = pc::raster::view_of(m);
     view.cursor = false;
     view.ice = r.ice;
@@ -129,7 +152,7 @@ int run(const Request& req, std::string& error, std::string* notes) {
         // Drawing starts on the last row and scrolls up: the blank screen
         // above that row is not part of it, unless the art moved up into it.
         size_t first = 0;
-        while (first + 2 < v.row_limit && first + 1 < rows && blank_row(row_at(first), columns)) ++first;
+        while (!r.ansi_sys && first + 2 < v.row_limit && first + 1 < rows && blank_row(row_at(first), columns)) ++first;
         if (store_full || rows - first > video::kMaxScrolledOffRows) {
             error = file + ": the drawing is taller than " + std::to_string(video::kMaxScrolledOffRows) +
                     " rows; --screen gives its last screen";

@@ -200,6 +200,7 @@ TEST(PngPicture, BadRequestsFailAndLeaveTheOutputAsItWas) {
              {{"--png", "out.png", "A.ANS", "--mode", "7"}, pc::exit_code::kUsage, "0 to 6"},
              {{"--png"}, pc::exit_code::kUsage, "needs OUT FILE"},
              {{"--sauce"}, pc::exit_code::kUsage, "--sauce goes with --png"},
+             {{"--ansi-sys", "--ice"}, pc::exit_code::kUsage, "--ansi-sys goes with --png"},
              {{"--png", "out.png", "TALL.ANS"}, pc::exit_code::kNoPicture, "taller than 100000 rows"},
          }) {
         dir.write("out.png", "precious");
@@ -302,6 +303,63 @@ int png_height(const std::string& path, bool& last_row_lit) {
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(f);
     return height;
+}
+
+// Through the DOS ANSI console driver: SGR 5 sets the blink bit (a bright
+// background under --ice; shown in its "on" phase without), 7 reverses, the
+// drawing starts at the top and DOS scrolls all 25 rows, erase takes the colour.
+TEST(PngPicture, AnsiSysDrawsAsTheConsoleDriver) {
+    struct Cell {
+        int col, row;                // from 0
+        uint32_t background, glyph;  // glyph 0: only the background in the cell
+    };
+    struct Case {
+        const char* what;
+        std::string art;
+        std::vector<std::string> more;
+        int rows;
+        std::vector<Cell> cells;
+    } cases[] = {
+        {"blink bit, --ice", "\x1b[5;31;44mX", {"--ice"}, 1, {{0, 0, 0x5555FF, 0xAA0000}}},
+        {"blink bit, on phase", "\x1b[5;31;44mX", {}, 1, {{0, 0, 0x0000AA, 0xAA0000}}},
+        // It starts in light red, and its colours keep the bright bit.
+        {"the viewer's renderer sets no blink bit", "\x1b[5;31;44mX", {"--ice", "--renderer"}, 1,
+         {{0, 0, 0x0000AA, 0xFF5555}}},
+        {"reverse", "\x1b[1;31;47m\x1b[7mR", {}, 1, {{0, 0, 0xAA0000, 0xFFFFFF}}},
+        {"thirty lines kept whole", numbered_lines(30), {}, 30,
+         {{0, 0, 0, 0x55FF55}, {0, 29, 0, 0xFFFF55}, {1, 29, 0, 0xFFFF55}}},   // "1" green, "30" yellow
+        {"moves and erase", "\x1b[44m\x1b[2J\x1b[3;10Hz\x1b[0m\x1b[5;1H\x1b[K\x1b[1;80H\x1b[2Dq", {}, 25,
+         {{9, 2, 0x0000AA, 0xAAAAAA}, {0, 4, 0, 0}, {79, 4, 0, 0}, {0, 24, 0x0000AA, 0}, {77, 0, 0, 0xAAAAAA}}},
+        {"the file ends at its Ctrl-Z", with_sauce("\x1b[32mG", 0, 80, "title"), {}, 1,
+         {{0, 0, 0, 0x00AA00}, {1, 0, 0, 0}}},
+    };
+    test_support::WorkDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("ART.ANS", c.art);
+        std::vector<std::string> args{"--png", "out.png", "ART.ANS"};
+        bool renderer = false;
+        for (const std::string& a : c.more) {
+            if (a == "--renderer") renderer = true;
+            else args.push_back(a);
+        }
+        if (!renderer) args.push_back("--ansi-sys");
+        std::string error;
+        ASSERT_EQ(run(args, error), 0) << error;
+        const Decoded d = read_png("out.png");
+        ASSERT_EQ(d.width, 720);
+        ASSERT_EQ(d.height, c.rows * 16);
+        for (const Cell& e : c.cells) {
+            bool glyph = false;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 9; ++x) {
+                    const uint32_t px = d.at(9 * e.col + x, 16 * e.row + y);
+                    if (px == e.glyph && e.glyph != e.background) glyph = true;
+                    else ASSERT_EQ(px, e.background) << e.col << "," << e.row << " pixel " << x << "," << y;
+                }
+            EXPECT_EQ(glyph, e.glyph != 0) << e.col << "," << e.row;
+        }
+    }
 }
 
 TEST(PngPicture, TheTallestDrawingIsWrittenWhole) {
