@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <unistd.h>
+#include <fcntl.h>
 
 #include "artshow/png_picture.h"
 #include "host/terminal/asciicast.h"
@@ -108,19 +108,10 @@ struct CastRecorder : Recorder {
 std::string write_file(const std::string& path, const std::string& bytes) {
     pc::output_file::File f;
     std::string e = pc::output_file::open(f, path);
-    if (e.empty()) e = pc::output_file::write_all(f, bytes);
-    if (!e.empty()) {
-        pc::output_file::discard(f);
-        return e;
-    }
-    const int fd = f.fd;
-    f.fd = -1;
-    if (::close(fd) != 0) {
-        e = std::strerror(errno);
-        pc::output_file::discard(f);
-        return e;
-    }
-    return pc::output_file::commit(f);
+    if (e.empty()) e = pc::output_file::write_all(f.fd, bytes);
+    if (e.empty()) return pc::output_file::commit(f);
+    pc::output_file::discard(f);
+    return e;
 }
 
 pc::raster::View vga_view(const pc::Machine& m, uint64_t frame) {
@@ -173,9 +164,9 @@ std::string options(const pc::command_line::Result& args, uint8_t mode, Request&
     r.out = std::string(rec->args[0]);
     r.file = std::string(rec->args[1]);
     r.mode = mode;
-    if (ends_with(r.out, ".gif")) r.format = Format::gif;
+    if (r.out == "-" || ends_with(r.out, ".gif")) r.format = Format::gif;   // "-" as --png writes its picture
     else if (ends_with(r.out, ".cast")) r.format = Format::cast;
-    else return "--record writes OUT.gif or OUT.cast";
+    else return "--record writes OUT.gif or OUT.cast, or a GIF to - (standard output)";
     if (find(args, "--png") || find(args, "--screen")) return "--record does not go with --png or --screen";
     if (speed && baud) return "--speed and --baud do not go together";
     if (speed) {
@@ -217,8 +208,10 @@ int run(const Request& r, std::string& error) {
     if (r.format == Format::gif) {
         std::string e = pc::output_file::open(out, r.out);
         if (e.empty()) {
-            e = pc::gif::open(gif.anim, out.fd);
-            if (e.empty()) out.fd = -1;   // the animation's now
+            // The animation closes its own descriptor; an unnamed temporary
+            // file needs out.fd open until it takes its name.
+            const int fd = ::fcntl(out.fd, F_DUPFD_CLOEXEC, 3);
+            e = fd < 0 ? std::strerror(errno) : pc::gif::open(gif.anim, fd);
         }
         if (!e.empty()) {
             pc::output_file::discard(out);

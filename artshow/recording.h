@@ -1,7 +1,7 @@
 // `artshow --record OUT FILE`: FILE drawn by the viewer's renderer on the
 // headless host as it played, in virtual time, and written as an animated
 // GIF (OUT.gif, the window's pixels) or an asciicast (OUT.cast, the terminal
-// host's output).
+// host's output); "-" is a GIF on standard output.
 #pragma once
 
 #include <cstdint>

@@ -1,36 +1,109 @@
 #include "host/output_file.h"
 
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace pc::output_file {
 namespace {
 
-// "" when `path` is free or a regular file; rename() would otherwise put the
-// new file in place of a device or a link, or fail on a directory.
-std::string replaceable(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? "" : std::strerror(errno);
-    return S_ISREG(st.st_mode) ? "" : "not a regular file, left as it is";
+// The signals that end a run. While a named temporary file exists they
+// remove it first; around the moment a file takes its name they wait.
+constexpr std::array<int, 3> kEndSignals = {SIGINT, SIGTERM, SIGHUP};
+static_assert(kEndSignals.back() != 0, "a signal is missing");
+
+// One named temporary file at a time: the handlers know only this one.
+const char* volatile g_temp_name = nullptr;   // null again once a handler removed it
+bool g_handlers_ours = false;
+struct sigaction g_old[kEndSignals.size()];
+bool g_named_only = false;
+
+void on_end_signal(int sig, siginfo_t* info, void* ctx) {
+    if (const char* name = g_temp_name) ::unlink(name);
+    g_temp_name = nullptr;
+    for (size_t i = 0; i < kEndSignals.size(); ++i) {
+        if (kEndSignals[i] != sig) continue;
+        const struct sigaction& old = g_old[i];
+        if (old.sa_flags & SA_SIGINFO) {
+            old.sa_sigaction(sig, info, ctx);
+        } else if (old.sa_handler == SIG_DFL) {
+            sigaction(sig, &old, nullptr);
+            raise(sig);   // delivered, by default, as this handler returns
+        } else if (old.sa_handler != SIG_IGN) {
+            old.sa_handler(sig);
+        }
+    }
 }
 
-}  // namespace
+sigset_t end_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kEndSignals) sigaddset(&set, sig);
+    return set;
+}
 
-std::string open(File& f, const std::string& path) {
-    f = File{path, "", -1};
-    if (path.empty()) return "no file name";
-    if (std::string e = replaceable(path); !e.empty()) return e;
-    std::vector<char> name(path.begin(), path.end());
+// The end signals held back for as long as it lives.
+struct Held {
+    sigset_t old;
+    Held() {
+        const sigset_t set = end_signals();
+        pthread_sigmask(SIG_BLOCK, &set, &old);
+    }
+    ~Held() { pthread_sigmask(SIG_SETMASK, &old, nullptr); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+};
+
+// The handlers as they were before the named temporary file; call held.
+void release_handlers() {
+    g_temp_name = nullptr;
+    g_handlers_ours = false;
+    for (size_t i = 0; i < kEndSignals.size(); ++i) sigaction(kEndSignals[i], &g_old[i], nullptr);
+}
+
+std::string dir_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new temporary file in the directory of `near`: unnamed where the
+// filesystem allows it (nothing to clean up, whatever ends the run), else
+// named and removed by the end signals. "" or the reason.
+std::string open_temp(File& f, const std::string& near) {
+    // An unnamed file takes a name through /proc (or a capability root has).
+    if (!g_named_only && ::access("/proc/self/fd", X_OK) == 0) {
+        f.fd = ::open(dir_of(near).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (f.fd >= 0) return "";
+    }
+    if (g_handlers_ours) return "another output file is being written";
+    std::vector<char> name(near.begin(), near.end());
     for (char c : std::string_view(".XXXXXX")) name.push_back(c);
     name.push_back('\0');
-    f.fd = ::mkstemp(name.data());
+    Held held;
+    f.fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (f.fd < 0) return std::strerror(errno);
     f.temp = name.data();
+    g_temp_name = f.temp.c_str();
+    g_handlers_ours = true;
+    struct sigaction sa {};
+    sa.sa_sigaction = on_end_signal;
+    sa.sa_flags = SA_SIGINFO;
+    sigemptyset(&sa.sa_mask);
+    for (size_t i = 0; i < kEndSignals.size(); ++i) {
+        sigaction(kEndSignals[i], nullptr, &g_old[i]);
+        if (g_old[i].sa_handler != SIG_IGN) sigaction(kEndSignals[i], &sa, nullptr);
+    }
     // mkstemp makes the file private; what we write gets the usual mode.
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -38,31 +111,179 @@ std::string open(File& f, const std::string& path) {
     return "";
 }
 
-std::string write_all(File& f, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(f.fd, bytes.data() + done, bytes.size() - done);
+// Gives the temporary file the name `to`, which must be free: 0 or the errno.
+int link_temp(const File& f, const std::string& to) {
+    if (!f.temp.empty()) return ::link(f.temp.c_str(), to.c_str()) == 0 ? 0 : errno;
+    char proc[40];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", f.fd);
+    if (::linkat(AT_FDCWD, proc, AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    const int e = errno;
+    if (e != ENOENT && e != EPERM) return e;
+    return ::linkat(f.fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0 ? 0 : e;
+}
+
+// The temporary file replaces the plain file (or takes the free name) `target`.
+std::string replace(File& f) {
+    if (!f.temp.empty()) {
+        Held held;
+        if (g_temp_name == nullptr) return "interrupted";   // a handler that returned removed it
+        const int fd = f.fd;
+        f.fd = -1;
+        if (::close(fd) != 0) return std::strerror(errno);
+        if (std::rename(f.temp.c_str(), f.target.c_str()) != 0) return std::strerror(errno);
+        f.temp.clear();
+        release_handlers();
+        return "";
+    }
+    // An unnamed file can take only a free name: a fresh one, then renamed.
+    std::mt19937 random(std::random_device{}());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string fresh = f.target + ".";
+        for (int i = 0; i < 6; ++i) fresh += "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
+        const int e = link_temp(f, fresh);
+        if (e == EEXIST) continue;
+        if (e != 0) return std::strerror(e);
+        if (std::rename(fresh.c_str(), f.target.c_str()) == 0) return "";
+        const int re = errno;
+        ::unlink(fresh.c_str());
+        return std::strerror(re);
+    }
+    return std::strerror(EEXIST);
+}
+
+// A socket node takes a connection, not an open().
+int connect_socket(const std::string& path) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    if (path.size() >= sizeof a.sun_path) return errno = ENAMETOOLONG, -1;
+    std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) return fd;
+    const int e = errno;
+    ::close(fd);
+    return errno = e, -1;
+}
+
+// `fd` (standard output, a device, a pipe, a socket) to be written in place.
+std::string in_place(File& f, int fd) {
+    if (::isatty(fd)) {
+        ::close(fd);
+        return "is a terminal; the output goes to a file or a pipe";
+    }
+    f.fd = fd;
+    f.in_place = true;
+    return "";
+}
+
+std::string open_path(File& f, const std::string& path) {
+    if (path.empty()) return "no file name";
+    if (path == "-") {
+        const int fd = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
+        if (fd < 0) return std::strerror(errno);
+        return in_place(f, fd);
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+        if (!S_ISREG(st.st_mode)) {
+            // It exists: no O_CREAT, so a node that goes away is not made a file.
+            int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0 && errno == ENXIO && S_ISSOCK(st.st_mode)) fd = connect_socket(path);
+            if (fd < 0) return std::strerror(errno);
+            struct stat now {};
+            if (::fstat(fd, &now) == 0 && !S_ISREG(now.st_mode)) return in_place(f, fd);
+            ::close(fd);   // it became a plain file meanwhile: replaced like one
+        }
+    } else if (errno != ENOENT) {
+        return std::strerror(errno);
+    }
+    // A link is followed to its target, which the output replaces.
+    std::string target = path;
+    for (int depth = 0;; ++depth) {
+        struct stat l {};
+        if (::lstat(target.c_str(), &l) != 0 || !S_ISLNK(l.st_mode)) break;
+        if (depth == 40) return std::strerror(ELOOP);
+        std::vector<char> to(size_t(l.st_size) + 2);
+        const ssize_t n = ::readlink(target.c_str(), to.data(), to.size() - 1);
+        if (n < 0) return std::strerror(errno);
+        const std::string link(to.data(), size_t(n));
+        target = link.starts_with('/') ? link : dir_of(target) + "/" + link;
+    }
+    f.target = target;
+    return open_temp(f, target);
+}
+
+}  // namespace
+
+File::~File() { discard(*this); }
+
+void use_named_temp_files(bool named) { g_named_only = named; }
+
+std::string open(File& f, const std::string& path) {
+    discard(f);
+    std::string e = open_path(f, path);
+    if (!e.empty()) discard(f);
+    return e;
+}
+
+std::string open_new(File& f, const std::string& prefix) {
+    discard(f);
+    std::string e = open_temp(f, prefix);
+    if (!e.empty()) discard(f);
+    return e;
+}
+
+std::string write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return std::strerror(n < 0 ? errno : EIO);
-        done += size_t(n);
+        bytes.remove_prefix(size_t(n));
     }
     return "";
 }
 
 std::string commit(File& f) {
-    f.fd = -1;
-    // Checked again: the name may have been taken while we wrote.
-    std::string error = replaceable(f.path);
-    if (error.empty() && std::rename(f.temp.c_str(), f.path.c_str()) != 0) error = std::strerror(errno);
-    if (!error.empty()) ::unlink(f.temp.c_str());
-    f.temp.clear();
-    return error;
+    std::string e;
+    if (f.fd < 0) {
+        e = "not open";
+    } else if (f.in_place) {
+        if (::close(f.fd) != 0) e = std::strerror(errno);
+        f.fd = -1;
+    } else {
+        e = replace(f);
+    }
+    discard(f);
+    return e;
+}
+
+std::string commit_new(File& f, const std::string& prefix, const std::string& suffix, std::string& name) {
+    std::string e = f.fd < 0 || f.in_place ? "not open" : "no free name";
+    // A link takes a name only if it is free, so no file is ever replaced.
+    for (int n = 1; f.fd >= 0 && !f.in_place && n <= 9999; ++n) {
+        char num[8];
+        std::snprintf(num, sizeof num, "%04d", n);
+        const std::string candidate = prefix + num + suffix;
+        const int le = link_temp(f, candidate);
+        if (le == EEXIST) continue;
+        if (le == 0) name = candidate, e.clear();
+        else e = std::strerror(le);
+        break;
+    }
+    discard(f);
+    return e;
 }
 
 void discard(File& f) {
     if (f.fd >= 0) ::close(f.fd);
     f.fd = -1;
-    if (!f.temp.empty()) ::unlink(f.temp.c_str());
+    f.in_place = false;
+    f.target.clear();
+    if (f.temp.empty()) return;
+    Held held;
+    ::unlink(f.temp.c_str());
+    release_handlers();
     f.temp.clear();
 }
 

@@ -1,29 +1,54 @@
-// A file written whole or not at all: into a temporary file beside its name,
-// then renamed over it. Only a regular file (or no file) of that name is ever
-// replaced: a device, a pipe, a directory or a symbolic link is refused.
+// Where the files the programs write go (artshow --png and --record, Print
+// Screen). "-" is standard output. A plain file (or a new name) is replaced
+// whole or not at all: the output is written to an unnamed file in its
+// directory and then takes the name. A symbolic link is followed and its
+// target replaced so. An existing node that is no plain file (a device, a
+// pipe, a socket) is written in place; a terminal is refused. Nothing else is
+// created, and a SIGINT, SIGTERM or SIGHUP meanwhile leaves nothing behind.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace pc::output_file {
 
 struct File {
-    std::string path;   // the name asked for
-    std::string temp;   // the temporary file beside it
-    int fd = -1;        // open for writing on `temp`
+    int fd = -1;             // write the output here
+    bool in_place = false;   // fd is the node itself (standard output, a device, a pipe, a socket)
+    std::string target;      // the plain file (or free name) the temporary file becomes
+    std::string temp;        // the temporary file's name; "" while it has none
+
+    File() = default;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
 };
 
-// Opens the temporary file. "" or what is wrong (nothing is left behind then).
+// Opens what `path` names for writing. "" or what is wrong; nothing is left
+// behind then.
 std::string open(File& f, const std::string& path);
 
-// Writes all of `bytes` to f.fd. "" or the reason.
-std::string write_all(File& f, const std::string& bytes);
+// Opens a temporary file in the directory of `prefix`, for commit_new.
+std::string open_new(File& f, const std::string& prefix);
 
-// The temporary file, whose fd the caller has closed, takes the name asked
-// for. "" or the reason, and the temporary file is gone either way.
+// Writes all of `bytes` to `fd`. "" or the reason.
+std::string write_all(int fd, std::string_view bytes);
+
+// The output takes its place: the temporary file its name, or the node
+// written in place is closed. "" or the reason; f is closed either way and
+// nothing of it but OUT remains.
 std::string commit(File& f);
 
-// Closes f.fd if it is still open and removes the temporary file.
+// The temporary file from open_new takes the first free name
+// "<prefix>NNNN<suffix>" (0001 up), never replacing a file. Sets `name` to
+// the name used.
+std::string commit_new(File& f, const std::string& prefix, const std::string& suffix, std::string& name);
+
+// Closes f and removes the temporary file: OUT stays as it was.
 void discard(File& f);
+
+// Tests: temporary files get a name at once, as on a filesystem that has no
+// unnamed ones (O_TMPFILE).
+void use_named_temp_files(bool named);
 
 }  // namespace pc::output_file

@@ -7,11 +7,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "artshow/png_picture.h"
 #include "artshow/recording.h"
@@ -259,7 +263,6 @@ TEST(Recording, BadRequestsFailAndLeaveTheOutputAsItWas) {
     test_support::WorkDir dir;
     dir.write("A.ANS", "a");
     std::filesystem::create_directory(dir.path("dir.gif"));
-    std::filesystem::create_symlink("out.gif", dir.path("link.cast"));
     for (const Case& c : std::vector<Case>{
              {{"--record", "out.png", "A.ANS"}, pc::exit_code::kUsage, "OUT.gif or OUT.cast"},
              {{"--record", ".gif", "A.ANS"}, pc::exit_code::kUsage, "OUT.gif or OUT.cast"},
@@ -272,8 +275,7 @@ TEST(Recording, BadRequestsFailAndLeaveTheOutputAsItWas) {
              {{"--record", "out.gif", "A.ANS", "--png", "o.png", "A.ANS"}, pc::exit_code::kUsage, "does not go with"},
              {{"--speed", "2"}, pc::exit_code::kUsage, "go with --record"},
              {{"--record", "out.gif", "GONE.ANS"}, pc::exit_code::kNoPicture, "GONE.ANS: No such file"},
-             {{"--record", "dir.gif", "A.ANS"}, pc::exit_code::kNoPicture, "dir.gif: not a regular file"},
-             {{"--record", "link.cast", "A.ANS"}, pc::exit_code::kNoPicture, "link.cast: not a regular file"},
+             {{"--record", "dir.gif", "A.ANS"}, pc::exit_code::kNoPicture, "dir.gif: Is a directory"},
              {{"--record", "nodir/out.cast", "A.ANS"}, pc::exit_code::kNoPicture, "nodir/out.cast: No such file"},
          }) {
         dir.write("out.gif", "precious");
@@ -284,7 +286,73 @@ TEST(Recording, BadRequestsFailAndLeaveTheOutputAsItWas) {
     }
     size_t entries = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) entries += !e.is_directory();
-    EXPECT_EQ(entries, 3u) << "no temporary file is left behind";
+    EXPECT_EQ(entries, 2u) << "no temporary file is left behind";
+}
+
+// Standard output pointed at `fd` while `args` run.
+int run_to_stdout(int fd, const std::vector<std::string>& args, std::string& error) {
+    std::fflush(stdout);
+    const int saved = ::dup(1);
+    ::dup2(fd, 1);
+    const int code = run(args, error);
+    ::dup2(saved, 1);
+    ::close(saved);
+    return code;
+}
+
+TEST(Recording, OutIsWrittenAsThePictureIs) {
+    struct Case {
+        const char* out;
+        std::string_view starts;           // what the recording begins with
+        std::function<std::string()> got;  // the recording, after the run
+    };
+    test_support::WorkDir dir;
+    dir.write("LINES.ANS", lines_fixture());
+    dir.write("sub/target.cast", "precious");
+    std::filesystem::create_symlink("sub/target.cast", dir.path("link.cast"));
+    ASSERT_EQ(::mkfifo("pipe.gif", 0600), 0);
+    // Open now, so the writer does not wait; the small GIF fits the pipe.
+    const int pipe_end = ::open("pipe.gif", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(pipe_end, 0);
+    const int stdout_file = ::open("stdout.gif", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(stdout_file, 0);
+    const Case cases[] = {
+        {"-", "GIF89a", [&] { return dir.read("stdout.gif"); }},
+        {"pipe.gif", "GIF89a",
+         [&] {
+             std::string bytes;
+             char buf[1 << 16];
+             for (ssize_t n; (n = ::read(pipe_end, buf, sizeof buf)) > 0;) bytes.append(buf, size_t(n));
+             return bytes;
+         }},
+        {"link.cast", "{\"version\": 2", [&] { return dir.read("sub/target.cast"); }},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        ASSERT_EQ(run_to_stdout(stdout_file, {"--record", c.out, "LINES.ANS", "--hold", "0"}, error), 0)
+            << c.out << ": " << error;
+        const std::string got = c.got();
+        EXPECT_TRUE(got.starts_with(c.starts)) << c.out;
+        if (c.starts == "GIF89a") {
+            dir.write("got.gif", got);
+            const Played p = play("got.gif");
+            EXPECT_EQ(p.width, 720) << c.out;
+            EXPECT_GE(p.delays.size(), 10u) << c.out;
+        }
+    }
+    ::close(stdout_file);
+    ::close(pipe_end);
+    EXPECT_EQ(std::filesystem::symlink_status("link.cast").type(), std::filesystem::file_type::symlink);
+    EXPECT_EQ(std::filesystem::status("pipe.gif").type(), std::filesystem::file_type::fifo);
+    EXPECT_FALSE(dir.exists("-"));
+
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    std::string error;
+    EXPECT_EQ(run_to_stdout(slave, {"--record", "-", "LINES.ANS"}, error), pc::exit_code::kNoPicture);
+    EXPECT_NE(error.find("-: is a terminal"), std::string::npos) << error;
+    ::close(slave);
+    ::close(master);
 }
 
 }  // namespace
