@@ -10,6 +10,8 @@
 #include <ctime>
 
 #include "host/window/png.h"
+#include "pc/colour.h"
+#include "pc/mouse.h"
 #include "host/store_watch.h"
 #include "host/window/window_host_keys.h"
 
@@ -17,9 +19,6 @@ namespace pc {
 namespace {
 
 constexpr uint64_t kEventsEveryUs = 1'000;   // how often key tests look at the events
-
-// The driver's pointer lives in virtual coordinates of 8 units a text cell.
-constexpr int kMouseUnits = 8;
 
 // SDL is loaded when a window is asked for, not linked: the terminal and
 // --png runs then start without its fifty-odd libraries.
@@ -85,7 +84,7 @@ raster::View settle_phase(raster::View v, bool& blinks) {
     if (!v.cursor) v.phase.cursor_shown = true;
     blinks = false;
     const size_t cells = size_t(v.columns) * size_t(v.rows);
-    for (size_t i = 0; i < cells && !blinks && !v.ice; ++i) blinks = (v.cells[2 * i + 1] & 0x80) != 0;
+    for (size_t i = 0; i < cells && !blinks && !v.ice; ++i) blinks = attr_blinks(v.cells[2 * i + 1]);
     if (!blinks) v.phase.text_shown = true;
     return v;
 }
@@ -127,8 +126,8 @@ std::unique_ptr<WindowHost> WindowHost::open(Machine& m, const WindowOptions& o,
     if (!h->create(error)) return nullptr;
     h->epoch_ns_ = host_clock::mono_ns();
     m.host = h.get();
-    // The mouse driver is installed for a program that reads it: INT 33h's vector points at it.
-    if (o.mouse) m.ivt[0xCC] = 0x00, m.ivt[0xCD] = 0x01, m.ivt[0xCE] = 0x00, m.ivt[0xCF] = 0xF0;
+    // Only a program that reads the mouse finds a driver behind INT 33h.
+    if (o.mouse) mouse::install(m);
     // The lock keys start as the real keyboard has them.
     const SDL_Keymod mod = sdl.SDL_GetModState();
     uint8_t& flags = keyboard_flags(m);
@@ -271,7 +270,7 @@ void WindowHost::present(Machine& m) {
         if (v.phase.text_shown != was.phase.text_shown)
             for (int r = 0; r < v.rows; ++r)
                 for (int c = 0; c < v.columns && !dirty[size_t(r)]; ++c)
-                    if (v.cells[r * row_bytes + 2 * c + 1] & 0x80) dirty[size_t(r)] = 1;
+                    if (attr_blinks(v.cells[r * row_bytes + 2 * c + 1])) dirty[size_t(r)] = 1;
     }
     if (std::find(dirty.begin(), dirty.end(), 1) == dirty.end()) {
         note(pacing::Kind::Unchanged, now);
@@ -402,23 +401,15 @@ void WindowHost::handle(Machine& m, const SDL_Event& e) {
             if (b == 0) set_grab(true);   // the click that takes the pointer is not the program's
             break;
         }
-        if (b < 0 || !grabbed_) break;
-        if (e.type == SDL_MOUSEBUTTONDOWN) {
-            buttons_ |= uint16_t(1 << b);
-            ++presses_[b];
-        } else {
-            buttons_ &= uint16_t(~(1 << b));
-        }
+        if (grabbed_) mouse::button(m, b, e.type == SDL_MOUSEBUTTONDOWN);
         break;
     }
     case SDL_MOUSEMOTION:
         if (grabbed_) {
-            // Window pixels to the driver's units: one cell is 8 units.
-            const raster::View v = raster::view_of(m);
-            const double cell_w = raster::cell_width(v.columns) * double(shown_scale_),
+            // Window pixels to text cells, at the scale shown.
+            const double cell_w = raster::cell_width(m.columns) * double(shown_scale_),
                          cell_h = raster::kCellHeight * double(shown_scale_);
-            mouse_x_ = std::clamp(mouse_x_ + e.motion.xrel * kMouseUnits / cell_w, 0.0, v.columns * kMouseUnits - 1.0);
-            mouse_y_ = std::clamp(mouse_y_ + e.motion.yrel * kMouseUnits / cell_h, 0.0, v.rows * kMouseUnits - 1.0);
+            mouse::move_by(m, e.motion.xrel / cell_w, e.motion.yrel / cell_h);
         }
         break;
     case SDL_WINDOWEVENT:
@@ -541,32 +532,6 @@ LocalTime WindowHost::local_time() {
 
 void WindowHost::bell() {
     if (window_) sdl.SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY);
-}
-
-void WindowHost::int33(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx) {
-    const raster::View v = raster::view_of(m_);
-    const double max_x = v.columns * kMouseUnits - 1.0, max_y = v.rows * kMouseUnits - 1.0;
-    switch (ax) {
-    case 0:   // reset: installed, two buttons, pointer hidden in the middle
-        ax = 0xFFFF, bx = 2;
-        mouse_x_ = v.columns * kMouseUnits / 2, mouse_y_ = v.rows * kMouseUnits / 2;
-        presses_[0] = presses_[1] = 0;
-        break;
-    case 3:
-        bx = buttons_, cx = uint16_t(mouse_x_), dx = uint16_t(mouse_y_);
-        break;
-    case 4:
-        mouse_x_ = std::clamp(double(int16_t(cx)), 0.0, max_x);
-        mouse_y_ = std::clamp(double(int16_t(dx)), 0.0, max_y);
-        break;
-    case 5: {
-        const int b = bx == 1 ? 1 : 0;
-        ax = buttons_, bx = presses_[b], cx = uint16_t(mouse_x_), dx = uint16_t(mouse_y_);
-        presses_[b] = 0;
-        break;
-    }
-    default: break;
-    }
 }
 
 }  // namespace pc

@@ -1,6 +1,6 @@
 // The host for a desktop window (SDL2): shows video memory as the VGA did,
 // pixel for pixel through the rasterizer, takes keys as BIOS key words and
-// the mouse as an INT 33h driver would report it.
+// feeds the PC's INT 33h mouse driver.
 #pragma once
 
 #include <cstdint>
@@ -64,10 +64,6 @@ public:
 
     void close();   // idempotent
 
-    // The emulated mouse driver behind INT 33h: functions 0 (reset), 3
-    // (state), 4 (set position) and 5 (press count); registers in and out.
-    void int33(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx);
-
     // Host
     bool poll() override;
     bool wait_key() override;
@@ -126,12 +122,8 @@ private:
 
     int alt_code_ = -1;             // Alt + keypad digits so far
 
-    // The mouse driver's state, in its virtual 8-units-a-cell coordinates.
-    bool grabbed_ = false;
+    bool grabbed_ = false;  // the pointer is the PC's mouse
     bool closed_ = false;   // the user closed the window: no key can come
-    double mouse_x_ = 0, mouse_y_ = 0;
-    uint16_t buttons_ = 0;
-    uint16_t presses_[2] = {0, 0};
 };
 
 }  // namespace pc
