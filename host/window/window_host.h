@@ -15,6 +15,8 @@
 #include "host/window/rasterizer.h"
 
 struct SDL_Window;
+struct SDL_Surface;
+struct SDL_Rect;
 union SDL_Event;
 
 namespace pc {
@@ -91,6 +93,19 @@ private:
     void note(pacing::Kind kind, uint64_t now);
     void nap(uint64_t us);
     uint64_t next_phase_us(uint64_t now) const;  // just after the blink phase turns; 0: nothing blinks
+    // present's steps: what changed since the last frame, the rows the
+    // cursor and blink phase touch, the picture's size, drawing the rows
+    // changed into the surface, and showing them.
+    struct Changes {
+        bool any = false;       // a row to draw
+        bool content = false;   // the screen changed, not just its blink phase
+    };
+    Changes changed_rows(const raster::View& v);
+    bool phase_rows(const raster::View& v);
+    bool size_image(const raster::View& v);
+    std::vector<SDL_Rect> draw_rows(const raster::View& v, SDL_Surface* surface);
+    void scale_band(const uint32_t* band, int w);
+    void show_rows(const std::vector<SDL_Rect>& rects);
     void fit_window(int width, int height);
     void set_grab(bool on);
     void update_title();
