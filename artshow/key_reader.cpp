@@ -61,10 +61,10 @@ void poll_mouse(KeyReader& k, uint8_t& code, bool& found) {
 
 }  // namespace
 
-void start_up(KeyReader& k, pc::Machine& m, console::TextConsole& con, console::MouseDriver* driver) {
+void start_up(KeyReader& k, pc::Machine& m, console::TextConsole& con) {
     k.m = &m;
     k.con = &con;
-    k.mouse = console::Mouse{&m, driver};
+    k.mouse = console::Mouse{&m};
     k.mouse_present = console::vector_set(m) && console::reset(k.mouse);
     if (k.mouse_present) k.sensitivity = 1;
     k.idle = no_idle;

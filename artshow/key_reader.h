@@ -28,10 +28,9 @@ struct KeyReader {
     void (*filter)(uint8_t& code) = nullptr;   // may change the code just before it is returned
 };
 
-// Mouse detection and the default hooks. `driver` is what sits behind the
-// INT 33h vector, if anything; it is called only when the vector is set.
-void start_up(KeyReader& k, pc::Machine& m, console::TextConsole& con,
-              console::MouseDriver* driver = nullptr);
+// Mouse detection and the default hooks. The driver is called only when the
+// INT 33h vector is set.
+void start_up(KeyReader& k, pc::Machine& m, console::TextConsole& con);
 
 // The code of an extended key's scan code; false for scan codes that give none.
 bool extended_code(uint8_t scan, uint8_t& code);

@@ -18,19 +18,12 @@
 
 namespace {
 
-// The window host's mouse driver, behind the viewer's INT 33h.
-struct WindowMouse : artshow::console::MouseDriver {
-    pc::WindowHost& host;
-    explicit WindowMouse(pc::WindowHost& h) : host(h) {}
-    void int33(artshow::console::MouseRegs& r) override { host.int33(r.ax, r.bx, r.cx, r.dx); }
-};
-
 // Runs the viewer on an open host; a fatal stop's report goes out only once
 // the host has given the terminal (or the window) back.
 template <typename HostT>
-int run_viewer(pc::Machine& m, HostT& host, artshow::console::MouseDriver* mouse) {
+int run_viewer(pc::Machine& m, HostT& host) {
     std::string report;
-    const int code = artshow::main_screen::run(m, report, mouse);
+    const int code = artshow::main_screen::run(m, report);
     host.close();
     if (!report.empty()) {
         std::fputs(report.c_str(), stdout);
@@ -96,13 +89,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "artshow: %s\n", error.c_str());
             return pc::exit_code::kNoDisplay;
         }
-        WindowMouse mouse(*host);
-        return run_viewer(m, *host, &mouse);
+        return run_viewer(m, *host);
     }
     std::unique_ptr<pc::TerminalHost> host = pc::TerminalHost::open(m, error);
     if (!host) {
         std::fprintf(stderr, "artshow: %s\n", error.c_str());
         return pc::exit_code::kNoDisplay;
     }
-    return run_viewer(m, *host, nullptr);
+    return run_viewer(m, *host);
 }

@@ -212,11 +212,11 @@ void speed_faster(App& a) {
     draw_speed_field(a);
 }
 
-void start_up(App& a, pc::Machine& m, console::MouseDriver* mouse) {
+void start_up(App& a, pc::Machine& m) {
     a.m = &m;
     console::init(a.con, m);
     video::init(a.v, m, a.con);
-    keys::start_up(a.keys, m, a.con, mouse);
+    keys::start_up(a.keys, m, a.con);
 
     a.s = Settings{};
     video::hide_cursor(a.v);
@@ -256,14 +256,14 @@ int main_loop(App& a, std::string& report) {
     }
 }
 
-int run(App& a, pc::Machine& m, std::string& report, console::MouseDriver* mouse) {
-    start_up(a, m, mouse);
+int run(App& a, pc::Machine& m, std::string& report) {
+    start_up(a, m);
     return main_loop(a, report);
 }
 
-int run(pc::Machine& m, std::string& report, console::MouseDriver* mouse) {
+int run(pc::Machine& m, std::string& report) {
     App a;
-    return run(a, m, report, mouse);
+    return run(a, m, report);
 }
 
 }  // namespace artshow::main_screen

@@ -43,15 +43,15 @@ void speed_slower(App& a);
 void speed_faster(App& a);
 
 // The start-up: key reader, lock states saved, the settings at their start.
-void start_up(App& a, pc::Machine& m, console::MouseDriver* mouse = nullptr);
+void start_up(App& a, pc::Machine& m);
 // The outer loop, until the exit or a fatal stop; see run.
 int main_loop(App& a, std::string& report);
 
 // Runs the viewer on `m` until it exits. Returns the exit code; a fatal
 // input/output stop returns the DOS error number and leaves its
 // "Runtime error ..." line in `report`, for printing once the terminal is
-// given back. `mouse` is whatever sits behind the INT 33h vector.
-int run(App& a, pc::Machine& m, std::string& report, console::MouseDriver* mouse = nullptr);
-int run(pc::Machine& m, std::string& report, console::MouseDriver* mouse = nullptr);
+// given back.
+int run(App& a, pc::Machine& m, std::string& report);
+int run(pc::Machine& m, std::string& report);
 
 }  // namespace artshow::main_screen

@@ -19,6 +19,7 @@
 #include "fuzz/fuzz_support.h"
 #include "pc/dos_dir.h"
 #include "host/headless_host.h"
+#include "pc/mouse.h"
 
 namespace {
 
@@ -61,10 +62,10 @@ struct Pointer {
 
 // A driver whose pointer follows a script; once that is used up the pointer
 // rests in the middle with nothing pressed.
-struct ScriptedMouse : artshow::console::MouseDriver {
+struct ScriptedMouse : pc::mouse::Driver {
     std::deque<Pointer> script;
     Pointer now{0, 40, 13, 0};
-    void int33(artshow::console::MouseRegs& r) override {
+    void int33(pc::mouse::Regs& r) override {
         switch (r.ax) {
         case 0: r.ax = 0xFFFF; r.bx = 2; break;
         case 3:
@@ -164,14 +165,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t locks = data[0] & 0x70;
     m.bda[pc::kBdaKeyboardFlags] = locks;
     ScriptedMouse mouse;
-    if (data[0] & 1) m.ivt[0xCC] = 0x34;   // the INT 33h vector is set
+    if (data[0] & 1) pc::mouse::install(m, mouse);
     script_input(data + 1, size - 1, host, mouse);
 
     ms::App a;
     std::string report;
     const fuzz::Descriptors fds;
     try {
-        const int code = ms::run(a, m, report, &mouse);
+        const int code = ms::run(a, m, report);
         if (code == 0) {
             check(report.empty());
             check((m.bda[pc::kBdaKeyboardFlags] & 0x70) == locks);

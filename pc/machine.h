@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <deque>
 
+#include "pc/mouse.h"
+
 namespace pc {
 
 class Host;
@@ -65,6 +67,9 @@ struct Machine {
     // only reads memory, as on the PC, where the keyboard and the timer came
     // by interrupt. Null: every key test asks the host.
     const std::atomic<bool>* attention = nullptr;
+
+    // The INT 33h driver, when a host with a mouse has installed it.
+    pc::mouse::State mouse;
 
     Host* host = nullptr;
 };

@@ -1,6 +1,6 @@
-// The mouse driver as the viewer reaches it: INT 33h functions 0, 3, 4 and 5,
-// called only when the interrupt vector is set. The terminal host installs no
-// driver; tests plug in a scripted one.
+// The mouse driver as the viewer reaches it: INT 33h functions 0, 3, 4 and 5
+// of the PC's interrupt, called only when the interrupt vector is set. The
+// terminal host installs no driver; the window host does.
 #pragma once
 
 #include <cstdint>
@@ -9,20 +9,8 @@
 
 namespace artshow::console {
 
-struct MouseRegs {
-    uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
-};
-
-// What sits behind the INT 33h vector: one call with the registers in and out.
-class MouseDriver {
-public:
-    virtual ~MouseDriver() = default;
-    virtual void int33(MouseRegs& regs) = 0;
-};
-
 struct Mouse {
     pc::Machine* m = nullptr;
-    MouseDriver* driver = nullptr;
 };
 
 struct MouseState {

@@ -10,6 +10,8 @@
 #include <ctime>
 
 #include "host/window/png.h"
+#include "pc/colour.h"
+#include "pc/mouse.h"
 #include "host/store_watch.h"
 #include "host/window/window_host_keys.h"
 
@@ -17,9 +19,6 @@ namespace pc {
 namespace {
 
 constexpr uint64_t kEventsEveryUs = 1'000;   // how often key tests look at the events
-
-// The driver's pointer lives in virtual coordinates of 8 units a text cell.
-constexpr int kMouseUnits = 8;
 
 // SDL is loaded when a window is asked for, not linked: the terminal and
 // --png runs then start without its fifty-odd libraries.
@@ -85,7 +84,7 @@ raster::View settle_phase(raster::View v, bool& blinks) {
     if (!v.cursor) v.phase.cursor_shown = true;
     blinks = false;
     const size_t cells = size_t(v.columns) * size_t(v.rows);
-    for (size_t i = 0; i < cells && !blinks && !v.ice; ++i) blinks = (v.cells[2 * i + 1] & 0x80) != 0;
+    for (size_t i = 0; i < cells && !blinks && !v.ice; ++i) blinks = attr_blinks(v.cells[2 * i + 1]);
     if (!blinks) v.phase.text_shown = true;
     return v;
 }
@@ -127,8 +126,8 @@ std::unique_ptr<WindowHost> WindowHost::open(Machine& m, const WindowOptions& o,
     if (!h->create(error)) return nullptr;
     h->epoch_ns_ = host_clock::mono_ns();
     m.host = h.get();
-    // The mouse driver is installed for a program that reads it: INT 33h's vector points at it.
-    if (o.mouse) m.ivt[0xCC] = 0x00, m.ivt[0xCD] = 0x01, m.ivt[0xCE] = 0x00, m.ivt[0xCF] = 0xF0;
+    // Only a program that reads the mouse finds a driver behind INT 33h.
+    if (o.mouse) mouse::install(m);
     // The lock keys start as the real keyboard has them.
     const SDL_Keymod mod = sdl.SDL_GetModState();
     uint8_t& flags = keyboard_flags(m);
@@ -249,53 +248,84 @@ void WindowHost::present(Machine& m) {
     note(pacing::Kind::Shown, now);
     bool blinks = false;
     const raster::View v = settle_phase(raster::view_of(m, raster::phase_at_us(now)), blinks);
-    const size_t row_bytes = size_t(v.columns) * 2, bytes = row_bytes * size_t(v.rows);
-    const raster::View& was = shown_view_;
-    const bool same_shape = shown_valid_ && v.columns == was.columns && v.rows == was.rows &&
-                            v.font == was.font && shown_cells_.size() == bytes;
-    std::vector<uint8_t>& dirty = dirty_rows_;
-    dirty.assign(size_t(v.rows), same_shape && !surface_stale_ ? 0 : 1);
-    bool content = !same_shape;
-    if (same_shape) {
-        for (int r = 0; r < v.rows; ++r)
-            if (std::memcmp(shown_cells_.data() + r * row_bytes, v.cells + r * row_bytes, row_bytes) != 0)
-                dirty[size_t(r)] = 1, content = true;
-        const bool cursor_moved = v.cursor != was.cursor || v.cursor_col != was.cursor_col ||
-                                  v.cursor_row != was.cursor_row || v.cursor_start != was.cursor_start ||
-                                  v.cursor_end != was.cursor_end;
-        content |= cursor_moved;
-        if (cursor_moved || v.phase.cursor_shown != was.phase.cursor_shown) {
-            if (was.cursor && was.cursor_row < v.rows) dirty[size_t(was.cursor_row)] = 1;
-            if (v.cursor) dirty[size_t(v.cursor_row)] = 1;
-        }
-        if (v.phase.text_shown != was.phase.text_shown)
-            for (int r = 0; r < v.rows; ++r)
-                for (int c = 0; c < v.columns && !dirty[size_t(r)]; ++c)
-                    if (v.cells[r * row_bytes + 2 * c + 1] & 0x80) dirty[size_t(r)] = 1;
-    }
-    if (std::find(dirty.begin(), dirty.end(), 1) == dirty.end()) {
+    const Changes c = changed_rows(v);
+    if (!c.any) {
         note(pacing::Kind::Unchanged, now);
         return;
     }
     // A blink turning is no sign of life: only a changed screen keeps the program awake.
-    if (content) note(pacing::Kind::Drawn, now);
-    shown_cells_.assign(v.cells, v.cells + bytes);
+    if (c.content) note(pacing::Kind::Drawn, now);
+    shown_cells_.assign(v.cells, v.cells + size_t(v.columns) * 2 * size_t(v.rows));
     shown_view_ = v;
     shown_blinks_ = blinks || v.cursor;
     shown_valid_ = true;
+    if (!size_image(v)) return;
+    SDL_Surface* surface = sdl.SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    show_rows(draw_rows(v, surface));
+}
 
+// Marks in dirty_rows_ what differs from the screen last shown: every row
+// when its shape changed or the window needs drawing in full.
+WindowHost::Changes WindowHost::changed_rows(const raster::View& v) {
+    const size_t row_bytes = size_t(v.columns) * 2;
+    const raster::View& was = shown_view_;
+    const bool same_shape = shown_valid_ && v.columns == was.columns && v.rows == was.rows &&
+                            v.font == was.font && shown_cells_.size() == row_bytes * size_t(v.rows);
+    std::vector<uint8_t>& dirty = dirty_rows_;
+    dirty.assign(size_t(v.rows), same_shape && !surface_stale_ ? 0 : 1);
+    Changes c{.content = !same_shape};
+    if (same_shape) {
+        for (int r = 0; r < v.rows; ++r)
+            if (std::memcmp(shown_cells_.data() + r * row_bytes, v.cells + r * row_bytes, row_bytes) != 0)
+                dirty[size_t(r)] = 1, c.content = true;
+        c.content |= phase_rows(v);
+    }
+    c.any = std::find(dirty.begin(), dirty.end(), 1) != dirty.end();
+    return c;
+}
+
+// The rows the cursor and the blink phase touch. True when the cursor moved
+// or changed shape, which is new content rather than a phase turning.
+bool WindowHost::phase_rows(const raster::View& v) {
+    const raster::View& was = shown_view_;
+    std::vector<uint8_t>& dirty = dirty_rows_;
+    const bool cursor_moved = v.cursor != was.cursor || v.cursor_col != was.cursor_col ||
+                              v.cursor_row != was.cursor_row || v.cursor_start != was.cursor_start ||
+                              v.cursor_end != was.cursor_end;
+    if (cursor_moved || v.phase.cursor_shown != was.phase.cursor_shown) {
+        if (was.cursor && was.cursor_row < v.rows) dirty[size_t(was.cursor_row)] = 1;
+        if (v.cursor) dirty[size_t(v.cursor_row)] = 1;
+    }
+    if (v.phase.text_shown != was.phase.text_shown) {
+        const size_t row_bytes = size_t(v.columns) * 2;
+        for (int r = 0; r < v.rows; ++r)
+            for (int c = 0; c < v.columns && !dirty[size_t(r)]; ++c)
+                if (attr_blinks(v.cells[r * row_bytes + 2 * c + 1])) dirty[size_t(r)] = 1;
+    }
+    return cursor_moved;
+}
+
+// The picture's size follows the mode; a new size draws everything and
+// refits the window. False when there is nothing to draw.
+bool WindowHost::size_image(const raster::View& v) {
     const int w = raster::width_of(v), h = raster::height_of(v);
-    if (w == 0 || h == 0) return;
+    if (w == 0 || h == 0) return false;
     if (w != image_.width || h != image_.height) {
         const bool resize = image_.width != 0;
         image_.width = w, image_.height = h;
         image_.pixels.assign(size_t(w) * h, 0);
         if (resize) fit_window(w, h);
-        dirty.assign(size_t(v.rows), 1);
+        dirty_rows_.assign(size_t(v.rows), 1);
         surface_stale_ = true;
     }
-    SDL_Surface* surface = sdl.SDL_GetWindowSurface(window_);
-    if (!surface) return;
+    return true;
+}
+
+// Rasterizes the dirty rows, scales them and converts them into the surface;
+// what they cover, for the upload.
+std::vector<SDL_Rect> WindowHost::draw_rows(const raster::View& v, SDL_Surface* surface) {
+    const int w = image_.width, h = image_.height;
     // Whole-number scale that fits, centred: the picture keeps its aspect.
     shown_scale_ = std::max(1, std::min(surface->w / w, surface->h / h));
     const int sw = w * shown_scale_, band_h = raster::kCellHeight * shown_scale_;
@@ -305,17 +335,12 @@ void WindowHost::present(Machine& m) {
     std::vector<SDL_Rect> rects;
     if (SDL_MUSTLOCK(surface)) sdl.SDL_LockSurface(surface);
     for (int r = 0; r < v.rows; ++r) {
-        if (!dirty[size_t(r)]) continue;
+        if (!dirty_rows_[size_t(r)]) continue;
         uint32_t* band = image_.pixels.data() + size_t(r) * raster::kCellHeight * w;
         raster::draw_rows(v, r, 1, band, size_t(w));
         const int y0 = top + r * band_h;
         if (y0 >= surface->h) continue;
-        for (int y = 0; y < raster::kCellHeight; ++y) {
-            uint32_t* out = scaled_.data() + size_t(y) * shown_scale_ * sw;
-            const uint32_t* in = band + size_t(y) * w;
-            for (int x = 0; x < w; ++x) std::fill_n(out + x * shown_scale_, shown_scale_, in[x]);
-            for (int k = 1; k < shown_scale_; ++k) std::copy_n(out, sw, out + k * sw);
-        }
+        scale_band(band, w);
         const int cw = std::min(sw, surface->w - left), ch = std::min(band_h, surface->h - y0);
         uint8_t* dst = static_cast<uint8_t*>(surface->pixels) + size_t(y0) * surface->pitch +
                        size_t(left) * surface->format->BytesPerPixel;
@@ -324,6 +349,22 @@ void WindowHost::present(Machine& m) {
         rects.push_back({left, y0, cw, ch});
     }
     if (SDL_MUSTLOCK(surface)) sdl.SDL_UnlockSurface(surface);
+    return rects;
+}
+
+// One cell row of the picture, `w` pixels wide, into scaled_ at the scale shown.
+void WindowHost::scale_band(const uint32_t* band, int w) {
+    const int sw = w * shown_scale_;
+    for (int y = 0; y < raster::kCellHeight; ++y) {
+        uint32_t* out = scaled_.data() + size_t(y) * shown_scale_ * sw;
+        const uint32_t* in = band + size_t(y) * w;
+        for (int x = 0; x < w; ++x) std::fill_n(out + x * shown_scale_, shown_scale_, in[x]);
+        for (int k = 1; k < shown_scale_; ++k) std::copy_n(out, sw, out + k * sw);
+    }
+}
+
+// The whole window after a full redraw, else only the rows drawn.
+void WindowHost::show_rows(const std::vector<SDL_Rect>& rects) {
     if (surface_stale_) sdl.SDL_UpdateWindowSurface(window_);
     else if (!rects.empty()) sdl.SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
     surface_stale_ = false;
@@ -402,23 +443,15 @@ void WindowHost::handle(Machine& m, const SDL_Event& e) {
             if (b == 0) set_grab(true);   // the click that takes the pointer is not the program's
             break;
         }
-        if (b < 0 || !grabbed_) break;
-        if (e.type == SDL_MOUSEBUTTONDOWN) {
-            buttons_ |= uint16_t(1 << b);
-            ++presses_[b];
-        } else {
-            buttons_ &= uint16_t(~(1 << b));
-        }
+        if (grabbed_) mouse::button(m, b, e.type == SDL_MOUSEBUTTONDOWN);
         break;
     }
     case SDL_MOUSEMOTION:
         if (grabbed_) {
-            // Window pixels to the driver's units: one cell is 8 units.
-            const raster::View v = raster::view_of(m);
-            const double cell_w = raster::cell_width(v.columns) * double(shown_scale_),
+            // Window pixels to text cells, at the scale shown.
+            const double cell_w = raster::cell_width(m.columns) * double(shown_scale_),
                          cell_h = raster::kCellHeight * double(shown_scale_);
-            mouse_x_ = std::clamp(mouse_x_ + e.motion.xrel * kMouseUnits / cell_w, 0.0, v.columns * kMouseUnits - 1.0);
-            mouse_y_ = std::clamp(mouse_y_ + e.motion.yrel * kMouseUnits / cell_h, 0.0, v.rows * kMouseUnits - 1.0);
+            mouse::move_by(m, e.motion.xrel / cell_w, e.motion.yrel / cell_h);
         }
         break;
     case SDL_WINDOWEVENT:
@@ -541,32 +574,6 @@ LocalTime WindowHost::local_time() {
 
 void WindowHost::bell() {
     if (window_) sdl.SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY);
-}
-
-void WindowHost::int33(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx) {
-    const raster::View v = raster::view_of(m_);
-    const double max_x = v.columns * kMouseUnits - 1.0, max_y = v.rows * kMouseUnits - 1.0;
-    switch (ax) {
-    case 0:   // reset: installed, two buttons, pointer hidden in the middle
-        ax = 0xFFFF, bx = 2;
-        mouse_x_ = v.columns * kMouseUnits / 2, mouse_y_ = v.rows * kMouseUnits / 2;
-        presses_[0] = presses_[1] = 0;
-        break;
-    case 3:
-        bx = buttons_, cx = uint16_t(mouse_x_), dx = uint16_t(mouse_y_);
-        break;
-    case 4:
-        mouse_x_ = std::clamp(double(int16_t(cx)), 0.0, max_x);
-        mouse_y_ = std::clamp(double(int16_t(dx)), 0.0, max_y);
-        break;
-    case 5: {
-        const int b = bx == 1 ? 1 : 0;
-        ax = buttons_, bx = presses_[b], cx = uint16_t(mouse_x_), dx = uint16_t(mouse_y_);
-        presses_[b] = 0;
-        break;
-    }
-    default: break;
-    }
 }
 
 }  // namespace pc

@@ -1,6 +1,6 @@
 // The host for a desktop window (SDL2): shows video memory as the VGA did,
 // pixel for pixel through the rasterizer, takes keys as BIOS key words and
-// the mouse as an INT 33h driver would report it.
+// feeds the PC's INT 33h mouse driver.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,8 @@
 #include "host/window/rasterizer.h"
 
 struct SDL_Window;
+struct SDL_Surface;
+struct SDL_Rect;
 union SDL_Event;
 
 namespace pc {
@@ -64,10 +66,6 @@ public:
 
     void close();   // idempotent
 
-    // The emulated mouse driver behind INT 33h: functions 0 (reset), 3
-    // (state), 4 (set position) and 5 (press count); registers in and out.
-    void int33(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx);
-
     // Host
     bool poll() override;
     bool wait_key() override;
@@ -95,6 +93,19 @@ private:
     void note(pacing::Kind kind, uint64_t now);
     void nap(uint64_t us);
     uint64_t next_phase_us(uint64_t now) const;  // just after the blink phase turns; 0: nothing blinks
+    // present's steps: what changed since the last frame, the rows the
+    // cursor and blink phase touch, the picture's size, drawing the rows
+    // changed into the surface, and showing them.
+    struct Changes {
+        bool any = false;       // a row to draw
+        bool content = false;   // the screen changed, not just its blink phase
+    };
+    Changes changed_rows(const raster::View& v);
+    bool phase_rows(const raster::View& v);
+    bool size_image(const raster::View& v);
+    std::vector<SDL_Rect> draw_rows(const raster::View& v, SDL_Surface* surface);
+    void scale_band(const uint32_t* band, int w);
+    void show_rows(const std::vector<SDL_Rect>& rects);
     void fit_window(int width, int height);
     void set_grab(bool on);
     void update_title();
@@ -126,12 +137,8 @@ private:
 
     int alt_code_ = -1;             // Alt + keypad digits so far
 
-    // The mouse driver's state, in its virtual 8-units-a-cell coordinates.
-    bool grabbed_ = false;
+    bool grabbed_ = false;  // the pointer is the PC's mouse
     bool closed_ = false;   // the user closed the window: no key can come
-    double mouse_x_ = 0, mouse_y_ = 0;
-    uint16_t buttons_ = 0;
-    uint16_t presses_[2] = {0, 0};
 };
 
 }  // namespace pc

@@ -6,6 +6,7 @@
 #include "artshow/console/mouse.h"
 #include "artshow/key_reader.h"
 #include "host/headless_host.h"
+#include "pc/mouse.h"
 
 namespace {
 
@@ -19,13 +20,13 @@ struct Pointer {
 
 // A driver whose pointer follows a script: each read of the state takes the
 // next entry, the last one stays. Press queries answer from a count.
-struct ScriptedMouse : con::MouseDriver {
+struct ScriptedMouse : pc::mouse::Driver {
     uint16_t reset_answer = 0xFFFF;
     std::deque<Pointer> script{{0, 40, 13}};
     int presses = 0;
-    std::vector<con::MouseRegs> calls;
+    std::vector<pc::mouse::Regs> calls;
 
-    void int33(con::MouseRegs& r) override {
+    void int33(pc::mouse::Regs& r) override {
         calls.push_back(r);
         switch (r.ax) {
         case 0: r.ax = reset_answer; break;
@@ -57,10 +58,13 @@ struct MouseTest : ::testing::Test {
     con::TextConsole console;
     ScriptedMouse driver;
     keys::KeyReader k;
+    // Without the vector the driver stays loaded, but the offset half of
+    // its vector is 0.
     void start(bool vector = true) {
         con::init(console, m);
-        if (vector) m.ivt[0xCC] = 0x34;
-        keys::start_up(k, m, console, &driver);
+        pc::mouse::install(m, driver);
+        if (!vector) m.ivt[0xCC] = m.ivt[0xCD] = 0;
+        keys::start_up(k, m, console);
     }
 };
 
@@ -156,6 +160,26 @@ TEST_F(MouseTest, BothButtonsGiveNoCodeAndAMoveBeatsAButton) {
     EXPECT_EQ(keys::read_key(k), 'k');
     driver.script = {{1, 40, 15}};
     EXPECT_EQ(keys::read_key(k), 129);
+}
+
+// The reader on the PC's own driver, as the window host feeds it.
+TEST(MouseOnThePcDriver, AClickGivesItsCodeOnceItsPressesAreRead) {
+    pc::Machine m;
+    pc::HeadlessHost host{m};
+    con::TextConsole console;
+    keys::KeyReader k;
+    con::init(console, m);
+    pc::mouse::install(m);
+    keys::start_up(k, m, console);
+    ASSERT_TRUE(k.mouse_present);
+    pc::mouse::button(m, 0, true);
+    EXPECT_EQ(keys::read_key(k), 133);
+    pc::mouse::Regs r{5, 0, 0, 0};
+    pc::mouse::int33(m, r);
+    EXPECT_EQ(r.bx, 0) << "the reader emptied the press count";
+    pc::mouse::button(m, 0, false);
+    host.key('k');
+    EXPECT_EQ(keys::read_key(k), 'k');
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "host/window/window_host.h"
+#include "pc/mouse.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -132,25 +133,26 @@ TEST_F(WindowHostTest, AltWithKeypadDigitsTypesTheCodeModulo256WhenAltIsReleased
 
 TEST_F(WindowHostTest, MouseDriverResetsPlacesAndReportsThePointerInCellUnits) {
     EXPECT_NE(m.ivt[0xCC] | m.ivt[0xCD], 0) << "the INT 33h vector is set";
-    uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
-    host->int33(ax, bx, cx, dx);
+    pc::mouse::Regs r;
+    auto& [ax, bx, cx, dx] = r;
+    pc::mouse::int33(m, r);
     EXPECT_EQ(ax, 0xFFFF);
     EXPECT_EQ(bx, 2);
     ax = 4, cx = 40 * 8 - 1, dx = 13 * 8 - 1;
-    host->int33(ax, bx, cx, dx);
+    pc::mouse::int33(m, r);
     ax = 3, cx = dx = 0;
-    host->int33(ax, bx, cx, dx);
+    pc::mouse::int33(m, r);
     EXPECT_EQ(bx, 0) << "no button";
     EXPECT_EQ(cx / 8 + 1, 40);
     EXPECT_EQ(dx / 8 + 1, 13);
     ax = 4, cx = 5000, dx = 0xFFFF;   // off the screen: held at its edges
-    host->int33(ax, bx, cx, dx);
+    pc::mouse::int33(m, r);
     ax = 3;
-    host->int33(ax, bx, cx, dx);
+    pc::mouse::int33(m, r);
     EXPECT_EQ(cx, 80 * 8 - 1);
     EXPECT_EQ(dx, 0);
     ax = 5, bx = 0;
-    host->int33(ax, bx, cx, dx);
+    pc::mouse::int33(m, r);
     EXPECT_EQ(bx, 0) << "no presses counted";
 }
 
