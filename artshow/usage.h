@@ -10,18 +10,23 @@
 namespace artshow {
 
 inline constexpr auto kOptions = pc::command_line::join(pc::kWindowOptions, std::to_array<pc::command_line::Option>({
-    {"--png", "OUT FILE", "draw FILE at full speed and write the drawing as the PNG picture OUT"},
+    {"--png", "OUT", "draw FILE at full speed and write the drawing as the PNG picture OUT; "
+                     "OUT a directory: OUT/NAME.png for each FILE (NAME.VOR)"},
     {"--screen", "", "with --png: only the last screen, not the whole drawing"},
-    {"--mode", "N", "with --png: draw in screen mode N of the mode table (0-6, default 0)"},
+    {"--mode", "N", "with --png or FILEs: draw in screen mode N of the mode table (0-6, default 0)"},
+    {"--speed", "L", "with FILEs: the delay per character, level L of the viewer's (0 none, "
+                     "1 the start: 1 ms, up to 4: 4 ms)"},
+    {"--baud", "N", "with FILEs: every byte comes as over an N bps line (10 bits a byte)"},
     {"--ice", "", "with --png or --window: attribute bit 7 is a bright background, nothing blinks"},
     {"--sauce", "", "with --png: follow FILE's SAUCE record (iCE colours, letter spacing, width)"},
     {"--info", "FILE", "print the SAUCE record of FILE and exit"},
 }));
-static_assert(kOptions.size() == 8);
+static_assert(kOptions.size() == 10);
 
 inline constexpr pc::command_line::Program kProgram{
     "artshow",
-    "Shows the ANSI art files of the current directory (file mask *.VoR at start).",
+    "Shows the ANSI art files of DIR or the current directory (file mask *.VoR at\n"
+    "start); with FILEs, draws each in turn.",
     kOptions,
     "  Main screen:  Up, Down, PgUp, PgDn  move the highlight\n"
     "                Left, Right           slower, faster drawing\n"
@@ -33,7 +38,9 @@ inline constexpr pc::command_line::Program kProgram{
     "  Drawing:      P                     pause (any key goes on)\n"
     "                Esc                   stop\n"
     "                any key               back, at \"Press Any Key To Continue\"\n"
-    "  F1, F2:       Esc or the same key   close the screen\n",
+    "  F1, F2:       Esc or the same key   close the screen\n"
+    "  FILEs:        Esc                   stop the drawing; at the prompt, end\n",
+    "[DIR | FILE...]",
 };
 
 }  // namespace artshow
