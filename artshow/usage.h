@@ -10,11 +10,11 @@
 namespace artshow {
 
 inline constexpr auto kOptions = pc::command_line::join(pc::kWindowOptions, std::to_array<pc::command_line::Option>({
-    {"--png", "OUT", "draw FILE at full speed and write the drawing as the PNG picture OUT; "
-                     "OUT a directory: OUT/NAME.png for each FILE (NAME.VOR)"},
+    {"--png", "OUT", "draw FILE at full speed and write the drawing as the PNG picture OUT, "
+                     "or as OUT/NAME.png for each FILE NAME.EXT when OUT is a directory"},
     {"--screen", "", "with --png: only the last screen, not the whole drawing"},
     {"--mode", "N", "with --png or FILEs: draw in screen mode N of the mode table (0-6, default 0)"},
-    {"--speed", "L", "with FILEs: the delay per character, level L of the viewer's (0 none, "
+    {"--speed", "L", "with FILEs: the delay per character, level L of the speed field (0 none, "
                      "1 the start: 1 ms, up to 4: 4 ms)"},
     {"--baud", "N", "with FILEs: every byte comes as over an N bps line (10 bits a byte)"},
     {"--ice", "", "with --png or --window: attribute bit 7 is a bright background, nothing blinks"},
