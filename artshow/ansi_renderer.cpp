@@ -77,14 +77,20 @@ struct Source {
     int error = 0;
     std::unique_ptr<uint8_t[]> buf = std::make_unique_for_overwrite<uint8_t[]>(kBufferBytes);
     size_t pos = 0, len = 0;
-    // A serial line (baud != 0): the bytes read are handed out one at a time,
-    // each once the clock says it has come down the line.
-    pc::Machine* line_clock = nullptr;
+    // A serial line (baud != 0): of the bytes read (`read_len`), the first
+    // `len` have come down the line; each more waits for its ten bits.
     uint32_t baud = 0;
-    size_t got = 0;          // bytes of buf read from the file
-    uint64_t arrived = 0;    // bytes handed out so far
+    pc::Machine* line_clock = nullptr;
+    uint64_t line_start_us = 0, line_bytes = 0;
+    size_t read_len = 0;
 
     ~Source() { pc::dos::close(file); }
+
+    void serial_line(pc::Machine& m, uint32_t bps) {
+        baud = bps;
+        line_clock = &m;
+        line_start_us = pc::now_us(m);
+    }
 
     int peek() {
         if (pos == len && !fill()) return -1;
@@ -97,26 +103,29 @@ struct Source {
     }
 
     bool fill() {
-        if (baud != 0 && len < got) return arrive();
+        if (baud != 0 && len < read_len) return next_down_the_line();
         if (at_end) return false;
         pos = len = 0;
-        if (keyboard) return read_line();
-        pc::dos::Error e = pc::dos::read_some(file, buf.get(), kBufferBytes, len);
-        if (e == pc::dos::Error::None && len > 0) {
-            if (baud == 0) return true;
-            got = len;
+        bool got = keyboard ? read_line() : read_file();
+        if (got && baud != 0) {
+            read_len = len;
             len = 0;
-            return arrive();
+            return next_down_the_line();
         }
+        return got;
+    }
+
+    bool read_file() {
+        pc::dos::Error e = pc::dos::read_some(file, buf.get(), kBufferBytes, len);
+        if (e == pc::dos::Error::None && len > 0) return true;
         error = int(e);
         at_end = true;
         return false;
     }
 
-    // Ten bits a byte: byte n (from 1) is there at n * 10 / baud seconds.
-    bool arrive() {
-        ++arrived;
-        pc::sleep_until_us(*line_clock, arrived * 10'000'000 / baud);
+    bool next_down_the_line() {
+        ++line_bytes;
+        pc::sleep_until_us(*line_clock, line_start_us + line_bytes * 10'000'000 / baud);
         ++len;
         return true;
     }
@@ -330,15 +339,17 @@ RenderResult draw(State& s, Source& in, uint8_t speed) {
             console::delay(con, kPromptStepMs);
             write_prompt();
         }
-    } while (!console::key_pressed(con));
-    console::read_char(con);
-    return {};
+        // No key can come: the read below ends the program.
+    } while (!console::key_pressed(con) && !pc::no_more_keys(*v.m));
+    RenderResult done;
+    done.key = console::read_char(con);
+    return done;
 }
 
 }  // namespace
 
 RenderResult render(video::Video& v, std::string_view name12, uint8_t screen_mode, uint8_t speed,
-                    std::string_view dir) {
+                    std::string_view dir, uint32_t baud) {
     State s = set_up(v, screen_mode);
     std::string_view name = name12.substr(0, name12.find('\0'));
     if (name.size() > 12) name = name.substr(0, 12);
@@ -358,6 +369,7 @@ RenderResult render(video::Video& v, std::string_view name12, uint8_t screen_mod
         if (host && host->redirected() && !pc::dos::stdin_is_console()) in.file = pc::dos::standard_input();
         else in.keyboard = &s.con;
     }
+    if (baud != 0) in.serial_line(*v.m, baud);
     return draw(s, in, speed);
 }
 
@@ -366,8 +378,7 @@ RenderResult render_fd(video::Video& v, int fd, uint8_t screen_mode, uint8_t spe
     Source in;
     in.file.fd = fd;
     in.file.owns_fd = false;
-    in.line_clock = v.m;
-    in.baud = baud;
+    if (baud != 0) in.serial_line(*v.m, baud);
     return draw(s, in, speed);
 }
 

@@ -1,33 +1,41 @@
 // ARTSHOW: the art viewer on a terminal, or in a window with --window. Works
-// on the current directory; `--png OUT FILE` writes a picture of FILE instead,
-// `--record OUT FILE` an animation of its drawing.
+// on the current directory or DIR; `artshow FILE...` draws the FILEs in turn;
+// `--png OUT FILE...` writes pictures of them instead, `--record OUT FILE` an
+// animation of its drawing.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "artshow/file_run.h"
 #include "artshow/main_screen.h"
 #include "artshow/png_picture.h"
 #include "artshow/recording.h"
 #include "artshow/sauce.h"
 #include "artshow/usage.h"
-#include "pc/exit_codes.h"
 #include "host/terminal/terminal_host.h"
 #include "host/window/window_host.h"
+#include "pc/exit_codes.h"
 
 namespace {
 
-// Runs the viewer on an open host; a fatal stop's report goes out only once
-// the host has given the terminal (or the window) back.
+// Runs the viewer, or the FILEs given, on an open host; a fatal stop's report
+// (on standard output, as DOS wrote it) and the files that could not be read
+// (on standard error) go out only once the host has given the terminal (or
+// the window) back.
 template <typename HostT>
-int run_viewer(pc::Machine& m, HostT& host) {
+int run_viewer(pc::Machine& m, HostT& host, const artshow::file_run::Request& files) {
     std::string report;
-    const int code = artshow::main_screen::run(m, report);
+    const bool viewer = files.files.empty();
+    const int code = viewer ? artshow::main_screen::run(m, report) : artshow::file_run::run(m, files, report);
     host.close();
     if (!report.empty()) {
-        std::fputs(report.c_str(), stdout);
-        std::fflush(stdout);
+        std::FILE* out = viewer ? stdout : stderr;
+        std::fputs(report.c_str(), out);
+        std::fflush(out);
     }
     return code;
 }
@@ -57,28 +65,31 @@ int main(int argc, char** argv) {
     artshow::picture::Request png;
     artshow::recording::Request rec;
     pc::WindowOptions win;
+    artshow::file_run::Request files;
     std::string error = artshow::picture::options(args, png);
     if (error.empty()) error = artshow::recording::options(args, png.mode, rec);
     if (error.empty()) error = pc::window_options(args, win);
+    if (error.empty()) error = artshow::file_run::options(args, png.asked || rec.asked, files);
+    files.mode = png.mode;
     const auto* info = pc::command_line::find(args, "--info");
     if (error.empty() && png.asked && win.window) error = "--png and --window do not go together";
     if (error.empty() && rec.asked && win.window) error = "--record and --window do not go together";
-    if (error.empty() && info && (png.asked || rec.asked || win.window)) error = "--info goes alone";
+    if (error.empty() && info && (png.asked || rec.asked || win.window || !args.operands.empty()))
+        error = "--info goes alone";
     if (error.empty() && png.ice && !png.asked && !win.window) error = "--ice goes with --png or --window";
+    if (error.empty() && png.mode_given && !png.asked && !rec.asked && files.files.empty())
+        error = "--mode goes with --png, --record or FILEs";
     if (!error.empty()) return pc::command_line::refuse(artshow::kProgram, error);
+    if (!files.dir.empty() && ::chdir(files.dir.c_str()) != 0)
+        return pc::command_line::refuse(artshow::kProgram, files.dir + ": " + std::strerror(errno),
+                                        pc::exit_code::kNoInput);
     if (info) return print_info(std::string(info->args[0]));
     if (rec.asked) {
         const int code = artshow::recording::run(rec, error);
         if (code != 0) std::fprintf(stderr, "artshow: %s\n", error.c_str());
         return code;
     }
-    if (png.asked) {
-        std::string notes;
-        const int code = artshow::picture::run(png, error, &notes);
-        std::fputs(notes.c_str(), stderr);
-        if (code != 0) std::fprintf(stderr, "artshow: %s\n", error.c_str());
-        return code;
-    }
+    if (png.asked) return artshow::picture::run_all(png, stderr);
 
     pc::Machine m;
     m.ice = png.ice;
@@ -89,12 +100,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "artshow: %s\n", error.c_str());
             return pc::exit_code::kNoDisplay;
         }
-        return run_viewer(m, *host);
+        return run_viewer(m, *host, files);
     }
     std::unique_ptr<pc::TerminalHost> host = pc::TerminalHost::open(m, error);
     if (!host) {
         std::fprintf(stderr, "artshow: %s\n", error.c_str());
         return pc::exit_code::kNoDisplay;
     }
-    return run_viewer(m, *host);
+    return run_viewer(m, *host, files);
 }

@@ -180,6 +180,8 @@ Leave key_loop(App& a, std::string& report, int& code) {
     }
 }
 
+}  // namespace
+
 int exit_program(App& a) {
     video::set_colours(a.v, 7, 0);
     video::set_cursor_shape(a.v);
@@ -193,8 +195,6 @@ int exit_program(App& a) {
     console::line_break(con(a));
     return 0;
 }
-
-}  // namespace
 
 std::string_view speed_label(uint8_t speed) {
     for (const SpeedRow& r : kSpeeds)

@@ -46,6 +46,8 @@ void speed_faster(App& a);
 void start_up(App& a, pc::Machine& m);
 // The outer loop, until the exit or a fatal stop; see run.
 int main_loop(App& a, std::string& report);
+// The exit: lock keys as at start, the exit font, the credit line. Returns 0.
+int exit_program(App& a);
 
 // Runs the viewer on `m` until it exits. Returns the exit code; a fatal
 // input/output stop returns the DOS error number and leaves its

@@ -1,6 +1,8 @@
 #include "artshow/png_picture.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 
 #include "artshow/ansi_renderer.h"
 #include "artshow/ansi_sys_drawing.h"
@@ -63,7 +65,12 @@ std::string options(const pc::command_line::Result& args, Request& r) {
     if (const auto* g = find(args, "--png")) {
         r.asked = true;
         r.out = std::string(g->args[0]);
-        r.file = std::string(g->args[1]);
+        r.files.assign(args.operands.begin(), args.operands.end());
+        if (r.files.empty()) return "--png needs FILE";
+        r.file = r.files[0];
+        std::error_code ec;
+        r.into_dir = r.out != "-" && std::filesystem::is_directory(r.out, ec);
+        if (!r.into_dir && r.files.size() > 1) return "--png OUT takes one FILE; for more, OUT is a directory";
     }
     r.screen = find(args, "--screen") != nullptr;
     if (const auto* g = find(args, "--mode")) {
@@ -74,11 +81,23 @@ std::string options(const pc::command_line::Result& args, Request& r) {
     }
     r.ice = find(args, "--ice") != nullptr;
     r.sauce = find(args, "--sauce") != nullptr;
-    r.ansi_sys = find(args, "--ansi-sys") != nullptr;
     if (!r.asked && r.screen) return "--screen goes with --png";
-    if (!r.asked && r.mode_given && !find(args, "--record")) return "--mode goes with --png or --record";
+    r.ansi_sys = find(args, "--ansi-sys") != nullptr;
     if (!r.asked && r.sauce) return "--sauce goes with --png";
     if (!r.asked && r.ansi_sys) return "--ansi-sys goes with --png";
+    const bool from_stdin = std::find(r.files.begin(), r.files.end(), "-") != r.files.end();
+    if (from_stdin && r.sauce) return "--sauce does not go with standard input ('-')";
+    if (r.into_dir) {
+        // Two pictures of one name: the second would replace the first unseen.
+        std::map<std::string, const std::string*> by_path;
+        for (const std::string& f : r.files) {
+            if (f == "-") return "standard input ('-') has no name to write under " + r.out;
+            const std::string path = picture_path(r.out, f);
+            if (path.empty()) continue;
+            const auto [it, fresh] = by_path.emplace(path, &f);
+            if (!fresh) return *it->second + " and " + f + " would both be written to " + path;
+        }
+    }
     return "";
 }
 
@@ -110,13 +129,39 @@ int draw_ansi_sys(pc::HeadlessHost& host, pc::Machine& m, pc::dos::File& in, uin
     return ansi_sys_drawing::draw(m, d.driver, in, delay_ms);
 }
 
+std::string picture_path(const std::string& dir, const std::string& file) {
+    const std::string name = std::filesystem::path(file).stem().string();
+    if (name.empty() || name == "." || name == "..") return "";
+    return (std::filesystem::path(dir) / (name + ".png")).string();
+}
+
+int run_all(const Request& r, std::FILE* err) {
+    bool failed = false;
+    for (const std::string& file : r.files) {
+        Request one = r;
+        one.file = file;
+        std::string error, notes;
+        int code = pc::exit_code::kNoPicture;
+        if (r.into_dir) one.out = picture_path(r.out, file);
+        if (one.out.empty()) error = file + ": no file name to name its picture after";
+        else code = run(one, error, &notes);
+        std::fputs(notes.c_str(), err);
+        if (code != 0) {
+            std::fprintf(err, "artshow: %s\n", error.c_str());
+            failed = true;
+        }
+    }
+    return failed ? pc::exit_code::kNoPicture : 0;
+}
+
 int run(const Request& req, std::string& error, std::string* notes) {
     Request r = req;
     Hints hints;
     if (r.sauce) hints = follow_sauce(r, notes);
-    const std::string& file = r.file;
+    const std::string file = r.file == "-" ? "standard input" : r.file;
     pc::dos::File in;
-    if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
+    if (r.file == "-") in = pc::dos::standard_input();
+    else if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
         error = file + ": " + e;
         return pc::exit_code::kNoPicture;
     }

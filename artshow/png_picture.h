@@ -1,8 +1,10 @@
 // `artshow --png OUT.png FILE`: FILE drawn by the viewer's renderer at speed 0
-// on the headless host, written as a PNG in the window's pixels.
+// on the headless host, written as a PNG in the window's pixels;
+// `artshow --png DIR FILE...`: DIR/NAME.png for each FILE.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,9 @@ namespace artshow::picture {
 struct Request {
     bool asked = false;               // --png was given
     std::string out;
-    std::string file;                 // the art file to draw
+    std::string file;                 // the art file to draw ("-": standard input)
+    std::vector<std::string> files;   // all FILEs given; `file` is the first
+    bool into_dir = false;            // OUT is a directory: OUT/NAME.png for each
     bool screen = false;              // --screen: the last screen only
     uint8_t mode = 0;                 // --mode N: mode table entry
     bool mode_given = false;
@@ -28,8 +32,8 @@ struct Request {
     bool ansi_sys = false;            // --ansi-sys: through the PC's DOS ANSI console driver
 };
 
-// The request that --png OUT FILE, --screen and --mode N on the command line
-// make. "" or what is wrong.
+// The request that --png OUT, the FILE operands, --screen and --mode N on
+// the command line make. "" or what is wrong.
 std::string options(const pc::command_line::Result& args, Request& r);
 
 // What a drawing on the headless host leaves: the viewer's console and video
@@ -54,10 +58,19 @@ ansi::RenderResult draw(pc::HeadlessHost& host, pc::Machine& m, int fd, uint8_t 
 int draw_ansi_sys(pc::HeadlessHost& host, pc::Machine& m, pc::dos::File& in, uint8_t mode, uint32_t delay_ms,
                   Drawing& d);
 
+// Where --png DIR writes FILE's picture: DIR/NAME.png, NAME the file's name
+// without its extension (NB-NIGHT.VOR gives DIR/NB-NIGHT.png); "" for a FILE
+// without a name.
+std::string picture_path(const std::string& dir, const std::string& file);
+
 // Draws and writes the picture. Returns the exit code: 0, or
 // pc::exit_code::kNoPicture with the reason in `error` (OUT is then left as
 // it was). `notes`: what --sauce could
 // not follow, lines for the user.
 int run(const Request& r, std::string& error, std::string* notes = nullptr);
+
+// Every FILE of the request, going on past one that fails; what went wrong
+// goes to `err`. Returns 0, or pc::exit_code::kNoPicture if any failed.
+int run_all(const Request& r, std::FILE* err);
 
 }  // namespace artshow::picture

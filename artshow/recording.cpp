@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 
+#include "artshow/file_run.h"
 #include "artshow/png_picture.h"
 #include "host/terminal/asciicast.h"
 #include "pc/colour.h"
@@ -25,7 +26,6 @@ namespace artshow::recording {
 namespace {
 
 constexpr uint64_t kMaxHoldUs = 600'000'000;
-constexpr uint32_t kMaxBaud = 10'000'000;
 
 bool ends_with(std::string_view s, std::string_view tail) {
     return s.size() > tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -153,36 +153,21 @@ uint64_t gif_hold(pc::gif::Animation& a, const pc::Machine& m, uint64_t end_us, 
 std::string options(const pc::command_line::Result& args, uint8_t mode, Request& r) {
     using pc::command_line::find;
     const auto* rec = find(args, "--record");
-    const auto* speed = find(args, "--speed");
-    const auto* baud = find(args, "--baud");
     const auto* hold = find(args, "--hold");
     if (!rec) {
-        if (speed || baud || hold) return "--speed, --baud and --hold go with --record";
+        if (hold) return "--hold goes with --record";
         return "";
     }
     r.asked = true;
     r.out = std::string(rec->args[0]);
-    r.file = std::string(rec->args[1]);
     r.mode = mode;
     if (r.out == "-" || ends_with(r.out, ".gif")) r.format = Format::gif;   // "-" as --png writes its picture
     else if (ends_with(r.out, ".cast")) r.format = Format::cast;
     else return "--record writes OUT.gif or OUT.cast, or a GIF to - (standard output)";
     if (find(args, "--png") || find(args, "--screen")) return "--record does not go with --png or --screen";
-    if (speed && baud) return "--speed and --baud do not go together";
-    if (speed) {
-        const std::string_view n = speed->args[0];
-        if (n.size() != 1 || n[0] < '0' || n[0] > '4') return "--speed takes a speed level, 0 to 4";
-        r.speed = uint8_t(n[0] - '0');
-    }
-    if (baud) {
-        const std::string_view n = baud->args[0];
-        uint32_t v = 0;
-        const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), v);
-        if (ec != std::errc{} || end != n.data() + n.size() || v == 0 || v > kMaxBaud)
-            return "--baud takes bits a second, 1 to " + std::to_string(kMaxBaud);
-        r.baud = v;
-        r.speed = 0;   // the line is the only pace
-    }
+    if (args.operands.size() != 1) return "--record OUT takes one FILE";
+    r.file = std::string(args.operands[0]);
+    if (std::string e = file_run::pace_options(args, r.speed, r.baud); !e.empty()) return e;
     if (hold) {
         const std::string s(hold->args[0]);
         char* end = nullptr;

@@ -10,23 +10,26 @@
 namespace artshow {
 
 inline constexpr auto kOptions = pc::command_line::join(pc::kWindowOptions, std::to_array<pc::command_line::Option>({
-    {"--png", "OUT FILE", "draw FILE at full speed and write the drawing as the PNG picture OUT"},
+    {"--png", "OUT", "draw FILE at full speed and write the drawing as the PNG picture OUT, "
+                     "or as OUT/NAME.png for each FILE NAME.EXT when OUT is a directory"},
     {"--screen", "", "with --png: only the last screen, not the whole drawing"},
-    {"--mode", "N", "with --png or --record: draw in screen mode N of the mode table (0-6, default 0)"},
+    {"--mode", "N", "with --png, --record or FILEs: draw in screen mode N of the mode table (0-6, default 0)"},
+    {"--speed", "L", "with FILEs or --record: the delay per character, level L of the speed field (0 none, "
+                     "1 the start: 1 ms, up to 4: 4 ms)"},
+    {"--baud", "N", "with FILEs or --record: every byte comes as over an N bps line (10 bits a byte)"},
     {"--ice", "", "with --png or --window: attribute bit 7 is a bright background, nothing blinks"},
     {"--sauce", "", "with --png: follow FILE's SAUCE record (iCE colours, letter spacing, width)"},
     {"--ansi-sys", "", "with --png: draw through the DOS ANSI console driver, as ANSI.SYS showed art"},
     {"--info", "FILE", "print the SAUCE record of FILE and exit"},
-    {"--record", "OUT FILE", "write the drawing of FILE as it played: OUT.gif (animated) or OUT.cast (asciinema)"},
-    {"--speed", "L", "with --record: speed level L, ms of delay per character (0-4, default 1)"},
-    {"--baud", "N", "with --record: FILE's bytes come as over an N bps line instead"},
+    {"--record", "OUT", "write the drawing of FILE as it played: OUT.gif (animated), OUT.cast (asciinema) or - (a GIF)"},
     {"--hold", "S", "with --record: keep the final screen S seconds (default 3)"},
 }));
 static_assert(kOptions.size() == 13);
 
 inline constexpr pc::command_line::Program kProgram{
     "artshow",
-    "Shows the ANSI art files of the current directory (file mask *.VoR at start).",
+    "Shows the ANSI art files of DIR or the current directory (file mask *.VoR at\n"
+    "start); with FILEs, draws each in turn.",
     kOptions,
     "  Main screen:  Up, Down, PgUp, PgDn  move the highlight\n"
     "                Left, Right           slower, faster drawing\n"
@@ -38,7 +41,9 @@ inline constexpr pc::command_line::Program kProgram{
     "  Drawing:      P                     pause (any key goes on)\n"
     "                Esc                   stop\n"
     "                any key               back, at \"Press Any Key To Continue\"\n"
-    "  F1, F2:       Esc or the same key   close the screen\n",
+    "  F1, F2:       Esc or the same key   close the screen\n"
+    "  FILEs:        Esc                   stop the drawing; at the prompt, end\n",
+    "[DIR | FILE...]",
 };
 
 }  // namespace artshow

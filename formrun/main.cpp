@@ -1,4 +1,8 @@
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -14,6 +18,15 @@ int main(int argc, char** argv) {
     pc::WindowOptions win;
     if (std::string e = pc::window_options(args, win); !e.empty())
         return pc::command_line::refuse(formrun::kProgram, e);
+    if (args.operands.size() > 1)
+        return pc::command_line::refuse(formrun::kProgram, "unexpected argument '" + std::string(args.operands[1]) + "'");
+    // formrun DIR: as if started in DIR.
+    if (!args.operands.empty()) {
+        const std::string dir(args.operands[0]);
+        if (::chdir(dir.c_str()) != 0)
+            return pc::command_line::refuse(formrun::kProgram, dir + ": " + std::strerror(errno),
+                                            pc::exit_code::kNoInput);
+    }
 
     pc::Machine machine;
     std::string error;

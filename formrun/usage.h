@@ -11,7 +11,7 @@ inline constexpr auto kOptions = pc::kWindowOptions;   // no options of its own
 
 inline constexpr pc::command_line::Program kProgram{
     "formrun",
-    "Runs the questionnaires (*.VRN application scripts) of the current directory.",
+    "Runs the questionnaires (*.VRN scripts) of DIR or the current directory.",
     kOptions,
     "  Menu:      Up, Down    move the highlight\n"
     "             Enter       run the highlighted script\n"
@@ -21,6 +21,7 @@ inline constexpr pc::command_line::Program kProgram{
     "             Enter, Esc  give the answer (Esc keeps what was typed)\n"
     "  Error:     any key     end, at \"Hit any key to return to system\"\n"
     "  Ctrl-C is a key like any other here, not an interrupt.\n",
+    "[DIR]",
 };
 
 }  // namespace formrun

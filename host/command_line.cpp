@@ -17,10 +17,23 @@ namespace pc::command_line {
 namespace {
 
 constexpr auto kStandard = std::to_array<Option>({
-    {"--help", "", "show this help and exit"},
-    {"--version", "", "show the version and exit"},
+    {"--help", "", "show this help and exit (also -h)"},
+    {"--version", "", "show the version and exit (also -V)"},
 });
 static_assert(kStandard.size() == 2);
+
+// The one-letter forms getopt programs are expected to take.
+struct Short {
+    char letter;
+    std::string_view name;
+};
+constexpr auto kShort = std::to_array<Short>({
+    {'h', "--help"},
+    {'V', "--version"},
+});
+static_assert(kShort.size() == 2);
+
+constexpr size_t kColumns = 80;   // --help fits a console line
 
 size_t arg_count(const Option& o) {
     size_t n = 0;
@@ -50,11 +63,30 @@ Result fail(std::string error) {
 
 std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
+// Each option on its line, its help wrapped at word breaks to stay within
+// kColumns, the rest of the help under its first line.
 void option_lines(std::string& out, std::span<const Option> table, size_t width) {
+    const size_t indent = 2 + width + 2;
     for (const auto& o : table) {
-        std::string left = std::string(o.name);
-        if (!o.args.empty()) left += " " + std::string(o.args);
-        out += "  " + left + std::string(width - left.size() + 2, ' ') + std::string(o.help) + "\n";
+        std::string line = "  " + std::string(o.name);
+        if (!o.args.empty()) line += " " + std::string(o.args);
+        line.resize(indent, ' ');
+        size_t used = 0;   // words on this line
+        std::string_view rest = o.help;
+        while (!rest.empty()) {
+            const size_t end = std::min(rest.find(' '), rest.size());
+            const std::string_view word = rest.substr(0, end);
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+            if (used > 0 && line.size() + 1 + word.size() > kColumns) {
+                out += line + "\n";
+                line.assign(indent, ' ');
+                used = 0;
+            }
+            if (used > 0) line += ' ';
+            line += word;
+            ++used;
+        }
+        out += line + "\n";
     }
 }
 
@@ -62,10 +94,26 @@ void option_lines(std::string& out, std::span<const Option> table, size_t width)
 
 Result parse(const Program& p, int argc, const char* const* argv) {
     Result r;
+    bool options_ended = false;
     for (int i = 1; i < argc; i++) {
         std::string_view word = argv[i];
-        if (!word.starts_with("--") || word == "--")
-            return fail("unexpected argument " + quoted(word));
+        if (options_ended || word == "-" || !word.starts_with("-")) {
+            r.operands.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            options_ended = true;
+            continue;
+        }
+        if (!word.starts_with("--")) {
+            // Both short options end the parse, so of a bundle ("-hV") the
+            // first letter decides.
+            const char letter = word[1];
+            auto it = std::find_if(kShort.begin(), kShort.end(), [&](const Short& s) { return s.letter == letter; });
+            if (it == kShort.end()) return fail("unknown option " + quoted(word.substr(0, 2)));
+            r.action = it->name == "--help" ? Action::help : Action::version;
+            return r;
+        }
         std::string_view name = word;
         std::vector<std::string_view> args;
         if (auto eq = word.find('='); eq != std::string_view::npos) {
@@ -99,7 +147,9 @@ std::string usage(const Program& p) {
     for (const auto& table : {std::span<const Option>(kStandard), p.options})
         for (const auto& o : table)
             width = std::max(width, o.name.size() + (o.args.empty() ? 0 : o.args.size() + 1));
-    std::string out = "Usage: " + std::string(p.name) + " [OPTION]...\n";
+    std::string out = "Usage: " + std::string(p.name) + " [OPTION]...";
+    if (!p.operands.empty()) out += " " + std::string(p.operands);
+    out += "\n";
     out += "\nOptions:\n";
     option_lines(out, p.options, width);
     option_lines(out, kStandard, width);
@@ -141,8 +191,13 @@ int finish(const Program& p, const Result& r, std::FILE* out, std::FILE* err) {
 }
 
 int refuse(const Program& p, std::string error, std::FILE* err) {
+    return refuse(p, std::move(error), exit_code::kUsage, err);
+}
+
+int refuse(const Program& p, std::string error, int code, std::FILE* err) {
     Result r = fail(std::move(error));
-    return finish(p, r, stdout, err);
+    finish(p, r, stdout, err);
+    return code;
 }
 
 }  // namespace pc::command_line

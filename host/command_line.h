@@ -1,6 +1,7 @@
 // The command line of both programs: a table of options, parsed into what
-// was given. --help and --version are always there and need no entry.
-// Without arguments a program runs as it always has.
+// was given, as getopt_long takes them. --help (-h) and --version (-V) are
+// always there and need no entry. Without arguments a program runs as it
+// always has.
 #pragma once
 
 #include <array>
@@ -37,6 +38,7 @@ struct Program {
     std::string_view summary;         // one line under the usage line
     std::span<const Option> options;  // besides --help and --version
     std::string_view keys;            // the keys part of --help, lines ending in '\n'
+    std::string_view operands;        // after [OPTION]... in the usage line ("[DIR]"), or ""
 };
 
 enum class Action { run, help, version, usage_error };
@@ -49,12 +51,14 @@ struct Given {
 struct Result {
     Action action = Action::run;
     std::vector<Given> given;  // the program's own options, in command-line order
+    std::vector<std::string_view> operands;  // the other words, in command-line order
     std::string error;         // usage_error: what was wrong, one line
 };
 
 // Reads argv[1..argc-1] in order; the first --help, --version or error
 // decides the action. An option's arguments are the words after it, or
-// "--name=value" for its first one.
+// "--name=value" for its first one. A word that does not start with '-', a
+// lone "-" and every word after "--" are operands, wherever they stand.
 Result parse(const Program& p, int argc, const char* const* argv);
 
 // The last time the option was given, or null.
@@ -73,5 +77,8 @@ int finish(const Program& p, const Result& r, std::FILE* out = stdout, std::FILE
 // A usage error found after parsing (a value out of range, options that do
 // not go together): prints it with the usage and returns exit_code::kUsage.
 int refuse(const Program& p, std::string error, std::FILE* err = stderr);
+// The same report for an operand that is wrong in another way (a DIR that is
+// no directory), with its own exit code.
+int refuse(const Program& p, std::string error, int code, std::FILE* err = stderr);
 
 }  // namespace pc::command_line

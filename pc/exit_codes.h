@@ -9,7 +9,9 @@ namespace pc::exit_code {
 
 inline constexpr int kInputEnded = 1;     // waiting for a key when no key can come any more
 inline constexpr int kUsage = 64;         // EX_USAGE: the command line is wrong
-inline constexpr int kNoInput = 66;      // EX_NOINPUT: artshow --info cannot read its file
+// EX_NOINPUT: what the command line names cannot be read: artshow --info's
+// FILE, a FILE artshow was to draw, the DIR to run in.
+inline constexpr int kNoInput = 66;
 inline constexpr int kNoDisplay = 69;     // EX_UNAVAILABLE: no terminal to take over, no window
 inline constexpr int kNoPicture = 73;     // EX_CANTCREAT: artshow --png or --record wrote nothing
 inline constexpr int kCannotWrite = 74;   // EX_IOERR: --help or --version could not be written

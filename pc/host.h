@@ -34,6 +34,10 @@ public:
         const char* message;
         int status;
     };
+    // True once no key can come any more. A program that waits for a key
+    // while it animates (and so never looks idle) asks this, and its next
+    // blocking read ends it as wait_key() does.
+    virtual bool input_ended() const { return false; }
     virtual InputEnd input_end() const {
         return {"Input ended while the program was waiting for a key.", exit_code::kInputEnded};
     }

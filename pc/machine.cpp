@@ -58,6 +58,7 @@ void push_key(Machine& m, uint8_t ch, uint8_t scan) {
 }
 
 uint64_t now_us(Machine& m) { return m.host ? m.host->now_us() : 0; }
+bool no_more_keys(const Machine& m) { return m.host && m.host->input_ended(); }
 
 void sleep_until_us(Machine& m, uint64_t t) {
     if (m.host) m.host->sleep_until_us(t);

@@ -163,5 +163,7 @@ void sleep_until_us(Machine& m, uint64_t t);  // returns at once if t has passed
 void sleep_ms(Machine& m, uint32_t ms);
 LocalTime local_time(Machine& m);            // wall-clock date and time of day
 void bell(Machine& m);
+// Whether the host can deliver no more keys (see Host::input_ended).
+bool no_more_keys(const Machine& m);
 
 }  // namespace pc

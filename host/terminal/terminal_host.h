@@ -47,6 +47,7 @@ public:
     LocalTime local_time() override;
     void bell() override;
     bool redirected() const override { return redirected_; }
+    bool input_ended() const override { return in_eof_; }
 
     // Shows the screen now, whether or not a frame is due.
     void present();

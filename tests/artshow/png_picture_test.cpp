@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -89,7 +93,13 @@ int run(std::vector<std::string> args, std::string& error) {
     picture::Request r;
     error = picture::options(parsed, r);
     if (!error.empty()) return pc::exit_code::kUsage;
-    return picture::run(r, error);
+    std::FILE* err = std::tmpfile();
+    const int code = picture::run_all(r, err);
+    std::rewind(err);
+    error.clear();
+    for (int c; (c = std::fgetc(err)) != EOF;) error += char(c);
+    std::fclose(err);
+    return code;
 }
 
 // 30 numbered lines: more than a screen, so five scroll off the top.
@@ -192,13 +202,15 @@ TEST(PngPicture, BadRequestsFailAndLeaveTheOutputAsItWas) {
     for (int i = 0; i < 100'001; ++i) tall += "x\r\n";
     dir.write("TALL.ANS", tall);
     for (const Case& c : std::vector<Case>{
-             {{"--png", "out.png", "A.ANS", "B.ANS"}, pc::exit_code::kUsage, "unexpected argument 'B.ANS'"},
-             {{"--png", "out.png"}, pc::exit_code::kUsage, "needs OUT FILE"},
+             {{"--png", "out.png", "A.ANS", "B.ANS"}, pc::exit_code::kUsage, "--png OUT takes one FILE"},
+             {{"--png", "out.png"}, pc::exit_code::kUsage, "--png needs FILE"},
              {{"--png", "out.png", "GONE.ANS"}, pc::exit_code::kNoPicture, "GONE.ANS: No such file"},
              {{"--png", "out.png", "sub"}, pc::exit_code::kNoPicture, "sub: not a regular file"},
              {{"--png", "nodir/out.png", "A.ANS"}, pc::exit_code::kNoPicture, "nodir/out.png: No such file"},
              {{"--png", "out.png", "A.ANS", "--mode", "7"}, pc::exit_code::kUsage, "0 to 6"},
-             {{"--png"}, pc::exit_code::kUsage, "needs OUT FILE"},
+             {{"--png"}, pc::exit_code::kUsage, "option '--png' needs OUT"},
+             {{"--png", "-", "A.ANS", "B.ANS"}, pc::exit_code::kUsage, "--png OUT takes one FILE"},
+             {{"--sauce", "--png", "out.png", "-"}, pc::exit_code::kUsage, "--sauce does not go with standard input"},
              {{"--sauce"}, pc::exit_code::kUsage, "--sauce goes with --png"},
              {{"--ansi-sys", "--ice"}, pc::exit_code::kUsage, "--ansi-sys goes with --png"},
              {{"--png", "out.png", "TALL.ANS"}, pc::exit_code::kNoPicture, "taller than 100000 rows"},
@@ -212,6 +224,49 @@ TEST(PngPicture, BadRequestsFailAndLeaveTheOutputAsItWas) {
     size_t files = 0;   // the art, and out.png
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
     EXPECT_EQ(files, 4u) << "no temporary file is left behind";
+}
+
+TEST(PngPicture, IntoADirectoryEveryFileGetsItsPicturePastOneThatFails) {
+    test_support::WorkDir dir;
+    dir.write("NB-NIGHT.VOR", numbered_lines(3));
+    dir.write("sub/XY-LOGO.ANS", numbered_lines(2));
+    dir.write("sub/NB-NIGHT.ANS", "x");
+    std::filesystem::create_directory(dir.path("pics"));
+    std::string error;
+    EXPECT_EQ(run({"--png", "pics", "NB-NIGHT.VOR", "GONE.ANS", "sub/XY-LOGO.ANS"}, error), pc::exit_code::kNoPicture);
+    EXPECT_EQ(error, "artshow: GONE.ANS: No such file or directory\n");
+    EXPECT_EQ(read_png("pics/NB-NIGHT.png").height, 3 * 16);
+    EXPECT_EQ(read_png("pics/XY-LOGO.png").height, 2 * 16);
+    EXPECT_FALSE(dir.exists("pics/GONE.png"));
+
+    // One FILE goes into the directory too; options stand anywhere.
+    EXPECT_EQ(run({"sub/NB-NIGHT.ANS", "--screen", "--png", "pics"}, error), 0) << error;
+    EXPECT_EQ(read_png("pics/NB-NIGHT.png").height, 25 * 16);
+
+    // Two FILEs of one NAME would write one picture over the other: nothing is written.
+    std::filesystem::remove(dir.path("pics/XY-LOGO.png"));
+    EXPECT_EQ(run({"--png", "pics", "sub/XY-LOGO.ANS", "NB-NIGHT.VOR", "sub/NB-NIGHT.ANS"}, error),
+              pc::exit_code::kUsage);
+    EXPECT_EQ(error, "NB-NIGHT.VOR and sub/NB-NIGHT.ANS would both be written to pics/NB-NIGHT.png");
+    EXPECT_FALSE(dir.exists("pics/XY-LOGO.png"));
+    EXPECT_EQ(run({"--png", "pics", "-"}, error), pc::exit_code::kUsage);
+    EXPECT_NE(error.find("has no name"), std::string::npos) << error;
+}
+
+TEST(PngPicture, StandardInputIsTheFileDash) {
+    test_support::WorkDir dir;
+    dir.write("LINES.ANS", numbered_lines(4));
+    const int saved = ::dup(0);
+    const int in = ::open("LINES.ANS", O_RDONLY);
+    ASSERT_GE(in, 0);
+    ::dup2(in, 0);
+    ::close(in);
+    std::string error;
+    const int code = run({"--png", "out.png", "-"}, error);
+    ::dup2(saved, 0);
+    ::close(saved);
+    EXPECT_EQ(code, 0) << error;
+    EXPECT_EQ(read_png("out.png").height, 4 * 16);
 }
 
 // The screen at the closing prompt, taken at the prompt's first wait.

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "artshow/png_picture.h"
+#include "artshow/file_run.h"
 #include "artshow/recording.h"
 #include "artshow/usage.h"
 #include "host/window/gif.h"
@@ -38,6 +39,8 @@ int run(const std::vector<std::string>& args, std::string& error) {
     recording::Request rec;
     error = artshow::picture::options(parsed, png);
     if (error.empty()) error = recording::options(parsed, png.mode, rec);
+    artshow::file_run::Request files;
+    if (error.empty()) error = artshow::file_run::options(parsed, png.asked || rec.asked, files);
     if (!error.empty()) return pc::exit_code::kUsage;
     return png.asked ? artshow::picture::run(png, error) : recording::run(rec, error);
 }
@@ -267,13 +270,13 @@ TEST(Recording, BadRequestsFailAndLeaveTheOutputAsItWas) {
              {{"--record", "out.png", "A.ANS"}, pc::exit_code::kUsage, "OUT.gif or OUT.cast"},
              {{"--record", ".gif", "A.ANS"}, pc::exit_code::kUsage, "OUT.gif or OUT.cast"},
              {{"--record", "out.gif", "A.ANS", "--speed", "5"}, pc::exit_code::kUsage, "0 to 4"},
-             {{"--record", "out.gif", "A.ANS", "--baud", "0"}, pc::exit_code::kUsage, "1 to 10000000"},
-             {{"--record", "out.gif", "A.ANS", "--baud", "96OO"}, pc::exit_code::kUsage, "1 to 10000000"},
+             {{"--record", "out.gif", "A.ANS", "--baud", "0"}, pc::exit_code::kUsage, "1 to 1000000"},
+             {{"--record", "out.gif", "A.ANS", "--baud", "96OO"}, pc::exit_code::kUsage, "1 to 1000000"},
              {{"--record", "out.gif", "A.ANS", "--hold", "-1"}, pc::exit_code::kUsage, "0 to 600"},
              {{"--record", "out.gif", "A.ANS", "--hold", "1s"}, pc::exit_code::kUsage, "0 to 600"},
              {{"--record", "out.gif", "A.ANS", "--speed", "2", "--baud", "300"}, pc::exit_code::kUsage, "do not go together"},
-             {{"--record", "out.gif", "A.ANS", "--png", "o.png", "A.ANS"}, pc::exit_code::kUsage, "does not go with"},
-             {{"--speed", "2"}, pc::exit_code::kUsage, "go with --record"},
+             {{"--record", "out.gif", "--png", "o.png", "A.ANS"}, pc::exit_code::kUsage, "does not go with"},
+             {{"--speed", "2"}, pc::exit_code::kUsage, "go with FILEs or --record"},
              {{"--record", "out.gif", "GONE.ANS"}, pc::exit_code::kNoPicture, "GONE.ANS: No such file"},
              {{"--record", "dir.gif", "A.ANS"}, pc::exit_code::kNoPicture, "dir.gif: Is a directory"},
              {{"--record", "nodir/out.cast", "A.ANS"}, pc::exit_code::kNoPicture, "nodir/out.cast: No such file"},

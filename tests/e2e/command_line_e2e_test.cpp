@@ -54,11 +54,15 @@ struct Case {
 
 TEST(CommandLineE2E, BothPrograms) {
     for (const std::string prog : {"formrun", "artshow"}) {
+        const std::string usage = "Usage: " + prog + " [OPTION]... " + (prog == "formrun" ? "[DIR]" : "[DIR | FILE...]");
         const Case cases[] = {
-            {{"--help"}, 0, "Usage: " + prog + " [OPTION]...\n", ""},
+            {{"--help"}, 0, usage + "\n", ""},
+            {{"-h"}, 0, usage + "\n", ""},
             {{"--version"}, 0, prog + " (vorn-tools) ", ""},
-            {{"--bogus"}, 64, "", prog + ": unknown option '--bogus'\nUsage: " + prog},
-            {{"ART.VOR"}, 64, "", prog + ": unexpected argument 'ART.VOR'\nUsage: " + prog},
+            {{"-V"}, 0, prog + " (vorn-tools) ", ""},
+            {{"--bogus"}, 64, "", prog + ": unknown option '--bogus'\n" + usage},
+            {{"--window", "-x"}, 64, "", prog + ": unknown option '-x'\n" + usage},
+            {{"--scale", "2"}, 64, "", prog + ": --scale goes with --window\n" + usage},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(prog + " " + c.args.at(0));
@@ -79,6 +83,51 @@ TEST(CommandLineE2E, BothPrograms) {
     }
 }
 
+// formrun runs in the directory it is given; anything else is refused
+// before the terminal is taken.
+TEST(CommandLineE2E, FormrunOperands) {
+    e2e::TempDir dir;
+    dir.write("A.VRN", "A script\r\nOUTFILE:A.APP\r\n");
+    dir.write("empty/.keep", "");
+    const Case cases[] = {
+        {{"A.VRN"}, 66, "", "formrun: A.VRN: Not a directory\nUsage: formrun"},
+        {{"GONE"}, 66, "", "formrun: GONE: No such file or directory\nUsage: formrun"},
+        {{"empty", "A.VRN"}, 64, "", "formrun: unexpected argument 'A.VRN'\nUsage: formrun"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const Ran r = run(dir, "formrun", c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(r.err.starts_with(c.err_starts)) << r.err;
+    }
+    // Here the menu would wait for a key that never comes (exit 1); in
+    // `empty` there is no script, which ends the program at once.
+    const Ran here = run(dir, "formrun", {});
+    EXPECT_EQ(here.code, 1);
+    const Ran there = run(dir, "formrun", {"--", "empty"});
+    EXPECT_EQ(there.code, 0) << there.err;
+}
+
+// artshow DIR lists DIR's files; FILEs are drawn, and one that cannot be
+// read is named once the terminal is given back.
+TEST(CommandLineE2E, ArtshowOperands) {
+    e2e::TempDir dir;
+    dir.write("art/XY-LOGO.VOR", "x");
+    dir.write("A.ANS", "hello");
+    const Ran listed = run(dir, "artshow", {"art"});
+    EXPECT_EQ(listed.code, 1) << "the main screen waits for a key";
+    EXPECT_NE(listed.out.find("XY-LOGO.VOR"), std::string::npos);
+    const Ran drawn = run(dir, "artshow", {"A.ANS", "GONE.ANS", "--speed", "0"});
+    EXPECT_EQ(drawn.code, 1) << "the first prompt waits for a key";
+    EXPECT_NE(drawn.out.find("hello"), std::string::npos);
+    EXPECT_EQ(drawn.err, "Input ended while the program was waiting for a key.\n");
+    const Ran gone = run(dir, "artshow", {"GONE.ANS"});
+    EXPECT_EQ(gone.code, 66);
+    EXPECT_EQ(gone.err, "artshow: GONE.ANS: No such file or directory\n");
+    EXPECT_NE(gone.out.find("ArtShow v1.10"), std::string::npos) << "the exit's credit line";
+}
+
 TEST(CommandLineE2E, ArtshowInfo) {
     e2e::TempDir dir;
     dir.write("PLAIN.ANS", "plain\x1a");
@@ -88,6 +137,12 @@ TEST(CommandLineE2E, ArtshowInfo) {
         {{"--info", "."}, 66, "", "artshow: .: not a regular file\n"},
         {{"--info", "PLAIN.ANS", "--window"}, 64, "", "artshow: --info goes alone\n"},
         {{"--ice"}, 64, "", "artshow: --ice goes with --png or --window\n"},
+        {{"--info", "PLAIN.ANS", "PLAIN.ANS"}, 64, "", "artshow: --info goes alone\n"},
+        {{"--speed", "2"}, 64, "", "artshow: --speed and --baud go with FILEs or --record\n"},
+        {{"--speed", "5", "PLAIN.ANS"}, 64, "", "artshow: --speed takes a speed level, 0 to 4\n"},
+        {{"--baud", "0", "PLAIN.ANS"}, 64, "", "artshow: --baud takes a line speed"},
+        {{"--baud", "300", "--speed", "0", "PLAIN.ANS"}, 64, "", "artshow: --speed and --baud do not go together\n"},
+        {{"--mode", "1"}, 64, "", "artshow: --mode goes with --png, --record or FILEs\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.at(1 % c.args.size()));
@@ -95,6 +150,17 @@ TEST(CommandLineE2E, ArtshowInfo) {
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.out, c.out_starts);
         EXPECT_TRUE(r.err.starts_with(c.err_starts)) << r.err;
+    }
+}
+
+TEST(CommandLineE2E, HelpFitsEightyColumns) {
+    e2e::TempDir dir;
+    for (const std::string prog : {"formrun", "artshow"}) {
+        const Ran r = run(dir, prog, {"--help"});
+        size_t at = 0;
+        for (size_t nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1)
+            EXPECT_LE(nl - at, 80u) << prog << ": " << r.out.substr(at, nl - at);
+        EXPECT_EQ(at, r.out.size()) << "ends with a line break";
     }
 }
 

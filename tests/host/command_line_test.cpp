@@ -19,7 +19,7 @@ constexpr auto kOptions = std::to_array<Option>({
 });
 static_assert(kOptions.size() == 3);
 
-constexpr Program kProgram{"prog", "Does things.", kOptions, "  Esc  quit\n"};
+constexpr Program kProgram{"prog", "Does things.", kOptions, "  Esc  quit\n", ""};
 
 Result parse_words(std::vector<const char*> words) {
     words.insert(words.begin(), "prog");
@@ -37,34 +37,61 @@ std::string given(const Result& r) {
     return out;
 }
 
+// The operands, as one line: "A B".
+std::string operands(const Result& r) {
+    std::string out;
+    for (auto w : r.operands) out += (out.empty() ? "" : " ") + std::string(w);
+    return out;
+}
+
 struct Case {
     std::vector<const char*> words;
     Action action;
-    std::string given;  // for run
-    std::string error;  // for usage_error
+    std::string given;     // for run
+    std::string operands;  // for run
+    std::string error;     // for usage_error
 };
 
 TEST(CommandLine, Parse) {
     const Case cases[] = {
-        {{}, Action::run, "", ""},
-        {{"--window"}, Action::run, "--window", ""},
-        {{"--scale", "2", "--window"}, Action::run, "--scale 2 | --window", ""},
-        {{"--scale=3"}, Action::run, "--scale 3", ""},
-        {{"--scale="}, Action::run, "--scale ", ""},
-        {{"--png", "a.png", "B.VOR"}, Action::run, "--png a.png B.VOR", ""},
-        {{"--png=a.png", "B.VOR"}, Action::run, "--png a.png B.VOR", ""},
-        {{"--help"}, Action::help, "", ""},
-        {{"--window", "--version", "--bogus"}, Action::version, "", ""},
-        {{"--help", "--version"}, Action::help, "", ""},
-        {{"--bogus", "--help"}, Action::usage_error, "", "unknown option '--bogus'"},
-        {{"--bogus=1"}, Action::usage_error, "", "unknown option '--bogus'"},
-        {{"-h"}, Action::usage_error, "", "unexpected argument '-h'"},
-        {{"FILE"}, Action::usage_error, "", "unexpected argument 'FILE'"},
-        {{"--"}, Action::usage_error, "", "unexpected argument '--'"},
-        {{"--scale"}, Action::usage_error, "", "option '--scale' needs N"},
-        {{"--png", "a.png"}, Action::usage_error, "", "option '--png' needs OUT FILE"},
-        {{"--window=yes"}, Action::usage_error, "", "option '--window' takes no argument"},
-        {{"--help=1"}, Action::usage_error, "", "option '--help' takes no argument"},
+        {{}, Action::run, "", "", ""},
+        {{"--window"}, Action::run, "--window", "", ""},
+        {{"--scale", "2", "--window"}, Action::run, "--scale 2 | --window", "", ""},
+        {{"--scale=3"}, Action::run, "--scale 3", "", ""},
+        {{"--scale="}, Action::run, "--scale ", "", ""},
+        {{"--scale=a=b"}, Action::run, "--scale a=b", "", ""},
+        {{"--png", "a.png", "B.VOR"}, Action::run, "--png a.png B.VOR", "", ""},
+        {{"--png=a.png", "B.VOR"}, Action::run, "--png a.png B.VOR", "", ""},
+        // An option's arguments are the words right after it, whatever they look like.
+        {{"--scale", "-3"}, Action::run, "--scale -3", "", ""},
+        {{"--png", "--window", "--"}, Action::run, "--png --window --", "", ""},
+        // Operands stand anywhere; options go in any order.
+        {{"A", "--window", "B"}, Action::run, "--window", "A B", ""},
+        {{"--window", "DIR"}, Action::run, "--window", "DIR", ""},
+        {{"A", "--scale", "2", "B", "--window"}, Action::run, "--scale 2 | --window", "A B", ""},
+        {{"-"}, Action::run, "", "-", ""},
+        {{"--window", "-", "A"}, Action::run, "--window", "- A", ""},
+        // "--" ends the options: what follows is operands.
+        {{"--", "--window", "-h", "-"}, Action::run, "", "--window -h -", ""},
+        {{"--window", "--", "--", "A"}, Action::run, "--window", "-- A", ""},
+        {{"--"}, Action::run, "", "", ""},
+        {{"--help"}, Action::help, "", "", ""},
+        {{"-h"}, Action::help, "", "", ""},
+        {{"-V"}, Action::version, "", "", ""},
+        {{"A", "-V", "--bogus"}, Action::version, "", "", ""},
+        {{"-hV"}, Action::help, "", "", ""},
+        {{"--", "-h"}, Action::run, "", "-h", ""},
+        {{"--window", "--version", "--bogus"}, Action::version, "", "", ""},
+        {{"--help", "--version"}, Action::help, "", "", ""},
+        {{"--bogus", "--help"}, Action::usage_error, "", "", "unknown option '--bogus'"},
+        {{"--bogus=1"}, Action::usage_error, "", "", "unknown option '--bogus'"},
+        {{"-x"}, Action::usage_error, "", "", "unknown option '-x'"},
+        {{"-xh"}, Action::usage_error, "", "", "unknown option '-x'"},
+        {{"-window"}, Action::usage_error, "", "", "unknown option '-w'"},
+        {{"--scale"}, Action::usage_error, "", "", "option '--scale' needs N"},
+        {{"A", "--png", "a.png"}, Action::usage_error, "", "", "option '--png' needs OUT FILE"},
+        {{"--window=yes"}, Action::usage_error, "", "", "option '--window' takes no argument"},
+        {{"--help=1"}, Action::usage_error, "", "", "option '--help' takes no argument"},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -74,6 +101,7 @@ TEST(CommandLine, Parse) {
         EXPECT_EQ(r.action, c.action);
         if (c.action == Action::run) {
             EXPECT_EQ(given(r), c.given);
+            EXPECT_EQ(operands(r), c.operands);
         }
         EXPECT_EQ(r.error, c.error);
     }
@@ -96,13 +124,27 @@ TEST(CommandLine, HelpLinesUpOptionsAndEndsWithTheKeys) {
               "  --window        show the PC in a window\n"
               "  --scale N       window pixels per VGA pixel\n"
               "  --png OUT FILE  draw FILE into the picture OUT\n"
-              "  --help          show this help and exit\n"
-              "  --version       show the version and exit\n"
+              "  --help          show this help and exit (also -h)\n"
+              "  --version       show the version and exit (also -V)\n"
               "\n"
               "Keys:\n"
               "  Esc  quit\n"
               "\n"
               "The manual page prog(1) tells more.\n");
+}
+
+TEST(CommandLine, HelpWrapsLongTextsUnderTheirColumnAndNamesTheOperands) {
+    static constexpr auto options = std::to_array<Option>({
+        {"--speed", "L",
+         "draw at speed level L: 0 no delay, 1 one millisecond a character (the start), up to 4"},
+    });
+    constexpr Program p{"prog", "Does things.", options, "", "[DIR | FILE...]"};
+    const std::string h = help(p);
+    EXPECT_TRUE(h.starts_with("Usage: prog [OPTION]... [DIR | FILE...]\n")) << h;
+    EXPECT_NE(h.find("  --speed L  draw at speed level L: 0 no delay, 1 one millisecond a character\n"
+                     "             (the start), up to 4\n"),
+              std::string::npos)
+        << h;
 }
 
 // What finish writes where, and the exit code.

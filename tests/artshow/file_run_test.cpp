@@ -1,0 +1,168 @@
+#include "artshow/file_run.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "artshow/main_screen.h"
+#include "artshow/usage.h"
+#include "pc/exit_codes.h"
+#include "host/headless_host.h"
+#include "tests/support/support.h"
+
+namespace {
+
+namespace fr = artshow::file_run;
+
+constexpr uint8_t kScanDown = 80;
+
+// One run of `artshow FILE...` on a fresh machine, the keys scripted up front.
+struct Session {
+    pc::Machine m;
+    pc::HeadlessHost host{m};
+    std::string report;
+
+    // The exit code, or nullopt while a drawing or a prompt waits for a key
+    // the script does not hold.
+    std::optional<int> run(const fr::Request& r) {
+        try {
+            return fr::run(m, r, report);
+        } catch (const pc::ScriptExhausted&) {
+            return std::nullopt;
+        }
+    }
+    bool shows(std::string_view text) const { return host.text_dump().find(text) != std::string::npos; }
+    int cells_of(uint8_t ch) const {
+        int n = 0;
+        for (int i = 0; i < m.columns * m.rows; ++i) n += m.video[2 * size_t(i)] == ch;
+        return n;
+    }
+};
+
+TEST(FileRun, EachFileInTurnAKeyGoesOnEscAtAPromptEnds) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;
+        std::vector<uint16_t> keys;   // BIOS key words: scan << 8 | character
+        std::optional<int> code;
+        const char* shown;            // on the screen at the end
+        std::string report;
+    };
+    test_support::WorkDir dir;
+    dir.write("A.ANS", "first file");
+    dir.write("B.ANS", "second file");
+    const std::string gone = "artshow: GONE.ANS: No such file or directory\n";
+    const Case cases[] = {
+        {"the first prompt waits", {"A.ANS", "B.ANS"}, {}, std::nullopt, "first file", ""},
+        {"a key goes on to the next", {"A.ANS", "B.ANS"}, {'x'}, std::nullopt, "second file", ""},
+        {"after the last the run ends", {"A.ANS", "B.ANS"}, {'x', ' '}, 0, "ArtShow v1.10", ""},
+        {"an arrow's second byte does not pause the next", {"A.ANS", "B.ANS"}, {kScanDown << 8, 'x'}, 0,
+         "ArtShow v1.10", ""},
+        {"Esc at a prompt ends the run", {"A.ANS", "GONE.ANS"}, {27}, 0, "ArtShow v1.10", ""},
+        {"Ctrl-C too", {"A.ANS", "GONE.ANS"}, {3}, 0, "ArtShow v1.10", ""},
+        {"a file that cannot be read is passed", {"GONE.ANS", "A.ANS"}, {}, std::nullopt, "first file", gone},
+        {"and named at the end", {"A.ANS", "GONE.ANS", "B.ANS"}, {'x', 'x'}, pc::exit_code::kNoInput,
+         "ArtShow v1.10", gone},
+        {"a directory is no FILE", {"A.ANS", "."}, {'x'}, pc::exit_code::kNoInput, "ArtShow v1.10",
+         "artshow: .: not a regular file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        for (uint16_t k : c.keys) {
+            s.host.pause_ms(1000);   // past the drawing, at its prompt
+            s.host.key(uint8_t(k & 0xFF), uint8_t(k >> 8));
+        }
+        fr::Request r;
+        r.files = c.files;
+        r.speed = 0;
+        EXPECT_EQ(s.run(r), c.code);
+        EXPECT_TRUE(s.shows(c.shown)) << s.host.text_dump();
+        if (!c.code) {
+            EXPECT_TRUE(s.shows("Press Any Key To Continue"));
+        }
+        EXPECT_EQ(s.report, c.report);
+    }
+}
+
+TEST(FileRun, EscWhileDrawingStopsOnlyThatDrawing) {
+    test_support::WorkDir dir;
+    dir.write("LONG.ANS", "\x1b[H" + std::string(1500, 'x'));
+    Session s;
+    s.host.after_polls(20);
+    s.host.key(27);
+    fr::Request r;
+    r.files = {"LONG.ANS", "LONG.ANS"};
+    EXPECT_EQ(s.run(r), std::nullopt) << "the prompt waits for its key";
+    EXPECT_TRUE(s.shows("Press Any Key To Continue"));
+    EXPECT_LT(s.cells_of('x'), 30);
+}
+
+// The pace of a drawing: how far it got in half a second of the machine's
+// clock, when a P pauses it.
+TEST(FileRun, SpeedAndBaudPaceTheDrawing) {
+    struct Case {
+        std::vector<std::string> args;
+        int cells;   // about this many drawn by 500 ms
+    };
+    test_support::WorkDir dir;
+    dir.write("MANY.ANS", "\x1b[H" + std::string(2000, 'x'));
+    const Case cases[] = {
+        {{}, 501},                          // level 1, the start: 1 ms a character
+        {{"--speed", "4"}, 126},
+        {{"--speed", "2"}, 251},
+        {{"--baud", "2000"}, 97},           // 5 ms a byte, the sequence's 3 bytes too
+        {{"--baud", "9600", "--speed", "0"}, -1},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"artshow"};
+        for (const std::string& a : c.args) argv.push_back(a.c_str());
+        argv.push_back("MANY.ANS");
+        SCOPED_TRACE(argv.size() > 2 ? argv[1] + std::string(" ") + argv[2] : "");
+        const auto parsed = pc::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
+        fr::Request r;
+        const std::string error = fr::options(parsed, false, r);
+        if (c.cells < 0) {
+            EXPECT_EQ(error, "--speed and --baud do not go together");
+            continue;
+        }
+        ASSERT_EQ(error, "");
+        ASSERT_EQ(r.files, std::vector<std::string>{"MANY.ANS"});
+        Session s;
+        s.host.pause_ms(500);
+        s.host.key('p');
+        EXPECT_EQ(s.run(r), std::nullopt);
+        EXPECT_NEAR(s.cells_of('x'), c.cells, 2);
+    }
+}
+
+TEST(FileRun, OneOperandThatIsADirectoryIsDirOtherwiseFiles) {
+    struct Case {
+        std::vector<const char*> operands;
+        std::string dir;
+        std::vector<std::string> files;
+    };
+    test_support::WorkDir d;
+    d.write("art/A.ANS", "a");
+    const Case cases[] = {
+        {{"art"}, "art", {}},
+        {{"art/A.ANS"}, "", {"art/A.ANS"}},
+        {{"GONE"}, "", {"GONE"}},
+        {{"art", "art/A.ANS"}, "", {"art", "art/A.ANS"}},
+        {{"-"}, "", {"-"}},
+        {{}, "", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"artshow"};
+        argv.insert(argv.end(), c.operands.begin(), c.operands.end());
+        const auto parsed = pc::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
+        fr::Request r;
+        EXPECT_EQ(fr::options(parsed, false, r), "");
+        EXPECT_EQ(r.dir, c.dir);
+        EXPECT_EQ(r.files, c.files);
+    }
+}
+
+}  // namespace
