@@ -1,5 +1,6 @@
 #include "artshow/ansi_renderer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -143,25 +144,14 @@ struct Param {
     uint32_t value = 0;
 };
 
-struct State {
-    video::Video& v;
-    console::TextConsole& con;
-    uint8_t attr = kStartAttr;
-    uint8_t col = 1, row = 1;
-    uint8_t saved_col = 1, saved_row = 1;
-    std::array<Param, 3> params{};
-    uint8_t index = 1;  // unbounded: digits past the third parameter are dropped
-};
-
-void read_sequence(State& s, Source& in) {
-    if (in.next() < 0) return;  // the byte after ESC, "[" in ANSI files
-    // Scanned in locals, which no store of a byte elsewhere can alias.
+// An escape sequence's parameters as its bytes come, after the one that
+// follows ESC. The index is unbounded: digits past the third are dropped.
+struct SequenceScan {
     uint8_t index = 1;
     std::array<Param, 3> params{};
-    int b;
-    for (;;) {
-        b = in.next();
-        if (b < 0) return;  // the file ended inside the sequence: it has no effect
+
+    // True on the final letter.
+    bool take(uint8_t b) {
         if (b >= '0' && b <= '9') {
             if (index >= 1 && index <= params.size()) {
                 Param& p = params[index - 1];
@@ -170,19 +160,29 @@ void read_sequence(State& s, Source& in) {
                     p.value = p.value * 10 + uint32_t(b - '0');
                 }
             }
-        } else if (b == ';') {
-            ++index;
-        } else if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) {
-            break;
+            return false;
         }
+        if (b == ';') {
+            ++index;
+            return false;
+        }
+        return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
     }
-    s.index = index;
-    s.params = params;
+};
 
-    const bool has1 = s.params[0].digits > 0, has2 = s.params[1].digits > 0;
-    const auto p1 = uint8_t(s.params[0].value), p2 = uint8_t(s.params[1].value);
+struct State {
+    video::Video& v;
+    console::TextConsole& con;
+    uint8_t attr = kStartAttr;
+    uint8_t col = 1, row = 1;
+    uint8_t saved_col = 1, saved_row = 1;
+};
+
+void act(State& s, const SequenceScan& sc, uint8_t final) {
+    const bool has1 = sc.params[0].digits > 0, has2 = sc.params[1].digits > 0;
+    const auto p1 = uint8_t(sc.params[0].value), p2 = uint8_t(sc.params[1].value);
     video::Video& v = s.v;
-    switch (b) {
+    switch (final) {
     case 'A': s.row = uint8_t(s.row - (has1 ? p1 : 1)); break;
     case 'B': s.row = uint8_t(s.row + (has1 ? p1 : 1)); break;
     case 'C':
@@ -211,8 +211,8 @@ void read_sequence(State& s, Source& in) {
         for (int x = s.col; x <= v.columns; ++x) video::store_cell(v, uint8_t(x), s.row, 0, ' ');
         break;
     case 'm':
-        for (int i = 1; i <= s.index && i <= int(s.params.size()); ++i) {
-            const Param& p = s.params[i - 1];
+        for (int i = 1; i <= sc.index && i <= int(sc.params.size()); ++i) {
+            const Param& p = sc.params[i - 1];
             if (p.digits == 0) continue;
             const SgrEntry& e = kSgrByValue[uint8_t(p.value)];
             s.attr = uint8_t((s.attr & e.and_mask) | e.or_mask);
@@ -222,6 +222,77 @@ void read_sequence(State& s, Source& in) {
     case 'u': s.col = s.saved_col, s.row = s.saved_row; break;
     default: break;
     }
+}
+
+// The sequence after an ESC, a byte at a time from the source.
+void read_sequence(State& s, Source& in) {
+    if (in.next() < 0) return;  // the byte after ESC, "[" in ANSI files
+    SequenceScan sc;
+    int b;
+    do {
+        b = in.next();
+        if (b < 0) return;  // the file ended inside the sequence: it has no effect
+    } while (!sc.take(uint8_t(b)));
+    act(s, sc, uint8_t(b));
+}
+
+// The same from the buffer, from the byte after ESC: where the sequence
+// ends, or null when it runs past `end` (nothing is done then).
+const uint8_t* sequence_in_buffer(State& s, const uint8_t* p, const uint8_t* end) {
+    if (p == end) return nullptr;
+    SequenceScan sc;
+    for (++p; p < end; ++p) {
+        if (sc.take(*p)) {
+            act(s, sc, *p);
+            return p + 1;
+        }
+    }
+    return nullptr;
+}
+
+// What the drawing loop does with a byte; every other byte is drawn.
+enum ByteClass : uint8_t { kDrawn, kReturn, kLineFeed, kEscape, kEndMark };
+constexpr std::array<ByteClass, 256> kByteClass = [] {
+    std::array<ByteClass, 256> t{};
+    t[13] = kReturn;
+    t[10] = kLineFeed;
+    t[27] = kEscape;
+    t[kEndOfFile] = kEndMark;
+    return t;
+}();
+static_assert(kByteClass.size() == 256 && kByteClass['A'] == kDrawn);
+
+// Draws the bytes from p on, up to `lim` or the first one that is not drawn,
+// through the cell writer; returns where it stopped. The cells of a row are
+// stored in one go: only the wrap after column 80 and the scroll need a test.
+const uint8_t* draw_run(video::Video& v, const uint8_t* p, const uint8_t* lim, uint8_t& col,
+                        uint8_t& row, uint8_t attr) {
+    uint8_t* const mem = v.m->video.data();
+    const uint8_t row_limit = v.row_limit;
+    while (p < lim && kByteClass[*p] == kDrawn) {
+        if (col > 80 || row >= row_limit) {
+            video::write_cell(v, col, row, attr, *p++);
+            continue;
+        }
+        const uint32_t at = video::cell_offset(v, col, row);
+        // Up to column 80, and no further than the end of video memory.
+        const size_t room = std::min({size_t(81 - col), size_t(lim - p), size_t(pc::Machine::kVideoBytes - at) / 2});
+        size_t n = 0;
+        while (n < room && kByteClass[p[n]] == kDrawn) ++n;
+        uint8_t* d = mem + at;
+        for (size_t i = 0; i < n; ++i) {
+            d[2 * i] = p[i];
+            d[2 * i + 1] = attr;
+        }
+        p += n;
+        col = uint8_t(col + n);
+        if (col > 80) {
+            col = 1;
+            ++row;
+            if (row >= row_limit) video::scroll_at_row_limit(v, row);
+        }
+    }
+    return p;
 }
 
 std::string runtime_error(int code, std::string_view location) {
@@ -248,15 +319,55 @@ RenderResult draw(State& s, Source& in, uint8_t speed) {
     uint8_t remembered = 0;
     // Position and attribute in locals while a buffer's bytes are run through:
     // every store into video memory could otherwise alias them.
-    uint8_t col = s.col, row = s.row;
+    uint8_t col = s.col, row = s.row, attr = s.attr;
+    auto sequence_done = [&](const uint8_t* after_esc, const uint8_t* end) {
+        s.col = col, s.row = row, s.attr = attr;
+        const uint8_t* q = sequence_in_buffer(s, after_esc, end);
+        col = s.col, row = s.row, attr = s.attr;
+        return q;
+    };
     bool end_mark = false;
     while (!stop && !end_mark && (in.pos < in.len || in.fill())) {
         const uint8_t* const base = in.buf.get();
         const uint8_t* p = base + in.pos;
         const uint8_t* const end = base + in.len;
-        const uint8_t attr = s.attr;
-        bool sequence = false;
+        bool sequence = false;  // one that runs past the buffer
         while (p < end && !stop) {
+            // At speed 0, while no key is remembered and the next key tests
+            // surely find nothing, a run of drawn bytes and the byte that ends
+            // it take one look at the keyboard instead of one each.
+            const uint32_t quiet = speed == 0 && remembered == 0 ? console::quiet_key_tests(con) : 0;
+            if (quiet != 0) {
+                const uint8_t* const lim = p + std::min<size_t>(quiet, size_t(end - p));
+                const uint8_t* q = draw_run(v, p, lim, col, row, attr);
+                uint32_t tests = uint32_t(q - p);
+                if (q < lim) {
+                    const ByteClass c = kByteClass[*q];
+                    if (c == kEndMark) {
+                        console::skip_key_tests(con, tests);
+                        p = q;
+                        end_mark = true;
+                        break;
+                    }
+                    ++tests;
+                    ++q;
+                    if (c == kReturn) {
+                        col = 1;
+                    } else if (c == kLineFeed) {
+                        ++row;
+                    } else if (const uint8_t* after = sequence_done(q, end)) {
+                        q = after;
+                    } else {
+                        console::skip_key_tests(con, tests);
+                        p = q;
+                        sequence = true;
+                        break;
+                    }
+                }
+                console::skip_key_tests(con, tests);
+                p = q;
+                continue;
+            }
             const uint8_t b = *p;
             if (b == kEndOfFile) {
                 end_mark = true;
@@ -272,6 +383,10 @@ RenderResult draw(State& s, Source& in, uint8_t speed) {
                 remembered = k;
             }
             if (b == 27) {
+                if (const uint8_t* after = sequence_done(p, end)) {
+                    p = after;
+                    continue;
+                }
                 sequence = true;
                 break;
             }
@@ -286,12 +401,12 @@ RenderResult draw(State& s, Source& in, uint8_t speed) {
         }
         in.pos = size_t(p - base);
         if (sequence) {
-            s.col = col, s.row = row;
+            s.col = col, s.row = row, s.attr = attr;
             read_sequence(s, in);
-            col = s.col, row = s.row;
+            col = s.col, row = s.row, attr = s.attr;
         }
     }
-    s.col = col, s.row = row;
+    s.col = col, s.row = row, s.attr = attr;
     if (in.error != 0) return {in.error, runtime_error(in.error, "0002:0002")};
     if (v.scrolled_off) return {};   // a picture of the drawing: no prompt
 
