@@ -69,8 +69,8 @@ constexpr pc::dos::Rules kListedFile{.files_over_devices = true};
 
 constexpr size_t kBufferBytes = 64 * 1024;
 
-// Bytes of the input, read a buffer at a time; peek() and next() give -1 at
-// the end and after a failed read (`error` tells which).
+// Bytes of the input, read a buffer at a time into buf[pos, len); fill()
+// is false at the end and after a failed read (`error` tells which).
 struct Source {
     pc::dos::File file;
     console::TextConsole* keyboard = nullptr;  // standard input is the keyboard
@@ -80,16 +80,6 @@ struct Source {
     size_t pos = 0, len = 0;
 
     ~Source() { pc::dos::close(file); }
-
-    int peek() {
-        if (pos == len && !fill()) return -1;
-        return buf[pos];
-    }
-    int next() {
-        int b = peek();
-        if (b >= 0) ++pos;
-        return b;
-    }
 
     bool fill() {
         if (at_end) return false;
@@ -144,29 +134,50 @@ struct Param {
     uint32_t value = 0;
 };
 
-// An escape sequence's parameters as its bytes come, after the one that
-// follows ESC. The index is unbounded: digits past the third are dropped.
+// An escape sequence as its bytes come, from the one after ESC; a scan can
+// stop at the end of a buffer and go on in the next. The index is unbounded
+// (8 bits): digits past the third parameter are dropped.
 struct SequenceScan {
+    bool started = false;  // the byte after ESC ("[" in ANSI files) is dropped
     uint8_t index = 1;
-    std::array<Param, 3> params{};
+    // The three parameters by name rather than in an array: a scan held in
+    // locals then stays in registers.
+    Param first{}, second{}, third{};
+    Param current{};  // the parameter at the index, kept apart while its digits come
 
-    // True on the final letter.
-    bool take(uint8_t b) {
-        if (b >= '0' && b <= '9') {
-            if (index >= 1 && index <= params.size()) {
-                Param& p = params[index - 1];
-                if (p.digits < 6) {
-                    ++p.digits;
-                    p.value = p.value * 10 + uint32_t(b - '0');
+    // Where the sequence ends (after its final letter, stored in `final`), or
+    // null when it goes on past `end`.
+    const uint8_t* scan(const uint8_t* p, const uint8_t* end, uint8_t& final) {
+        if (!started) {
+            if (p == end) return nullptr;
+            started = true;
+            ++p;
+        }
+        while (p < end) {
+            const uint8_t b = *p++;
+            if (const uint32_t digit = uint32_t(b) - '0'; digit <= 9) {
+                if (current.digits < 6) {
+                    ++current.digits;
+                    current.value = current.value * 10 + digit;
                 }
-            }
-            return false;
+            } else if (b == ';') {
+                put();
+                ++index;
+                current = at(index);
+            } else if (uint8_t((b | 0x20) - 'a') < 26) {
+                put();
+                final = b;
+                return p;
+            }  // anything else is skipped
         }
-        if (b == ';') {
-            ++index;
-            return false;
-        }
-        return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+        return nullptr;
+    }
+    // Parameter i, from 1; empty past the third.
+    Param at(uint8_t i) const { return i == 1 ? first : i == 2 ? second : i == 3 ? third : Param{}; }
+    void put() {
+        if (index == 1) first = current;
+        else if (index == 2) second = current;
+        else if (index == 3) third = current;
     }
 };
 
@@ -179,8 +190,8 @@ struct State {
 };
 
 void act(State& s, const SequenceScan& sc, uint8_t final) {
-    const bool has1 = sc.params[0].digits > 0, has2 = sc.params[1].digits > 0;
-    const auto p1 = uint8_t(sc.params[0].value), p2 = uint8_t(sc.params[1].value);
+    const bool has1 = sc.first.digits > 0, has2 = sc.second.digits > 0;
+    const auto p1 = uint8_t(sc.first.value), p2 = uint8_t(sc.second.value);
     video::Video& v = s.v;
     switch (final) {
     case 'A': s.row = uint8_t(s.row - (has1 ? p1 : 1)); break;
@@ -211,8 +222,8 @@ void act(State& s, const SequenceScan& sc, uint8_t final) {
         for (int x = s.col; x <= v.columns; ++x) video::store_cell(v, uint8_t(x), s.row, 0, ' ');
         break;
     case 'm':
-        for (int i = 1; i <= sc.index && i <= int(sc.params.size()); ++i) {
-            const Param& p = sc.params[i - 1];
+        for (uint8_t i = 1; i <= sc.index && i <= 3; ++i) {
+            const Param p = sc.at(i);
             if (p.digits == 0) continue;
             const SgrEntry& e = kSgrByValue[uint8_t(p.value)];
             s.attr = uint8_t((s.attr & e.and_mask) | e.or_mask);
@@ -222,32 +233,6 @@ void act(State& s, const SequenceScan& sc, uint8_t final) {
     case 'u': s.col = s.saved_col, s.row = s.saved_row; break;
     default: break;
     }
-}
-
-// The sequence after an ESC, a byte at a time from the source.
-void read_sequence(State& s, Source& in) {
-    if (in.next() < 0) return;  // the byte after ESC, "[" in ANSI files
-    SequenceScan sc;
-    int b;
-    do {
-        b = in.next();
-        if (b < 0) return;  // the file ended inside the sequence: it has no effect
-    } while (!sc.take(uint8_t(b)));
-    act(s, sc, uint8_t(b));
-}
-
-// The same from the buffer, from the byte after ESC: where the sequence
-// ends, or null when it runs past `end` (nothing is done then).
-const uint8_t* sequence_in_buffer(State& s, const uint8_t* p, const uint8_t* end) {
-    if (p == end) return nullptr;
-    SequenceScan sc;
-    for (++p; p < end; ++p) {
-        if (sc.take(*p)) {
-            act(s, sc, *p);
-            return p + 1;
-        }
-    }
-    return nullptr;
 }
 
 // What the drawing loop does with a byte; every other byte is drawn.
@@ -312,101 +297,99 @@ State set_up(video::Video& v, uint8_t screen_mode) {
     return s;
 }
 
-RenderResult draw(State& s, Source& in, uint8_t speed) {
+// `s` by value: while it is the loop's own, no store into video memory can
+// alias the position and the attribute.
+RenderResult draw(State s, Source& in, uint8_t speed) {
     video::Video& v = s.v;
     console::TextConsole& con = s.con;
-    bool stop = false;
+    bool stop = false, end_mark = false;
     uint8_t remembered = 0;
-    // Position and attribute in locals while a buffer's bytes are run through:
-    // every store into video memory could otherwise alias them.
-    uint8_t col = s.col, row = s.row, attr = s.attr;
-    auto sequence_done = [&](const uint8_t* after_esc, const uint8_t* end) {
-        s.col = col, s.row = row, s.attr = attr;
-        const uint8_t* q = sequence_in_buffer(s, after_esc, end);
-        col = s.col, row = s.row, attr = s.attr;
-        return q;
-    };
-    bool end_mark = false;
-    while (!stop && !end_mark && (in.pos < in.len || in.fill())) {
-        const uint8_t* const base = in.buf.get();
-        const uint8_t* p = base + in.pos;
-        const uint8_t* const end = base + in.len;
-        bool sequence = false;  // one that runs past the buffer
-        while (p < end && !stop) {
-            // At speed 0, while no key is remembered and the next key tests
-            // surely find nothing, a run of drawn bytes and the byte that ends
-            // it take one look at the keyboard instead of one each.
-            const uint32_t quiet = speed == 0 && remembered == 0 ? console::quiet_key_tests(con) : 0;
-            if (quiet != 0) {
-                const uint8_t* const lim = p + std::min<size_t>(quiet, size_t(end - p));
-                const uint8_t* q = draw_run(v, p, lim, col, row, attr);
-                uint32_t tests = uint32_t(q - p);
-                if (q < lim) {
-                    const ByteClass c = kByteClass[*q];
-                    if (c == kEndMark) {
-                        console::skip_key_tests(con, tests);
-                        p = q;
-                        end_mark = true;
-                        break;
-                    }
+    SequenceScan sequence;
+    // After an ESC, until the sequence's final letter; the pass that sets the
+    // stop flag still acts on its sequence.
+    bool in_sequence = false;
+    // Handles bytes from p on, outside a sequence: a run at once when it can,
+    // else one byte; returns where it stopped, after an ESC when one began.
+    auto step = [&](const uint8_t* p, const uint8_t* const end) -> const uint8_t* {
+        // At speed 0, while no key is remembered and the next key tests
+        // surely find nothing, a run of drawn bytes and the byte that ends
+        // it take one look at the keyboard instead of one each.
+        const uint32_t quiet = speed == 0 && remembered == 0 ? console::quiet_key_tests(con) : 0;
+        if (quiet != 0) {
+            const uint8_t* const lim = p + std::min<size_t>(quiet, size_t(end - p));
+            const uint8_t* q = draw_run(v, p, lim, s.col, s.row, s.attr);
+            uint32_t tests = uint32_t(q - p);
+            if (q < lim) {
+                const ByteClass c = kByteClass[*q];
+                if (c == kEndMark) {
+                    end_mark = true;
+                } else {
                     ++tests;
                     ++q;
                     if (c == kReturn) {
-                        col = 1;
+                        s.col = 1;
                     } else if (c == kLineFeed) {
-                        ++row;
-                    } else if (const uint8_t* after = sequence_done(q, end)) {
-                        q = after;
+                        ++s.row;
                     } else {
-                        console::skip_key_tests(con, tests);
-                        p = q;
-                        sequence = true;
-                        break;
+                        sequence = {};
+                        in_sequence = true;
                     }
                 }
-                console::skip_key_tests(con, tests);
-                p = q;
-                continue;
             }
-            const uint8_t b = *p;
-            if (b == kEndOfFile) {
-                end_mark = true;
+            console::skip_key_tests(con, tests);
+            return q;
+        }
+        const uint8_t b = *p;
+        if (b == kEndOfFile) {
+            end_mark = true;
+            return p;
+        }
+        ++p;
+        if (remembered == 27) stop = true;
+        if (remembered == 'P') console::read_char(con);  // the pause
+        remembered = 0;
+        if (console::key_pressed(con)) {
+            uint8_t k = console::read_char(con);
+            if (k >= 'a' && k <= 'z') k = uint8_t(k - 32);
+            remembered = k;
+        }
+        if (b == 27) {
+            sequence = {};
+            in_sequence = true;
+        } else if (b == 13) {
+            s.col = 1;
+        } else if (b == 10) {
+            ++s.row;
+        } else {
+            video::write_cell(v, s.col, s.row, s.attr, b);
+            if (speed != 0) console::delay(con, speed);
+        }
+        return p;
+    };
+    while ((in_sequence || !stop) && !end_mark && (in.pos < in.len || in.fill())) {
+        const uint8_t* const base = in.buf.get();
+        const uint8_t* p = base + in.pos;
+        const uint8_t* const end = base + in.len;
+        while (p < end && (in_sequence || !stop)) {
+            if (!in_sequence) {
+                p = step(p, end);
+                if (end_mark) break;
+                if (!in_sequence) continue;
+            }
+            // One place acts on every sequence, so that the scan stays in registers.
+            uint8_t final = 0;
+            const uint8_t* const after = sequence.scan(p, end, final);
+            if (!after) {  // goes on in the next buffer
+                p = end;
                 break;
             }
-            ++p;
-            if (remembered == 27) stop = true;
-            if (remembered == 'P') console::read_char(con);  // the pause
-            remembered = 0;
-            if (console::key_pressed(con)) {
-                uint8_t k = console::read_char(con);
-                if (k >= 'a' && k <= 'z') k = uint8_t(k - 32);
-                remembered = k;
-            }
-            if (b == 27) {
-                if (const uint8_t* after = sequence_done(p, end)) {
-                    p = after;
-                    continue;
-                }
-                sequence = true;
-                break;
-            }
-            if (b == 13) {
-                col = 1;
-            } else if (b == 10) {
-                ++row;
-            } else {
-                video::write_cell(v, col, row, attr, b);
-                if (speed != 0) console::delay(con, speed);
-            }
+            p = after;
+            in_sequence = false;
+            act(s, sequence, final);
         }
         in.pos = size_t(p - base);
-        if (sequence) {
-            s.col = col, s.row = row, s.attr = attr;
-            read_sequence(s, in);
-            col = s.col, row = s.row, attr = s.attr;
-        }
     }
-    s.col = col, s.row = row, s.attr = attr;
+    // A file that ends inside a sequence: the sequence has no effect.
     if (in.error != 0) return {in.error, runtime_error(in.error, "0002:0002")};
     if (v.scrolled_off) return {};   // a picture of the drawing: no prompt
 

@@ -125,6 +125,52 @@ inline std::string generated_art(size_t size) {
     return out;
 }
 
+// Art as real packs draw it: a colour change or a cursor move every few
+// characters, about half the bytes in sequences, short runs in between.
+inline std::string dense_art(size_t size) {
+    std::string out;
+    out.reserve(size + 256);
+    uint32_t seed = 54321;
+    auto rnd = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    auto num = [&](uint32_t n) { return std::to_string(n); };
+    static const char kBlocks[] = "\xB0\xB1\xB2\xDB\xDC\xDF\xFE \xC4\xCD\xBA\xC9";
+    out += "\x1b[0m\x1b[2J";
+    while (out.size() < size) {
+        int col = 1;
+        while (col <= 78) {
+            switch (rnd(10)) {
+            case 0:
+            case 1:
+                out += "\x1b[" + num(rnd(2)) + ";" + num(30 + rnd(8)) + ";" + num(40 + rnd(8)) + "m";
+                break;
+            case 2:
+            case 3: out += "\x1b[" + num(30 + rnd(8)) + "m"; break;
+            case 4: out += "\x1b[" + num(rnd(2)) + ";" + num(30 + rnd(8)) + "m"; break;
+            case 5: {
+                const int n = 1 + int(rnd(4));
+                out += "\x1b[" + num(uint32_t(n)) + "C";
+                col += n;
+                break;
+            }
+            default: {
+                const int n = 1 + int(rnd(5));
+                for (int i = 0; i < n; ++i) out += kBlocks[rnd(sizeof kBlocks - 1)];
+                col += n;
+            }
+            }
+        }
+        switch (rnd(8)) {
+        case 0: out += "\x1b[" + num(1 + rnd(24)) + ";" + num(1 + rnd(80)) + "H"; break;
+        case 1: out += "\x1b[s\x1b[" + num(1 + rnd(3)) + "A\x1b[" + num(1 + rnd(9)) + "D\xDB\x1b[u\r\n"; break;
+        default: out += "\r\n";
+        }
+    }
+    return out;
+}
+
 // A drawing that stores every cell onto the same one: a block, then back.
 inline std::string one_cell_art(size_t cells) {
     std::string out;

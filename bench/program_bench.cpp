@@ -36,7 +36,9 @@ int main(int argc, char** argv) {
     // Each up to its end mark (26), where the viewer stops: the rest (a SAUCE
     // record) would end the drawing of everything after it.
     for (const bench::Input& in : corpus) together.bytes += bench::drawn_part(in.bytes);
-    const std::vector<bench::Input> inputs = {together, {"generated (8 MB)", bench::generated_art(8u << 20)}};
+    const std::vector<bench::Input> inputs = {together,
+                                              {"generated (8 MB)", bench::generated_art(8u << 20)},
+                                              {"generated dense (8 MB)", bench::dense_art(8u << 20)}};
 
     std::printf("artshow at \"No DeLaY\" in a pseudo-terminal, Enter to the finished frame:\n");
     for (const bench::Input& in : inputs) {
