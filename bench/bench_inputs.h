@@ -84,16 +84,21 @@ inline std::vector<Input> corpus(const std::filesystem::path& root) {
     return out;
 }
 
+// The generators' numbers: the same every run, so figures compare.
+struct Lcg {
+    uint32_t seed;
+    uint32_t operator()(uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    }
+};
+
 // Typical art bytes: colour runs, cursor-forward gaps, shading blocks, now and
 // then a jump, lines ended with CR LF.
 inline std::string generated_art(size_t size) {
     std::string out;
     out.reserve(size + 256);
-    uint32_t seed = 12345;
-    auto rnd = [&](uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
+    Lcg rnd{12345};
     static const char kBlocks[] = "\xB0\xB1\xB2\xDB\xDC\xDF\xFE \xC4\xCD";
     out += "\x1b[2J";
     while (out.size() < size) {
@@ -126,16 +131,12 @@ inline std::string generated_art(size_t size) {
 }
 
 // Art as real packs draw it: a colour change or a cursor move every few
-// characters, about half the bytes in sequences, short runs in between.
+// characters, most bytes in sequences, short runs in between.
 inline std::string dense_art(size_t size) {
     std::string out;
     out.reserve(size + 256);
-    uint32_t seed = 54321;
-    auto rnd = [&](uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
-    auto num = [&](uint32_t n) { return std::to_string(n); };
+    Lcg rnd{54321};
+    auto num = [](uint32_t n) { return std::to_string(n); };
     static const char kBlocks[] = "\xB0\xB1\xB2\xDB\xDC\xDF\xFE \xC4\xCD\xBA\xC9";
     out += "\x1b[0m\x1b[2J";
     while (out.size() < size) {
