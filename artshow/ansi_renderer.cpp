@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 
@@ -68,15 +70,19 @@ constexpr std::array<SgrEntry, 256> kSgrByValue = [] {
 constexpr pc::dos::Rules kListedFile{.files_over_devices = true};
 
 constexpr size_t kBufferBytes = 64 * 1024;
+constexpr uint8_t kGuard = 27;  // ends a run of drawn bytes, and a number
+constexpr size_t kGuardBytes = 8;
 
 // Bytes of the input, read a buffer at a time into buf[pos, len); fill()
-// is false at the end and after a failed read (`error` tells which).
+// is false at the end and after a failed read (`error` tells which). ESCs
+// stand guard from buf[len] on, so scans of runs and numbers need no bounds
+// test, and a scan may read a word at a time.
 struct Source {
     pc::dos::File file;
     console::TextConsole* keyboard = nullptr;  // standard input is the keyboard
     bool at_end = false;
     int error = 0;
-    std::unique_ptr<uint8_t[]> buf = std::make_unique_for_overwrite<uint8_t[]>(kBufferBytes);
+    std::unique_ptr<uint8_t[]> buf = std::make_unique_for_overwrite<uint8_t[]>(kBufferBytes + kGuardBytes);
     size_t pos = 0, len = 0;
 
     ~Source() { pc::dos::close(file); }
@@ -84,12 +90,16 @@ struct Source {
     bool fill() {
         if (at_end) return false;
         pos = len = 0;
-        if (keyboard) return read_line();
-        pc::dos::Error e = pc::dos::read_some(file, buf.get(), kBufferBytes, len);
-        if (e == pc::dos::Error::None && len > 0) return true;
-        error = int(e);
-        at_end = true;
-        return false;
+        bool got = false;
+        if (keyboard) {
+            got = read_line();
+        } else {
+            pc::dos::Error e = pc::dos::read_some(file, buf.get(), kBufferBytes, len);
+            got = e == pc::dos::Error::None && len > 0;
+            if (!got) error = int(e), at_end = true;
+        }
+        std::fill_n(buf.get() + len, kGuardBytes, kGuard);
+        return got;
     }
 
     // A line typed at the keyboard with echo, as DOS reads the console:
@@ -172,6 +182,36 @@ struct SequenceScan {
         }
         return nullptr;
     }
+    // The usual form at once, on a fresh scan: the byte after ESC, up to three
+    // parameters of up to six digits split by ";", a letter. Null for any
+    // other form, which scan() then takes from the start.
+    const uint8_t* scan_usual(const uint8_t* p, const uint8_t* end, uint8_t& final) {
+        if (p == end) return nullptr;
+        index = 1;
+        second = third = {};
+        const uint8_t* q = p + 1;
+        auto number = [&q](Param& out) {
+            uint32_t value = 0, digits = 0;
+            for (uint32_t d; (d = uint32_t(*q) - '0') <= 9; ++q, ++digits) value = value * 10 + d;
+            out = {digits, value};
+            return digits <= 6;
+        };
+        if (!number(first)) return nullptr;
+        uint8_t b = *q++;
+        if (b == ';') {
+            index = 2;
+            if (!number(second)) return nullptr;
+            b = *q++;
+            if (b == ';') {
+                index = 3;
+                if (!number(third)) return nullptr;
+                b = *q++;
+            }
+        }
+        if (uint8_t((b | 0x20) - 'a') >= 26) return nullptr;  // the guard is no letter
+        final = b;
+        return q;
+    }
     // Parameter i, from 1; empty past the third.
     Param at(uint8_t i) const { return i == 1 ? first : i == 2 ? second : i == 3 ? third : Param{}; }
     void put() {
@@ -221,14 +261,18 @@ void act(State& s, const SequenceScan& sc, uint8_t final) {
     case 'K':
         for (int x = s.col; x <= v.columns; ++x) video::store_cell(v, uint8_t(x), s.row, 0, ' ');
         break;
-    case 'm':
-        for (uint8_t i = 1; i <= sc.index && i <= 3; ++i) {
-            const Param p = sc.at(i);
-            if (p.digits == 0) continue;
+    case 'm': {
+        auto apply = [&s](const Param& p) {
+            if (p.digits == 0) return;
             const SgrEntry& e = kSgrByValue[uint8_t(p.value)];
             s.attr = uint8_t((s.attr & e.and_mask) | e.or_mask);
-        }
+        };
+        // Parameters 1 to the index in order; there are none past the third.
+        if (sc.index >= 1) apply(sc.first);
+        if (sc.index >= 2) apply(sc.second);
+        if (sc.index >= 3) apply(sc.third);
         break;
+    }
     case 's': s.saved_col = s.col, s.saved_row = s.row; break;
     case 'u': s.col = s.saved_col, s.row = s.saved_row; break;
     default: break;
@@ -247,23 +291,46 @@ constexpr std::array<ByteClass, 256> kByteClass = [] {
 }();
 static_assert(kByteClass.size() == 256 && kByteClass['A'] == kDrawn);
 
+// The first byte from p on that is not drawn; the guard stops the scan. A
+// word at a time, while none of its bytes is below 28 (CR, LF, ESC and the
+// end mark all are): the end of a short run costs one test, not one a byte.
+const uint8_t* run_end(const uint8_t* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+        for (;;) {
+            uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            // The lowest byte below 28 has its high bit set here, and none under it.
+            const uint64_t below = (w - kOnes * 28) & ~w & kHigh;
+            if (below == 0) {
+                p += sizeof w;
+                continue;
+            }
+            p += std::countr_zero(below) / 8;
+            if (kByteClass[*p] != kDrawn) return p;
+            ++p;
+        }
+    }
+    while (kByteClass[*p] == kDrawn) ++p;
+    return p;
+}
+
 // Draws the bytes from p on, up to `lim` or the first one that is not drawn,
 // through the cell writer; returns where it stopped. The cells of a row are
 // stored in one go: only the wrap after column 80 and the scroll need a test.
 const uint8_t* draw_run(video::Video& v, const uint8_t* p, const uint8_t* lim, uint8_t& col,
                         uint8_t& row, uint8_t attr) {
+    const uint8_t* end = std::min(run_end(p), lim);
     uint8_t* const mem = v.m->video.data();
     const uint8_t row_limit = v.row_limit;
-    while (p < lim && kByteClass[*p] == kDrawn) {
+    while (p < end) {
         if (col > 80 || row >= row_limit) {
             video::write_cell(v, col, row, attr, *p++);
             continue;
         }
         const uint32_t at = video::cell_offset(v, col, row);
         // Up to column 80, and no further than the end of video memory.
-        const size_t room = std::min({size_t(81 - col), size_t(lim - p), size_t(pc::Machine::kVideoBytes - at) / 2});
-        size_t n = 0;
-        while (n < room && kByteClass[p[n]] == kDrawn) ++n;
+        const size_t n = std::min({size_t(81 - col), size_t(end - p), size_t(pc::Machine::kVideoBytes - at) / 2});
         uint8_t* d = mem + at;
         for (size_t i = 0; i < n; ++i) {
             d[2 * i] = p[i];
@@ -274,10 +341,10 @@ const uint8_t* draw_run(video::Video& v, const uint8_t* p, const uint8_t* lim, u
         if (col > 80) {
             col = 1;
             ++row;
-            if (row >= row_limit) video::scroll_at_row_limit(v, row);
+            if (row >= row_limit) row = video::scroll_at_row_limit(v);
         }
     }
-    return p;
+    return end;
 }
 
 std::string runtime_error(int code, std::string_view location) {
@@ -331,7 +398,7 @@ RenderResult draw(State s, Source& in, uint8_t speed) {
                     } else if (c == kLineFeed) {
                         ++s.row;
                     } else {
-                        sequence = {};
+                        sequence.started = false;
                         in_sequence = true;
                     }
                 }
@@ -354,7 +421,7 @@ RenderResult draw(State s, Source& in, uint8_t speed) {
             remembered = k;
         }
         if (b == 27) {
-            sequence = {};
+            sequence.started = false;
             in_sequence = true;
         } else if (b == 13) {
             s.col = 1;
@@ -378,7 +445,11 @@ RenderResult draw(State s, Source& in, uint8_t speed) {
             }
             // One place acts on every sequence, so that the scan stays in registers.
             uint8_t final = 0;
-            const uint8_t* const after = sequence.scan(p, end, final);
+            const uint8_t* after = sequence.started ? nullptr : sequence.scan_usual(p, end, final);
+            if (!after) {
+                if (!sequence.started) sequence = {};
+                after = sequence.scan(p, end, final);
+            }
             if (!after) {  // goes on in the next buffer
                 p = end;
                 break;
