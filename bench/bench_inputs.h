@@ -130,8 +130,9 @@ inline std::string generated_art(size_t size) {
     return out;
 }
 
-// Art as real packs draw it: a colour change or a cursor move every few
-// characters, most bytes in sequences, short runs in between.
+// Art as real packs draw it, a little denser than the shared corpus: a
+// colour change or a cursor move every few characters, two bytes in three in
+// sequences, about 110 sequences a KB.
 inline std::string dense_art(size_t size) {
     std::string out;
     out.reserve(size + 256);
@@ -143,14 +144,11 @@ inline std::string dense_art(size_t size) {
         int col = 1;
         while (col <= 78) {
             switch (rnd(10)) {
-            case 0:
+            case 0: out += "\x1b[" + num(rnd(2)) + ";" + num(30 + rnd(8)) + ";" + num(40 + rnd(8)) + "m"; break;
             case 1:
-                out += "\x1b[" + num(rnd(2)) + ";" + num(30 + rnd(8)) + ";" + num(40 + rnd(8)) + "m";
-                break;
-            case 2:
-            case 3: out += "\x1b[" + num(30 + rnd(8)) + "m"; break;
-            case 4: out += "\x1b[" + num(rnd(2)) + ";" + num(30 + rnd(8)) + "m"; break;
-            case 5: {
+            case 2: out += "\x1b[" + num(30 + rnd(8)) + "m"; break;
+            case 3: out += "\x1b[" + num(rnd(2)) + ";" + num(30 + rnd(8)) + "m"; break;
+            case 4: {
                 const int n = 1 + int(rnd(4));
                 out += "\x1b[" + num(uint32_t(n)) + "C";
                 col += n;
