@@ -375,15 +375,29 @@ RenderResult draw(State s, Source& in, uint8_t speed) {
     // After an ESC, until the sequence's final letter; the pass that sets the
     // stop flag still acts on its sequence.
     bool in_sequence = false;
+    // Key tests known to find nothing (pc::quiet_key_tests), looked up at
+    // most every kCreditTests tests; those made are accounted for in one go
+    // before the next look and before anything that reaches the host.
+    constexpr uint32_t kCreditTests = 4096;
+    uint32_t credit = 0, used = 0;
+    auto account = [&] {
+        console::skip_key_tests(con, used);
+        used = credit = 0;
+    };
     // Handles bytes from p on, outside a sequence: a run at once when it can,
     // else one byte; returns where it stopped, after an ESC when one began.
     auto step = [&](const uint8_t* p, const uint8_t* const end) -> const uint8_t* {
         // At speed 0, while no key is remembered and the next key tests
         // surely find nothing, a run of drawn bytes and the byte that ends
-        // it take one look at the keyboard instead of one each.
-        const uint32_t quiet = speed == 0 && remembered == 0 ? console::quiet_key_tests(con) : 0;
-        if (quiet != 0) {
-            const uint8_t* const lim = p + std::min<size_t>(quiet, size_t(end - p));
+        // it need no look at the keyboard.
+        if (speed == 0 && remembered == 0) {
+            if (credit == 0) {
+                account();
+                credit = std::min(console::quiet_key_tests(con), kCreditTests);
+            }
+        }
+        if (credit != 0) {
+            const uint8_t* const lim = p + std::min<size_t>(credit, size_t(end - p));
             const uint8_t* q = draw_run(v, p, lim, s.col, s.row, s.attr);
             uint32_t tests = uint32_t(q - p);
             if (q < lim) {
@@ -403,9 +417,11 @@ RenderResult draw(State s, Source& in, uint8_t speed) {
                     }
                 }
             }
-            console::skip_key_tests(con, tests);
+            credit -= tests;
+            used += tests;
             return q;
         }
+        account();
         const uint8_t b = *p;
         if (b == kEndOfFile) {
             end_mark = true;
@@ -459,7 +475,9 @@ RenderResult draw(State s, Source& in, uint8_t speed) {
             act(s, sequence, final);
         }
         in.pos = size_t(p - base);
+        account();  // a read from the keyboard may come next
     }
+    account();
     // A file that ends inside a sequence: the sequence has no effect.
     if (in.error != 0) return {in.error, runtime_error(in.error, "0002:0002")};
     if (v.scrolled_off) return {};   // a picture of the drawing: no prompt
