@@ -2,7 +2,8 @@
 // layer on the same bytes, and the real-time pacing of speed levels 1 to 4.
 // "headless" runs on the test host, which waives 63 of 64 key tests and has no
 // terminal to write to: cheaper than any real host (ratio: libvterm's time
-// over it). "bare host": a key test that only counts, the renderer's own cost.
+// over it). "bare host": key tests that only read memory, as the terminal
+// host's do while nothing comes in: the renderer's own cost.
 // "whole program": the built artshow in a pseudo-terminal on all the inputs
 // joined, what a user gets (program_bench has the details).
 //   render_bench [--no-pacing] [FILE...]
