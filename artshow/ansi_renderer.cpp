@@ -96,7 +96,10 @@ struct Source {
         } else {
             pc::dos::Error e = pc::dos::read_some(file, buf.get(), kBufferBytes, len);
             got = e == pc::dos::Error::None && len > 0;
-            if (!got) error = int(e), at_end = true;
+            if (!got) {
+                error = int(e);
+                at_end = true;
+            }
         }
         std::fill_n(buf.get() + len, kGuardBytes, kGuard);
         return got;
@@ -150,8 +153,7 @@ struct Param {
 struct SequenceScan {
     bool started = false;  // the byte after ESC ("[" in ANSI files) is dropped
     uint8_t index = 1;
-    // The three parameters by name rather than in an array: a scan held in
-    // locals then stays in registers.
+    // Named rather than in an array, so that reading one takes no index.
     Param first{}, second{}, third{};
     Param current{};  // the parameter at the index, kept apart while its digits come
 
