@@ -84,25 +84,51 @@ struct Source {
     int error = 0;
     std::unique_ptr<uint8_t[]> buf = std::make_unique_for_overwrite<uint8_t[]>(kBufferBytes + kGuardBytes);
     size_t pos = 0, len = 0;
+    // A serial line (baud != 0): the bytes read wait in `line` and are handed
+    // out one at a time, each once the clock says it has come down the line.
+    pc::Machine* line_clock = nullptr;
+    uint32_t baud = 0;
+    std::unique_ptr<uint8_t[]> line;
+    size_t got = 0, taken = 0;  // bytes of `line` read from the file, handed out
+    uint64_t arrived = 0;       // bytes handed out so far
 
     ~Source() { pc::dos::close(file); }
 
     bool fill() {
+        if (baud != 0 && taken < got) return arrive();
         if (at_end) return false;
         pos = len = 0;
-        bool got = false;
+        bool ok = false;
         if (keyboard) {
-            got = read_line();
+            ok = read_line();
         } else {
-            pc::dos::Error e = pc::dos::read_some(file, buf.get(), kBufferBytes, len);
-            got = e == pc::dos::Error::None && len > 0;
-            if (!got) {
+            if (baud != 0 && !line) line = std::make_unique_for_overwrite<uint8_t[]>(kBufferBytes);
+            size_t n = 0;
+            pc::dos::Error e = pc::dos::read_some(file, baud != 0 ? line.get() : buf.get(), kBufferBytes, n);
+            ok = e == pc::dos::Error::None && n > 0;
+            if (!ok) {
                 error = int(e);
                 at_end = true;
+            } else if (baud != 0) {
+                got = n;
+                taken = 0;
+                return arrive();
+            } else {
+                len = n;
             }
         }
-        std::fill_n(buf.get() + len, kGuardBytes, kGuard);
-        return got;
+        guard();
+        return ok;
+    }
+    void guard() { std::fill_n(buf.get() + len, kGuardBytes, kGuard); }
+
+    // Ten bits a byte: byte n (from 1) is there at n * 10 / baud seconds.
+    bool arrive() {
+        ++arrived;
+        pc::sleep_until_us(*line_clock, arrived * 10'000'000 / baud);
+        buf[len++] = line[taken++];
+        guard();
+        return true;
     }
 
     // A line typed at the keyboard with echo, as DOS reads the console:
@@ -482,10 +508,9 @@ RenderResult draw(State s, Source& in, uint8_t speed) {
     account();
     // A file that ends inside a sequence: the sequence has no effect.
     if (in.error != 0) return {in.error, runtime_error(in.error, "0002:0002")};
-    if (v.scrolled_off) return {};   // a picture of the drawing: no prompt
-
     ++s.row;
     video::write_cell(v, s.col, s.row, 0, ' ');
+    if (v.scrolled_off) return {};   // a picture of the drawing as it ends: no prompt
     const auto prompt_col = uint8_t(40 - kPrompt.size() / 2);
     s.col = prompt_col;
     s.row = uint8_t(v.row_limit - 1);
@@ -531,11 +556,13 @@ RenderResult render(video::Video& v, std::string_view name12, uint8_t screen_mod
     return draw(s, in, speed);
 }
 
-RenderResult render_fd(video::Video& v, int fd, uint8_t screen_mode, uint8_t speed) {
+RenderResult render_fd(video::Video& v, int fd, uint8_t screen_mode, uint8_t speed, uint32_t baud) {
     State s = set_up(v, screen_mode);
     Source in;
     in.file.fd = fd;
     in.file.owns_fd = false;
+    in.line_clock = v.m;
+    in.baud = baud;
     return draw(s, in, speed);
 }
 

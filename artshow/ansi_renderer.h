@@ -21,7 +21,9 @@ struct RenderResult {
 RenderResult render(video::Video& v, std::string_view name12, uint8_t screen_mode, uint8_t speed,
                     std::string_view dir = {});
 
-// The same drawing from an open descriptor, which stays open (fuzzing, benchmarks).
-RenderResult render_fd(video::Video& v, int fd, uint8_t screen_mode, uint8_t speed);
+// The same drawing from an open descriptor, which stays open (fuzzing,
+// benchmarks, pictures). `baud` != 0: the bytes come as over a serial line
+// of that speed, the machine's clock waiting for each (give speed 0 then).
+RenderResult render_fd(video::Video& v, int fd, uint8_t screen_mode, uint8_t speed, uint32_t baud = 0);
 
 }  // namespace artshow::ansi

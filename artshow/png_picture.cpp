@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "artshow/ansi_renderer.h"
+#include "artshow/ansi_sys_drawing.h"
+#include "artshow/sauce.h"
 #include "artshow/console/text_console.h"
 #include "artshow/video.h"
 #include "pc/colour.h"
+#include "pc/cp437.h"
 #include "pc/dos_file.h"
-#include "pc/headless_host.h"
-#include "pc/png.h"
+#include "host/headless_host.h"
+#include "host/window/png.h"
 
 namespace artshow::picture {
 namespace {
@@ -20,6 +23,37 @@ bool blank_row(const uint8_t* row, int columns) {
         if ((ch != 0 && ch != ' ' && ch != 0xFF) || pc::attr_bg(attr) != 0) return false;
     }
     return true;
+}
+
+// What --sauce takes from the record besides the mode and --ice.
+struct Hints {
+    int dots = 0;
+    std::vector<pc::png::Text> text;
+};
+
+Hints follow_sauce(Request& r, std::string* notes) {
+    Hints h;
+    sauce::Result found;
+    auto note = [&](const std::string& s) {
+        if (notes) *notes += r.file + ": " + s + "\n";
+    };
+    if (!sauce::read_file(r.file, found).empty()) return h;   // the drawing says why
+    for (const std::string& p : found.problems) note("SAUCE record damaged: " + p);
+    if (!found.record) return h;
+    const sauce::Record& rec = *found.record;
+    if (sauce::ice(rec)) r.ice = true;
+    h.dots = sauce::letter_spacing(rec);
+    if (const int w = sauce::width(rec); w > 0 && !r.mode_given) {
+        r.mode = video::mode_for_columns(w);
+        if (video::mode_columns(r.mode) != w)
+            note("no screen mode has " + std::to_string(w) + " columns; drawing in mode " + std::to_string(r.mode) +
+                 " (" + std::to_string(video::mode_columns(r.mode)) + " columns)");
+    }
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"Title", &rec.title}, {"Author", &rec.author}, {"Group", &rec.group}};
+    for (const auto& [key, value] : fields)
+        if (!value->empty()) h.text.push_back({key, pc::cp437_to_utf8(*value)});
+    return h;
 }
 
 }  // namespace
@@ -36,61 +70,101 @@ std::string options(const pc::command_line::Result& args, Request& r) {
         const std::string_view n = g->args[0];
         if (n.size() != 1 || n[0] < '0' || n[0] > '6') return "--mode takes a mode table entry, 0 to 6";
         r.mode = uint8_t(n[0] - '0');
+        r.mode_given = true;
     }
-    if (!r.asked && (r.screen || r.mode != 0)) return "--screen and --mode go with --png";
+    r.ice = find(args, "--ice") != nullptr;
+    r.sauce = find(args, "--sauce") != nullptr;
+    r.ansi_sys = find(args, "--ansi-sys") != nullptr;
+    if (!r.asked && r.screen) return "--screen goes with --png";
+    if (!r.asked && r.mode_given && !find(args, "--record")) return "--mode goes with --png or --record";
+    if (!r.asked && r.sauce) return "--sauce goes with --png";
+    if (!r.asked && r.ansi_sys) return "--ansi-sys goes with --png";
     return "";
 }
 
-int run(const Request& r, std::string& error) {
+namespace {
+
+void set_up(pc::HeadlessHost& host, pc::Machine& m, Drawing& d) {
+    host.exhaust_after_us = UINT64_MAX / 2;   // no keys come, and none are waited for
+    host.poll_cost_us = 0;
+    console::init(d.con, m);
+    video::init(d.v, m, d.con);
+}
+
+}  // namespace
+
+ansi::RenderResult draw(pc::HeadlessHost& host, pc::Machine& m, int fd, uint8_t mode, uint8_t speed,
+                        uint32_t baud, Drawing& d) {
+    set_up(host, m, d);
+    d.v.scrolled_off = &d.scrolled_off;
+    return ansi::render_fd(d.v, fd, mode, speed, baud);
+}
+
+int draw_ansi_sys(pc::HeadlessHost& host, pc::Machine& m, pc::dos::File& in, uint8_t mode, uint32_t delay_ms,
+                  Drawing& d) {
+    set_up(host, m, d);
+    video::set_mode(d.v, mode);   // a blank page, the cursor at the top left
+    d.driver = {};
+    d.driver.scrolled_off = &d.scrolled_off;
+    d.driver.scrolled_off_rows = video::kScrolledOffStore;
+    return ansi_sys_drawing::draw(m, d.driver, in, delay_ms);
+}
+
+int run(const Request& req, std::string& error, std::string* notes) {
+    Request r = req;
+    Hints hints;
+    if (r.sauce) hints = follow_sauce(r, notes);
     const std::string& file = r.file;
     pc::dos::File in;
     if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
         error = file + ": " + e;
-        return 1;
+        return pc::exit_code::kNoPicture;
     }
     pc::Machine m;
     pc::HeadlessHost host{m};
-    host.exhaust_after_us = UINT64_MAX / 2;   // no keys come, and none are waited for
-    host.poll_cost_us = 0;
-    console::TextConsole con;
-    console::init(con, m);
-    video::Video v;
-    video::init(v, m, con);
-    std::vector<uint8_t> cells;
-    v.scrolled_off = &cells;
-    const ansi::RenderResult drawn = ansi::render_fd(v, in.fd, r.mode, 0);
+    Drawing d;
+    ansi::RenderResult drawn;
+    if (r.ansi_sys) drawn.dos_error = draw_ansi_sys(host, m, in, r.mode, 0, d);
+    else drawn = draw(host, m, in.fd, r.mode, 0, 0, d);
+    const video::Video& v = d.v;
+    std::vector<uint8_t>& cells = d.scrolled_off;
     pc::dos::close(in);
     if (drawn.dos_error != 0) {
         error = file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")";
-        return 1;
-    }
-    if (cells.size() > video::kMaxScrolledOffRows * 2 * size_t(m.columns) && !r.screen) {
-        error = file + ": the drawing is taller than " + std::to_string(video::kMaxScrolledOffRows) +
-                " rows; --screen gives its last screen";
-        return 1;
+        return pc::exit_code::kNoPicture;
     }
     // The drawing rows on screen: above the scroll row, within the page.
     const int columns = m.columns;
-    const int screen_rows = std::min<int>(v.row_limit - 1, m.rows);
+    const size_t row_bytes = 2 * size_t(columns);
+    const int screen_rows = r.ansi_sys ? m.rows : std::min<int>(v.row_limit - 1, m.rows);
     pc::raster::View view = pc::raster::view_of(m);
     view.cursor = false;
+    view.ice = r.ice;
+    view.dots = hints.dots;
     if (r.screen) {
         view.rows = m.rows;
     } else {
-        cells.insert(cells.end(), m.video.data(), m.video.data() + 2 * size_t(columns) * screen_rows);
-        auto row_at = [&](int r) { return cells.data() + 2 * size_t(columns) * r; };
-        int rows = int(cells.size() / (2 * size_t(columns)));
+        const bool store_full = cells.size() >= video::kScrolledOffStore * row_bytes;
+        cells.insert(cells.end(), m.video.data(), m.video.data() + row_bytes * screen_rows);
+        auto row_at = [&](size_t r) { return cells.data() + row_bytes * r; };
+        size_t rows = cells.size() / row_bytes;
         while (rows > 1 && blank_row(row_at(rows - 1), columns)) --rows;
         // Drawing starts on the last row and scrolls up: the blank screen
         // above that row is not part of it, unless the art moved up into it.
-        int first = 0;
-        while (first < v.row_limit - 2 && first < rows - 1 && blank_row(row_at(first), columns)) ++first;
+        size_t first = 0;
+        while (!r.ansi_sys && first + 2 < v.row_limit && first + 1 < rows && blank_row(row_at(first), columns)) ++first;
+        if (store_full || rows - first > video::kMaxScrolledOffRows) {
+            error = file + ": the drawing is taller than " + std::to_string(video::kMaxScrolledOffRows) +
+                    " rows; --screen gives its last screen";
+            return pc::exit_code::kNoPicture;
+        }
         view.cells = row_at(first);
-        view.rows = rows - first;
+        view.rows = int(rows - first);
     }
-    if (std::string e = pc::png::save(view, r.out); !e.empty()) {
-        error = r.out + ": " + e;
-        return 1;
+    const std::string out = r.out == "-" ? "standard output" : r.out;
+    if (std::string e = pc::png::save(view, r.out, hints.text); !e.empty()) {
+        error = out + ": " + e;
+        return pc::exit_code::kNoPicture;
     }
     return 0;
 }

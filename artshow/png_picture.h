@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "pc/command_line.h"
+#include "artshow/ansi_renderer.h"
+#include "artshow/console/text_console.h"
+#include "artshow/video.h"
+#include "pc/ansi_sys.h"
+#include "pc/dos_file.h"
+#include "host/command_line.h"
+#include "host/headless_host.h"
 
 namespace artshow::picture {
 
@@ -16,14 +22,42 @@ struct Request {
     std::string file;                 // the art file to draw
     bool screen = false;              // --screen: the last screen only
     uint8_t mode = 0;                 // --mode N: mode table entry
+    bool mode_given = false;
+    bool ice = false;                 // --ice: bit 7 a bright background
+    bool sauce = false;               // --sauce: the file's SAUCE record's hints
+    bool ansi_sys = false;            // --ansi-sys: through the PC's DOS ANSI console driver
 };
 
 // The request that --png OUT FILE, --screen and --mode N on the command line
 // make. "" or what is wrong.
 std::string options(const pc::command_line::Result& args, Request& r);
 
-// Draws and writes the picture. Returns the exit code: 0, or 1 with the
-// reason in `error` (OUT is then left as it was).
-int run(const Request& r, std::string& error);
+// What a drawing on the headless host leaves: the viewer's console and video
+// state, and the rows the cell writer scrolled off the top.
+struct Drawing {
+    console::TextConsole con;
+    video::Video v;
+    std::vector<uint8_t> scrolled_off;
+    pc::ansi_sys::State driver;   // --ansi-sys: the DOS ANSI console driver's
+};
+
+// Draws the open file `fd` on `host` as the pictures do: no keys, key tests
+// that cost no time, and no closing prompt. `speed` and `baud` as
+// ansi::render_fd takes them.
+ansi::RenderResult draw(pc::HeadlessHost& host, pc::Machine& m, int fd, uint8_t mode, uint8_t speed,
+                        uint32_t baud, Drawing& d);
+
+// The same through the DOS ANSI console driver instead of the renderer
+// (--ansi-sys): mode table entry `mode` set, then FILE from the top left,
+// `delay_ms` after each byte (0: none). Returns 0 or the DOS error of a
+// failed read.
+int draw_ansi_sys(pc::HeadlessHost& host, pc::Machine& m, pc::dos::File& in, uint8_t mode, uint32_t delay_ms,
+                  Drawing& d);
+
+// Draws and writes the picture. Returns the exit code: 0, or
+// pc::exit_code::kNoPicture with the reason in `error` (OUT is then left as
+// it was). `notes`: what --sauce could
+// not follow, lines for the user.
+int run(const Request& r, std::string& error, std::string* notes = nullptr);
 
 }  // namespace artshow::picture

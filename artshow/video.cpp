@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "artshow/data/data.h"
 
@@ -61,6 +62,19 @@ std::string_view mode_label(uint8_t screen_mode) {
     return screen_mode < kModeTable.size() ? kModeTable[screen_mode].label : std::string_view{};
 }
 
+uint8_t mode_columns(uint8_t screen_mode) {
+    return screen_mode < kModeTable.size() ? kModeTable[screen_mode].columns : 0;
+}
+
+uint8_t mode_for_columns(int columns) {
+    uint8_t best = 0;
+    for (uint8_t i = 1; i < kModeTable.size(); ++i) {
+        const int d = std::abs(kModeTable[i].columns - columns), was = std::abs(kModeTable[best].columns - columns);
+        if (d < was || (d == was && kModeTable[i].columns < kModeTable[best].columns)) best = i;
+    }
+    return best;
+}
+
 void set_mode(Video& v, uint8_t screen_mode) {
     if (screen_mode >= kModeTable.size()) return;
     const ModeEntry& e = kModeTable[screen_mode];
@@ -103,7 +117,7 @@ void scroll_window_up(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, 
 }
 
 uint8_t scroll_at_row_limit(Video& v) {
-    if (v.scrolled_off && v.scrolled_off->size() <= kMaxScrolledOffRows * 2 * size_t(v.columns)) {
+    if (v.scrolled_off && v.scrolled_off->size() < kScrolledOffStore * 2 * size_t(v.columns)) {
         const uint8_t* top = v.m->video.data();
         v.scrolled_off->insert(v.scrolled_off->end(), top, top + 2 * size_t(v.columns));
     }

@@ -22,14 +22,20 @@ struct Video {
     // top are kept here, and the renderer ends before its closing prompt.
     std::vector<uint8_t>* scrolled_off = nullptr;
 };
-// Rows kept at most; one more means the drawing ran past them.
+// The tallest picture of a drawing, in rows. The blank screen above a drawing
+// that starts on the last row scrolls off first and is dropped later, so up
+// to a screen more is kept; a full store means the drawing ran past them.
 inline constexpr size_t kMaxScrolledOffRows = 100'000;
+inline constexpr size_t kScrolledOffStore = kMaxScrolledOffRows + 256;
 
 void init(Video& v, pc::Machine& m, console::TextConsole& con);
 
 // The seven text modes, 0..6; labels are 11 characters. "" for an index past 6.
 inline constexpr uint8_t kModeCount = 7;
 std::string_view mode_label(uint8_t screen_mode);
+uint8_t mode_columns(uint8_t screen_mode);   // 0..6
+// The first mode with the column count nearest `columns` (the narrower on a tie).
+uint8_t mode_for_columns(int columns);
 
 void set_mode(Video& v, uint8_t screen_mode);   // 0..6
 void load_menu_font(Video& v);

@@ -1,7 +1,7 @@
 # A small program on the terminal host: stand-in for the idle benchmark and
 # the subject of the host's own end-to-end tests.
 add_executable(idle_probe ${CMAKE_CURRENT_LIST_DIR}/idle_probe.cpp)
-target_link_libraries(idle_probe PRIVATE pc)
+target_link_libraries(idle_probe PRIVATE host)
 if(TARGET e2e_tests)
   add_dependencies(e2e_tests idle_probe)
 endif()

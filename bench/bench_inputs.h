@@ -6,11 +6,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
+#include <string_view>
 #include <string>
 #include <vector>
+
+#include "tests/support/corpus_dir.h"
 
 namespace bench {
 
@@ -65,14 +70,15 @@ inline bool read_file(const std::filesystem::path& p, std::string& out) {
     return true;
 }
 
-// The art files of the shared corpus, sorted by path.
-inline std::vector<Input> corpus(const std::filesystem::path& root) {
+// The art files under `root` (names ending in one of `exts`), sorted by path.
+inline std::vector<Input> art_files(const std::filesystem::path& root,
+                                    std::initializer_list<std::string_view> exts = {".ans", ".ANS", ".asc", ".VOR"}) {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         const std::string ext = it->path().extension().string();
-        if (it->is_regular_file() && (ext == ".ans" || ext == ".ANS" || ext == ".asc"))
+        if (it->is_regular_file() && std::find(exts.begin(), exts.end(), ext) != exts.end())
             files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
@@ -82,6 +88,20 @@ inline std::vector<Input> corpus(const std::filesystem::path& root) {
         if (read_file(p, in.bytes)) out.push_back(std::move(in));
     }
     return out;
+}
+
+// The art files of the shared corpus.
+inline std::vector<Input> corpus(const std::filesystem::path& root) { return art_files(root, {".ans", ".ANS", ".asc"}); }
+
+// The shared corpus's art files; none, with a line on stderr saying why,
+// when it is not found.
+inline std::vector<Input> shared_corpus(const std::filesystem::path& source_dir, const char* who) {
+    const test_support::CorpusDir dir = test_support::find_corpus(source_dir);
+    if (dir.path.empty()) {
+        std::fprintf(stderr, "%s: %s\n", who, dir.why_not.c_str());
+        return {};
+    }
+    return corpus(dir.path);
 }
 
 // The generators' numbers: the same every run, so figures compare.

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "pc/machine.h"
-#include "pc/terminal_host.h"
+#include "host/terminal/terminal_host.h"
 
 namespace {
 

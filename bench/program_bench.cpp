@@ -1,14 +1,17 @@
 // The built artshow as a user runs it, in a pseudo-terminal this benchmark
 // owns: from Enter to the frame that shows the finished drawing, against
 // libvterm's screen layer taking the same bytes, in the same run.
-//   program_bench [--quick] [ARTSHOW]
+//   program_bench [--quick] [--bytes] [ARTSHOW]   (--bytes: only the bytes against cat)
 // Prints, per input: drawing time at "No DeLaY", libvterm's time, the ratio,
 // and the bytes written to the terminal against `cat` of the file's UTF-8
-// form; then the drawings onto one cell (no stall) and the bytes at speed 1.
+// form; then the drawings onto one cell (no stall), and the bytes against cat
+// of every file of the corpus and of demo/ at speed 0 and 1.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_inputs.h"
@@ -19,27 +22,27 @@ namespace {
 
 double cat_bytes(const std::string& bytes) { return double(pc::cp437_to_utf8(bytes).size()); }
 
-}  // namespace
+// Each file viewed once at the speed labelled `label`, `jobs` artshows at a
+// time, each in its own pseudo-terminal: output bytes against cat, -1 for a
+// run that failed.
+std::vector<double> bytes_against_cat(const std::string& program, const std::vector<bench::Input>& files,
+                                      const char* label, int jobs) {
+    std::vector<double> ratios(files.size(), -1);
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int j = 0; j < jobs; ++j)
+        workers.emplace_back([&] {
+            for (size_t k; (k = next.fetch_add(1)) < files.size();) {
+                const bench::Viewing v = bench::view_file(program, files[k].bytes, label, 1);
+                if (v.ok) ratios[k] = double(v.bytes_out) / cat_bytes(files[k].bytes);
+            }
+        });
+    for (std::thread& t : workers) t.join();
+    return ratios;
+}
 
-int main(int argc, char** argv) {
-    bool quick = false;
-    int i = 1;
-    if (i < argc && std::string(argv[i]) == "--quick") {
-        quick = true;
-        ++i;
-    }
-    const std::string program = i < argc ? argv[i] : VORN_BINARY_DIR "/artshow";
-    const int runs = quick ? 1 : 3;
-
-    std::vector<bench::Input> corpus = bench::corpus(VORN_SOURCE_DIR "/../shared/corpus");
-    bench::Input together{"corpus (" + std::to_string(corpus.size()) + " files together)", {}};
-    // Each up to its end mark (26), where the viewer stops: the rest (a SAUCE
-    // record) would end the drawing of everything after it.
-    for (const bench::Input& in : corpus) together.bytes += bench::drawn_part(in.bytes);
-    const std::vector<bench::Input> inputs = {together,
-                                              {"generated (8 MB)", bench::generated_art(8u << 20)},
-                                              {"generated dense (8 MB)", bench::dense_art(8u << 20)}};
-
+// Drawing times at "No DeLaY" against libvterm, a stopped drawing, drawings onto one cell.
+void timings(const std::string& program, const std::vector<bench::Input>& inputs, int runs) {
     std::printf("artshow at \"No DeLaY\" in a pseudo-terminal, Enter to the finished frame:\n");
     for (const bench::Input& in : inputs) {
         const bench::Viewing v = bench::view_file(program, in.bytes, "No DeLaY", runs);
@@ -78,25 +81,60 @@ int main(int argc, char** argv) {
     const bench::Viewing v2 = bench::view_file(program, other, "No DeLaY", runs);
     std::printf("  2 MB onto one cell at speed 0: %.1f ms; 2 MB of generated art: %.1f ms\n",
                 v1.seconds * 1e3, v2.seconds * 1e3);
+}
 
-    // Speed 1 draws a cell a millisecond: a few files of typical size, the
-    // smallest, the middle and the largest of those between 3 and 12 KB.
-    std::printf("output at speed 1 (\"FaSt\"), bytes against cat:\n");
-    std::vector<const bench::Input*> typical;
-    for (const bench::Input& in : corpus)
-        if (in.bytes.size() >= 3000 && in.bytes.size() <= 12000) typical.push_back(&in);
-    std::sort(typical.begin(), typical.end(),
-              [](const bench::Input* a, const bench::Input* b) { return a->bytes.size() < b->bytes.size(); });
-    std::vector<const bench::Input*> picked;
-    if (!typical.empty()) {
-        picked.push_back(typical.front());
-        if (!quick && typical.size() > 2) picked.push_back(typical[typical.size() / 2]);
-        if (!quick && typical.size() > 1) picked.push_back(typical.back());
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool quick = false, bytes_only = false;
+    int i = 1;
+    for (; i < argc && std::string(argv[i]).starts_with("--"); ++i) {
+        quick = quick || std::string(argv[i]) == "--quick";
+        bytes_only = bytes_only || std::string(argv[i]) == "--bytes";
     }
-    for (const bench::Input* in : picked) {
-        const bench::Viewing v = bench::view_file(program, in->bytes, "FaSt    ", 1);
-        std::printf("  %-30s %6zu bytes  %6.1f s  output %.2f x cat\n", in->name.c_str(), in->bytes.size(),
-                    v.seconds, double(v.bytes_out) / cat_bytes(in->bytes));
+    const std::string program = i < argc ? argv[i] : VORN_BINARY_DIR "/artshow";
+    const int runs = quick ? 1 : 3;
+
+    std::vector<bench::Input> corpus = bench::shared_corpus(VORN_SOURCE_DIR, "program_bench");
+    std::vector<bench::Input> inputs;
+    if (!corpus.empty()) {
+        bench::Input together{"corpus (" + std::to_string(corpus.size()) + " files together)", {}};
+        // Each up to its end mark (26), where the viewer stops: the rest (a SAUCE
+        // record) would end the drawing of everything after it.
+        for (const bench::Input& in : corpus) together.bytes += bench::drawn_part(in.bytes);
+        inputs.push_back(std::move(together));
+    }
+    inputs.push_back({"generated (8 MB)", bench::generated_art(8u << 20)});
+    inputs.push_back({"generated dense (8 MB)", bench::dense_art(8u << 20)});
+
+    if (!bytes_only) timings(program, inputs, runs);
+
+    // Every file of the corpus and of demo/ at speed 0 and at speed 1 (a cell
+    // a millisecond): bytes written against cat, the worst file named.
+    std::vector<bench::Input> files = corpus;
+    for (bench::Input& in : bench::art_files(VORN_SOURCE_DIR "/demo")) files.push_back(std::move(in));
+    struct Target {
+        const char* label;
+        double most;  // files above this are listed
+    };
+    for (const Target target : {Target{"No DeLaY", 1.0}, Target{"FaSt    ", 1.5}}) {
+        const char* label = target.label;
+        const std::vector<double> ratios = bytes_against_cat(program, files, label, quick ? 4 : 12);
+        size_t worst = 0;
+        int failed = 0;
+        for (size_t k = 0; k < ratios.size(); ++k) {
+            if (ratios[k] < 0) ++failed;
+            else if (ratios[k] > ratios[worst]) worst = k;
+        }
+        std::vector<double> sorted(ratios);
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("bytes written against cat at \"%s\", %zu files: worst %.2f x (%s, %zu bytes), "
+                    "next worst %.2f x, %d failed\n",
+                    label, files.size(), ratios.empty() ? 0.0 : ratios[worst],
+                    files.empty() ? "" : files[worst].name.c_str(), files.empty() ? 0 : files[worst].bytes.size(),
+                    sorted.size() > 1 ? sorted[sorted.size() - 2] : 0.0, failed);
+        for (size_t k = 0; k < ratios.size(); ++k)
+            if (ratios[k] > target.most) std::printf("  %-36s %6zu bytes  %.2f x\n", files[k].name.c_str(), files[k].bytes.size(), ratios[k]);
     }
     return 0;
 }

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bench/pty_spawn.h"
+
 namespace bench {
 namespace {
 
@@ -52,32 +54,7 @@ Viewing view_file(const std::string& program, const std::string& bytes, const st
 }
 
 bool ArtshowRun::start(const std::string& program, const std::string& dir) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return false;
-    const char* slave_name = ptsname(master_);
-    if (!slave_name) return false;
-    winsize ws{};
-    ws.ws_col = 80;
-    ws.ws_row = 25;
-    ioctl(master_, TIOCSWINSZ, &ws);
-    const std::string slave_path = slave_name;
-    pid_ = fork();
-    if (pid_ < 0) return false;
-    if (pid_ == 0) {
-        setsid();
-        int slave = ::open(slave_path.c_str(), O_RDWR);
-        if (slave < 0) _exit(127);
-        ioctl(slave, TIOCSCTTY, 0);
-        dup2(slave, 0);
-        dup2(slave, 1);
-        dup2(slave, 2);
-        if (slave > 2) ::close(slave);
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        setenv("TERM", "xterm-256color", 1);
-        unsetenv("COLORTERM");
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    if (!spawn_in_pty(program, dir, master_, pid_)) return false;
     vt_ = vterm_new(25, 80);
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);

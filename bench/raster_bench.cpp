@@ -19,7 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/rasterizer.h"
+#include "host/window/rasterizer.h"
+#include "tests/support/corpus_dir.h"
 
 namespace {
 
@@ -108,9 +109,8 @@ void idle_in_window(const std::string& tmp) {
     }
     const std::string dir = tmp + "/art";
     std::filesystem::create_directories(dir);
-    for (auto& e : std::filesystem::directory_iterator(VORN_SOURCE_DIR "/demo"))
-        std::filesystem::copy_file(e.path(), dir + "/" + e.path().filename().string(),
-                                   std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(VORN_SOURCE_DIR "/demo", dir,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     run("Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >" + quote(tmp + "/display") + " 2>/dev/null & echo $! >" +
         quote(tmp + "/xvfb.pid"));
     std::string display;
@@ -144,7 +144,10 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> files(argv + 1, argv + argc);
     if (files.empty()) {
-        for (const char* dir : {VORN_SOURCE_DIR "/demo", "/work/shared/corpus"}) {
+        const test_support::CorpusDir corpus = test_support::find_corpus(VORN_SOURCE_DIR);
+        if (corpus.path.empty()) std::fprintf(stderr, "raster_bench: %s\n", corpus.why_not.c_str());
+        for (const std::filesystem::path& dir : {std::filesystem::path(VORN_SOURCE_DIR "/demo"), corpus.path}) {
+            if (dir.empty()) continue;
             std::error_code ec;
             for (auto& e : std::filesystem::recursive_directory_iterator(dir, ec)) {
                 std::string lower = e.path().extension().string();

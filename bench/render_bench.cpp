@@ -29,7 +29,7 @@
 #include "artshow/ansi_renderer.h"
 #include "bench/bench_inputs.h"
 #include "bench/program_run.h"
-#include "pc/headless_host.h"
+#include "host/headless_host.h"
 
 namespace {
 
@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
     if (argc > 1) {
         for (int i = 1; i < argc; ++i) add_file(argv[i]);
     } else {
-        inputs = bench::corpus(VORN_SOURCE_DIR "/../shared/corpus");
+        inputs = bench::shared_corpus(VORN_SOURCE_DIR, "render_bench");
         inputs.push_back({"generated (4 MB)", bench::generated_art(4u << 20)});
     }
     if (inputs.empty()) {

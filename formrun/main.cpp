@@ -4,8 +4,8 @@
 
 #include "formrun/app_menu.h"
 #include "formrun/usage.h"
-#include "pc/terminal_host.h"
-#include "pc/window_host.h"
+#include "host/terminal/terminal_host.h"
+#include "host/window/window_host.h"
 
 int main(int argc, char** argv) {
     const auto args = pc::command_line::parse(formrun::kProgram, argc, argv);
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     else terminal = pc::TerminalHost::open(machine, error);
     if (!window && !terminal) {
         std::fprintf(stderr, "formrun: %s\n", error.c_str());
-        return win.window ? 1 : 255;   // no display to open: 1
+        return pc::exit_code::kNoDisplay;
     }
     const int code = formrun::run(machine);
     if (window) window->close();

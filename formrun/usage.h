@@ -2,8 +2,8 @@
 // keys, for --help.
 #pragma once
 
-#include "pc/command_line.h"
-#include "pc/window_host.h"
+#include "host/command_line.h"
+#include "host/window/window_host.h"
 
 namespace formrun {
 

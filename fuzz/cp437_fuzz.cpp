@@ -10,38 +10,16 @@
 
 #include "fuzz/fuzz_support.h"
 #include "pc/cp437.h"
+#include "pc/utf8.h"
 
 namespace {
 
 using fuzz::check;
 
-// Strict UTF-8: shortest forms only, no surrogates, nothing above U+10FFFF.
-// Appends the code points; false at the first fault.
-bool decode_utf8(std::string_view s, std::u32string& out) {
-    for (size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        size_t n = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3
-                 : c >= 0xF0 && c < 0xF5 ? 4 : 0;
-        if (n == 0 || i + n > s.size()) return false;
-        char32_t u = n == 1 ? c : c & (0x7F >> n);
-        for (size_t k = 1; k < n; ++k) {
-            const auto t = static_cast<unsigned char>(s[i + k]);
-            if ((t & 0xC0) != 0x80) return false;
-            u = (u << 6) | (t & 0x3F);
-        }
-        constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (u < kLeast[n] || u > 0x10FFFF || (u >= 0xD800 && u < 0xE000)) return false;
-        out.push_back(u);
-        i += n;
-    }
-    return true;
-}
-
 void dos_name(std::string_view bytes) {
     const std::string utf8 = pc::cp437_to_utf8(bytes);
-    std::u32string points;
-    check(decode_utf8(utf8, points));
-    check(points.size() == bytes.size());
+    const auto points = pc::utf8_code_points(utf8);
+    check(points && points->size() == bytes.size());
     std::string expected(bytes);
     for (char& c : expected) if (c == '\0') c = ' ';
     check(pc::cp437_from_utf8(utf8) == expected);
@@ -50,11 +28,11 @@ void dos_name(std::string_view bytes) {
 void host_name(std::string_view bytes) {
     const std::string dos = pc::cp437_from_utf8(bytes);
     check(dos.size() <= bytes.size());
-    std::u32string points;
-    if (!decode_utf8(bytes, points)) return;
-    check(dos.size() == points.size());
+    const auto points = pc::utf8_code_points(bytes);
+    if (!points) return;
+    check(dos.size() == points->size());
     // Control characters read as their own bytes, which show as glyphs.
-    for (char32_t u : points)
+    for (char32_t u : *points)
         if (u < 0x20 || u == 0x7F || pc::unicode_to_cp437(u) < 0) return;
     check(pc::cp437_to_utf8(dos) == bytes);
 }

@@ -10,7 +10,7 @@
 #include "formrun/console/screen_console.h"
 #include "formrun/script_runner.h"
 #include "fuzz/fuzz_support.h"
-#include "pc/headless_host.h"
+#include "host/headless_host.h"
 
 namespace fuzz {
 

@@ -12,7 +12,7 @@
 #include "formrun/console/screen_console.h"
 #include "formrun/line_editor.h"
 #include "fuzz/fuzz_support.h"
-#include "pc/headless_host.h"
+#include "host/headless_host.h"
 
 namespace {
 

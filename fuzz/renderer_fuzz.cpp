@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "artshow/ansi_renderer.h"
-#include "pc/headless_host.h"
+#include "host/headless_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;

@@ -1,19 +1,22 @@
 # The fuzz targets and how each is run; sourced by tools/ci-extra and tools/fuzz-long.
 # Paths are relative to the repository's top.
 
-fuzz_corpus=${FUZZ_CORPUS:-../shared/corpus}
+# The art corpus: $FUZZ_CORPUS, else the tests' $VORN_CORPUS, else beside the checkout.
+fuzz_corpus=${FUZZ_CORPUS:-${VORN_CORPUS:-../shared/corpus}}
 
-fuzz_targets=(renderer_fuzz terminal_fuzz script_fuzz console_device_fuzz cp437_fuzz
-  dos_dir_fuzz line_editor_fuzz formrun_menu_fuzz viewer_keys_fuzz)
+fuzz_targets=(renderer_fuzz terminal_fuzz script_fuzz ansi_sys_fuzz cp437_fuzz
+  dos_dir_fuzz line_editor_fuzz formrun_menu_fuzz viewer_keys_fuzz sauce_fuzz)
 
 # fuzz_options TARGET: the libFuzzer options the target needs besides time and runs.
 fuzz_options() {
   local common=(-timeout=10 -rss_limit_mb=2048)
   case $1 in
-    renderer_fuzz | console_device_fuzz) echo -max_len=65536 "${common[@]}" ;;
+    renderer_fuzz | ansi_sys_fuzz) echo -max_len=65536 "${common[@]}" ;;
     cp437_fuzz) echo -max_len=256 "${common[@]}" ;;
     dos_dir_fuzz | viewer_keys_fuzz) echo -max_len=1024 "${common[@]}" ;;
     line_editor_fuzz) echo -max_len=1100 "${common[@]}" ;;
+    # A record with 255 comment lines and a little art before it.
+    sauce_fuzz) echo -max_len=17000 "${common[@]}" ;;
     *) echo -max_len=4096 "${common[@]}" ;;
   esac
 }
@@ -24,11 +27,19 @@ fuzz_seeds() {
   local t=$1 dir=$2 f i=0
   mkdir -p "$dir"
   case $t in
-    renderer_fuzz | console_device_fuzz)
-      # Renderer: mode 0, no key; console device: cursor home, one write. Then the file.
+    renderer_fuzz | ansi_sys_fuzz)
+      # Renderer: mode 0, no key; ANSI driver: cursor home, 80x25, one write. Then the file.
       [ -d "$fuzz_corpus" ] || return 0
       while IFS= read -r -d '' f; do
         { printf '\0\0\0'; cat "$f"; } >"$dir/$i"
+        i=$((i + 1))
+      done < <(find "$fuzz_corpus" -type f \( -iname '*.ans' -o -iname '*.asc' \) -print0)
+      ;;
+    sauce_fuzz)
+      # The ends of the art files, where their records are.
+      [ -d "$fuzz_corpus" ] || return 0
+      while IFS= read -r -d '' f; do
+        tail -c 2048 "$f" >"$dir/$i"
         i=$((i + 1))
       done < <(find "$fuzz_corpus" -type f \( -iname '*.ans' -o -iname '*.asc' \) -print0)
       ;;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/frame_renderer.h"
-#include "pc/key_decoder.h"
+#include "host/terminal/frame_renderer.h"
+#include "host/terminal/key_decoder.h"
 
 namespace {
 

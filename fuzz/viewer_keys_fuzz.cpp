@@ -18,7 +18,7 @@
 #include "artshow/main_screen.h"
 #include "fuzz/fuzz_support.h"
 #include "pc/dos_dir.h"
-#include "pc/headless_host.h"
+#include "host/headless_host.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "pc/utf8.h"
+
 namespace pc {
 
 // clang-format off
@@ -94,18 +96,11 @@ void append_utf8(std::string& out, char32_t u) {
 
 std::string cp437_from_utf8(std::string_view s) {
     std::string out;
-    for (size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        char32_t u = c;
-        size_t n = 1;
-        if (c >= 0xF0) n = 4, u = c & 0x07;
-        else if (c >= 0xE0) n = 3, u = c & 0x0F;
-        else if (c >= 0xC0) n = 2, u = c & 0x1F;
-        if (i + n > s.size()) n = 1, u = '?';
-        for (size_t k = 1; k < n; ++k) u = (u << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        i += n;
-        int b = unicode_to_cp437(u);
+    while (!s.empty()) {
+        const Utf8Char c = decode_utf8(s);
+        const int b = c.status == Utf8Status::Ok ? unicode_to_cp437(c.code) : -1;
         out += static_cast<char>(b < 0 ? '?' : b);
+        s.remove_prefix(c.length);
     }
     return out;
 }

@@ -16,7 +16,8 @@ inline char32_t cp437_to_unicode(uint8_t b) { return kCp437[b]; }
 int unicode_to_cp437(char32_t u);
 
 void append_utf8(std::string& out, char32_t u);
-// Decodes UTF-8 text to code page 437 bytes (characters without a glyph become '?').
+// Decodes UTF-8 text to code page 437 bytes; a character without a glyph, and
+// each byte that is not UTF-8, becomes '?'.
 std::string cp437_from_utf8(std::string_view utf8);
 // Encodes code page 437 bytes as UTF-8 for showing.
 std::string cp437_to_utf8(std::string_view bytes);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "pc/exit_codes.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -34,7 +35,7 @@ public:
         int status;
     };
     virtual InputEnd input_end() const {
-        return {"Input ended while the program was waiting for a key.", 1};
+        return {"Input ended while the program was waiting for a key.", exit_code::kInputEnded};
     }
 
     // True when standard input or output is not the terminal the host runs

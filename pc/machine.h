@@ -35,7 +35,7 @@ struct Machine {
     static constexpr uint32_t kVideoBytes = 0x10000;
 
     // Page-aligned, so a host can write-protect it to learn of stores (see
-    // pc/store_watch.h) without touching the other members.
+    // host/store_watch.h) without touching the other members.
     alignas(4096) std::array<uint8_t, kVideoBytes> video{};  // segment B800h, 64 KiB
     std::array<uint8_t, 0x400> ivt{};          // 0000:0000, interrupt vectors (INT 33h at 00CCh)
     std::array<uint8_t, 0x100> bda{};          // 0040:0000, BIOS data area
@@ -50,6 +50,9 @@ struct Machine {
     uint8_t cursor_col = 0;       // hardware cursor, 0-based as the BIOS keeps it
     uint8_t cursor_row = 0;
     uint8_t page = 0;
+    // INT 10h AX=1003h BL=0: attribute bit 7 selects backgrounds 8-15 and
+    // nothing blinks. Mode sets leave it: it stands for the user's --ice.
+    bool ice = false;
 
     // BIOS keyboard buffer: key words, scan code in the high byte, character low.
     std::deque<uint16_t> keys;

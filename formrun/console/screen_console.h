@@ -6,23 +6,19 @@
 #include <string_view>
 
 #include "formrun/console/errors.h"
+#include "pc/ansi_sys.h"
 #include "pc/machine.h"
 
 namespace formrun::console {
-
-// What the console driver keeps between two openings of the console device:
-// its colours and the position saved by ESC[s.
-struct DosConsoleState {
-    uint8_t attr = 0x07;
-    int saved_row = 1, saved_col = 1;
-};
 
 struct Screen {
     pc::Machine* m = nullptr;
     uint8_t fg = 7, bg = 0;   // current colours
     int row = 1;              // 1..24
     int col = 1;              // 1..81; 81 means past the end of the row
-    DosConsoleState dos;      // for the console device, which shares the cursor
+    // The ANSI console driver: its colours and saved position outlive each
+    // opening of the console device, which shares the cursor.
+    pc::ansi_sys::State dos;
 };
 
 inline constexpr int kRows = 24;      // the text window; row 25 is never written

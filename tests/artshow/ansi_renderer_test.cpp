@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "pc/cp437.h"
-#include "pc/headless_host.h"
+#include "host/headless_host.h"
 #include "tests/artshow/name_slot.h"
 #include "tests/support/support.h"
 

@@ -9,15 +9,17 @@
 #include <string>
 
 #include "artshow/ansi_renderer.h"
-#include "pc/headless_host.h"
+#include "host/headless_host.h"
+#include "tests/support/corpus_dir.h"
 
 namespace {
 
 using namespace artshow;
 
 TEST(Corpus, EveryFileDrawsInEveryMode) {
-    const std::filesystem::path root = VORN_SOURCE_DIR "/../shared/corpus";
-    if (!std::filesystem::is_directory(root)) GTEST_SKIP() << "no corpus at " << root;
+    const test_support::CorpusDir corpus = test_support::find_corpus(VORN_SOURCE_DIR);
+    if (corpus.path.empty()) GTEST_SKIP() << corpus.why_not;
+    const std::filesystem::path& root = corpus.path;
     int files = 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
         if (!e.is_regular_file()) continue;

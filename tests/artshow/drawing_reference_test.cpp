@@ -19,7 +19,8 @@
 #include <vector>
 
 #include "artshow/ansi_renderer.h"
-#include "pc/headless_host.h"
+#include "host/headless_host.h"
+#include "tests/support/corpus_dir.h"
 
 namespace {
 
@@ -246,8 +247,9 @@ TEST(DrawingReference, RandomBytesKeysAndModes) {
 }
 
 TEST(DrawingReference, CorpusFilesAlone) {
-    const std::filesystem::path root = VORN_SOURCE_DIR "/../shared/corpus";
-    if (!std::filesystem::is_directory(root)) GTEST_SKIP() << "no corpus at " << root;
+    const test_support::CorpusDir corpus = test_support::find_corpus(VORN_SOURCE_DIR);
+    if (corpus.path.empty()) GTEST_SKIP() << corpus.why_not;
+    const std::filesystem::path& root = corpus.path;
     std::string joined;
     uint32_t n = 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {

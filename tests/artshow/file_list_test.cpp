@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "pc/headless_host.h"
+#include "host/headless_host.h"
 #include "tests/artshow/name_slot.h"
 #include "tests/support/support.h"
 

@@ -6,10 +6,11 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "artshow/console/keyboard.h"
 #include "artshow/data/data.h"
-#include "pc/headless_host.h"
+#include "host/headless_host.h"
 #include "tests/artshow/name_slot.h"
 #include "tests/support/support.h"
 
@@ -352,17 +353,32 @@ TEST_F(MainScreenTest, AFileListedFromAnotherDirectoryOpensThere) {
 }
 
 TEST_F(MainScreenTest, AFileThatCannotBeOpenedStopsTheProgram) {
-    dir.write("GONE.VOR", "x");
-    Session s;
-    static test_support::WorkDir* d;
-    d = &dir;
-    ms::start_up(s.app, s.m);
-    // The file goes away while the main screen waits.
-    s.app.keys.filter = [](uint8_t&) { std::filesystem::remove(d->path() / "GONE.VOR"); };
-    s.host.text("\r");
-    EXPECT_EQ(ms::main_loop(s.app, s.report), 2);
-    EXPECT_EQ(s.report.rfind("Runtime error 002 at ", 0), 0u) << s.report;
-    EXPECT_NE(s.m.font, &artshow::data::exit_font());   // no exit sequence
+    // The highlighted file goes away while the main screen waits. A file
+    // listed after it does not take its ~N name, so that one is not drawn.
+    struct Case {
+        std::vector<const char*> files;  // the first is highlighted and deleted
+        const char* listed;
+    };
+    const Case cases[] = {
+        {{"GONE.VOR"}, "GONE.VOR"},
+        {{"LONGNAMEA.VOR", "LONGNAMEB.VOR"}, "LONGNA~1.VOR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listed);
+        test_support::WorkDir here;
+        for (const char* f : c.files) here.write(f, std::string("\x1b[2J") + f);
+        Session s;
+        static std::filesystem::path target;
+        target = here.path(c.files[0]);
+        ms::start_up(s.app, s.m);
+        s.app.keys.filter = [](uint8_t&) { std::filesystem::remove(target); };
+        s.host.text("\r");
+        EXPECT_EQ(ms::main_loop(s.app, s.report), 2);
+        EXPECT_EQ(s.app.list.names[1].substr(0, std::string_view(c.listed).size()), c.listed);
+        EXPECT_EQ(s.report.rfind("Runtime error 002 at ", 0), 0u) << s.report;
+        EXPECT_NE(s.m.font, &artshow::data::exit_font());   // no exit sequence
+        EXPECT_EQ(s.text(1, 1, 1), " ");                    // nothing drawn
+    }
 }
 
 TEST_F(MainScreenTest, TheExitRestoresTheMachine) {

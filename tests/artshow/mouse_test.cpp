@@ -5,7 +5,7 @@
 
 #include "artshow/console/mouse.h"
 #include "artshow/key_reader.h"
-#include "pc/headless_host.h"
+#include "host/headless_host.h"
 
 namespace {
 

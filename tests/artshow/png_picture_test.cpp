@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "artshow/usage.h"
+#include "artshow/ansi_renderer.h"
 #include "artshow/png_picture.h"
-#include "pc/rasterizer.h"
+#include "artshow/usage.h"
+#include "artshow/video.h"
+#include "host/headless_host.h"
+#include "host/window/rasterizer.h"
 #include "pc/rom_font.h"
 #include "tests/support/support.h"
 
@@ -43,16 +46,49 @@ std::string slurp(const std::string& path) {
     return {std::istreambuf_iterator<char>(f), {}};
 }
 
+// The text chunks of a PNG file, "key=text" each, in file order.
+std::vector<std::string> png_texts(const std::string& path) {
+    const std::string b = slurp(path);
+    std::vector<std::string> out;
+    for (size_t at = 8; at + 12 <= b.size();) {
+        const size_t n = size_t(uint8_t(b[at])) << 24 | size_t(uint8_t(b[at + 1])) << 16 |
+                         size_t(uint8_t(b[at + 2])) << 8 | uint8_t(b[at + 3]);
+        const std::string type = b.substr(at + 4, 4), data = b.substr(at + 8, n);
+        if (type == "iTXt") {
+            // keyword 0, compressed flag, method, language 0, translated keyword 0, text
+            const size_t key_end = data.find('\0');
+            const size_t lang_end = data.find('\0', key_end + 3);
+            const size_t tkey_end = data.find('\0', lang_end + 1);
+            out.push_back(data.substr(0, key_end) + "=" + data.substr(tkey_end + 1));
+        }
+        at += 12 + n;
+    }
+    return out;
+}
+
+// An art file with a SAUCE record: `flags` and `width` as the record gives them.
+std::string with_sauce(const std::string& art, uint8_t flags, uint16_t width, const std::string& title) {
+    std::string r = "SAUCE00";
+    auto text = [&](std::string s, size_t n) { s.resize(n, ' '); r += s; };
+    text(title, 35), text("nb", 20), text("", 20), text("19940606", 8);
+    r += std::string("\0\0\0\0\x01\x01", 6);
+    r += char(width & 0xFF), r += char(width >> 8);
+    r += std::string(6, '\0');
+    r += '\0', r += char(flags);
+    r += std::string(22, '\0');
+    return art + "\x1a" + r;
+}
+
 // What main does with the command line, up to the picture's exit code.
 int run(std::vector<std::string> args, std::string& error) {
     std::vector<const char*> argv{"artshow"};
     for (const std::string& a : args) argv.push_back(a.c_str());
     const auto parsed = pc::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
     error = parsed.error;
-    if (parsed.action == pc::command_line::Action::usage_error) return 2;
+    if (parsed.action == pc::command_line::Action::usage_error) return pc::exit_code::kUsage;
     picture::Request r;
     error = picture::options(parsed, r);
-    if (!error.empty()) return 2;
+    if (!error.empty()) return pc::exit_code::kUsage;
     return picture::run(r, error);
 }
 
@@ -104,6 +140,44 @@ TEST(PngPicture, ScreenAndModeGiveTheLastScreenAtTheModesSize) {
     }
 }
 
+TEST(PngPicture, SauceGivesModeLetterSpacingAndTextChunks) {
+    struct Case {
+        std::string file;
+        std::vector<std::string> extra;
+        int width;
+        std::vector<std::string> texts;
+        std::string note;
+    };
+    test_support::WorkDir dir;
+    dir.write("WIDE.ANS", with_sauce("wide", 0x02, 100, "Caf\x82"));   // 8 dots, 100 columns
+    dir.write("ODD.ANS", with_sauce("odd", 0x00, 90, ""));
+    dir.write("PLAIN.ANS", "plain");
+    for (const Case& c : std::vector<Case>{
+             {"WIDE.ANS", {}, 800, {"Title=Café", "Author=nb"}, ""},
+             {"WIDE.ANS", {"--mode", "5"}, 1056, {"Title=Café", "Author=nb"}, ""},   // --mode wins over the width
+             {"ODD.ANS", {}, 720, {"Author=nb"}, "ODD.ANS: no screen mode has 90 columns; drawing in mode 0 (80 columns)\n"},
+             {"PLAIN.ANS", {}, 720, {}, ""},
+         }) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> args{"--sauce", "--png", "out.png", c.file, "--screen"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        std::vector<const char*> argv{"artshow"};
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        const auto parsed = pc::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
+        picture::Request r;
+        ASSERT_EQ(picture::options(parsed, r), "");
+        std::string error, notes;
+        ASSERT_EQ(picture::run(r, error, &notes), 0) << error;
+        EXPECT_EQ(read_png("out.png").width, c.width);
+        EXPECT_EQ(png_texts("out.png"), c.texts);
+        EXPECT_EQ(notes, c.note);
+    }
+    std::string error;
+    ASSERT_EQ(run({"--png", "out.png", "WIDE.ANS", "--screen"}, error), 0) << error;
+    EXPECT_EQ(read_png("out.png").width, 720) << "without --sauce the record changes nothing";
+    EXPECT_TRUE(png_texts("out.png").empty());
+}
+
 TEST(PngPicture, BadRequestsFailAndLeaveTheOutputAsItWas) {
     struct Case {
         std::vector<std::string> args;
@@ -115,17 +189,19 @@ TEST(PngPicture, BadRequestsFailAndLeaveTheOutputAsItWas) {
     dir.write("B.ANS", "b");
     dir.write("sub/C.ANS", "c");
     std::string tall;
-    for (int i = 0; i < 100'100; ++i) tall += "x\r\n";
+    for (int i = 0; i < 100'001; ++i) tall += "x\r\n";
     dir.write("TALL.ANS", tall);
     for (const Case& c : std::vector<Case>{
-             {{"--png", "out.png", "A.ANS", "B.ANS"}, 2, "unexpected argument 'B.ANS'"},
-             {{"--png", "out.png"}, 2, "needs OUT FILE"},
-             {{"--png", "out.png", "GONE.ANS"}, 1, "GONE.ANS: No such file"},
-             {{"--png", "out.png", "sub"}, 1, "sub: not a regular file"},
-             {{"--png", "nodir/out.png", "A.ANS"}, 1, "nodir/out.png: No such file"},
-             {{"--png", "out.png", "A.ANS", "--mode", "7"}, 2, "0 to 6"},
-             {{"--png"}, 2, "needs OUT FILE"},
-             {{"--png", "out.png", "TALL.ANS"}, 1, "taller than 100000 rows"},
+             {{"--png", "out.png", "A.ANS", "B.ANS"}, pc::exit_code::kUsage, "unexpected argument 'B.ANS'"},
+             {{"--png", "out.png"}, pc::exit_code::kUsage, "needs OUT FILE"},
+             {{"--png", "out.png", "GONE.ANS"}, pc::exit_code::kNoPicture, "GONE.ANS: No such file"},
+             {{"--png", "out.png", "sub"}, pc::exit_code::kNoPicture, "sub: not a regular file"},
+             {{"--png", "nodir/out.png", "A.ANS"}, pc::exit_code::kNoPicture, "nodir/out.png: No such file"},
+             {{"--png", "out.png", "A.ANS", "--mode", "7"}, pc::exit_code::kUsage, "0 to 6"},
+             {{"--png"}, pc::exit_code::kUsage, "needs OUT FILE"},
+             {{"--sauce"}, pc::exit_code::kUsage, "--sauce goes with --png"},
+             {{"--ansi-sys", "--ice"}, pc::exit_code::kUsage, "--ansi-sys goes with --png"},
+             {{"--png", "out.png", "TALL.ANS"}, pc::exit_code::kNoPicture, "taller than 100000 rows"},
          }) {
         dir.write("out.png", "precious");
         std::string error;
@@ -133,9 +209,169 @@ TEST(PngPicture, BadRequestsFailAndLeaveTheOutputAsItWas) {
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
         EXPECT_EQ(slurp("out.png"), "precious") << c.says;
     }
-    size_t files = 0;
+    size_t files = 0;   // the art, and out.png
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
     EXPECT_EQ(files, 4u) << "no temporary file is left behind";
+}
+
+// The screen at the closing prompt, taken at the prompt's first wait.
+struct PromptHost : pc::HeadlessHost {
+    explicit PromptHost(pc::Machine& m) : HeadlessHost(m), m(m) {}
+    pc::Machine& m;
+    std::vector<uint8_t> screen;
+    void sleep_until_us(uint64_t t) override {
+        if (screen.empty()) screen.assign(m.video.begin(), m.video.begin() + 2 * m.columns * m.rows);
+        HeadlessHost::sleep_until_us(t);
+    }
+};
+
+TEST(PngPicture, ScreenIsWhatTheViewerShowsAtThePrompt) {
+    struct Case {
+        const char* what;
+        std::string art;
+        uint8_t mode;
+    } cases[] = {
+        {"lines ending with a line break", numbered_lines(30), 0},
+        {"a last line without one", numbered_lines(29) + "\x1b[1;36mlast", 0},
+        {"a drawing that ends above the last row", "\x1b[2J\x1b[25;1HBOTTOM\x1b[2;5Htop", 0},
+        {"EGA(80x60)", numbered_lines(70), 1},
+    };
+    for (const Case& c : cases) {
+        test_support::WorkDir dir;
+        dir.write("ART.VOR", c.art);
+        // What the viewer shows, drawn with the prompt up to its first wait.
+        pc::Machine m;
+        PromptHost host{m};
+        host.poll_cost_us = 0;
+        host.pause_ms(1);
+        host.key(' ');
+        artshow::console::TextConsole con;
+        artshow::console::init(con, m);
+        con.attr = 0x00;
+        artshow::video::Video v;
+        artshow::video::init(v, m, con);
+        artshow::ansi::render(v, "ART.VOR", c.mode, 0);
+        ASSERT_FALSE(host.screen.empty()) << c.what;
+        pc::raster::View shown = pc::raster::view_of(m);
+        shown.cells = host.screen.data();
+        shown.cursor = false;
+        pc::raster::Image want;
+        pc::raster::draw(shown, want);
+
+        std::string error;
+        ASSERT_EQ(run({"--png", "out.png", "ART.VOR", "--screen", "--mode", std::to_string(c.mode)}, error), 0)
+            << error;
+        const Decoded got = read_png("out.png");
+        ASSERT_EQ(got.width, want.width) << c.what;
+        ASSERT_EQ(got.height, want.height) << c.what;
+        // Every pixel but the prompt's own text (columns 28 to 52 of the
+        // prompt row), which the picture leaves as the drawing left it.
+        const int prompt_top = (v.row_limit - 2) * 16;
+        int wrong = 0, first_wrong_y = -1;
+        for (int y = 0; y < got.height; ++y)
+            for (int x = 0; x < got.width; ++x) {
+                if (y >= prompt_top && y < prompt_top + 16 && x >= 27 * 9 && x < 52 * 9) continue;
+                if (got.at(x, y) != want.pixels[size_t(y) * want.width + x] && wrong++ == 0) first_wrong_y = y;
+            }
+        EXPECT_EQ(wrong, 0) << c.what << ": first on cell row " << first_wrong_y / 16 + 1;
+        for (int y = prompt_top; y < prompt_top + 16; ++y)
+            for (int x = 27 * 9; x < 52 * 9; ++x) ASSERT_EQ(got.at(x, y), 0u) << c.what << ": the prompt is not drawn";
+    }
+}
+
+// Height of a PNG, read line by line under limits as high as PNG allows.
+int png_height(const std::string& path, bool& last_row_lit) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    int height = 0;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, f);
+        png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+        png_read_info(png, info);
+        const int h = int(png_get_image_height(png, info));
+        std::vector<uint8_t> line(png_get_rowbytes(png, info));
+        last_row_lit = false;
+        for (int y = 0; y < h; ++y) {
+            png_read_row(png, line.data(), nullptr);
+            if (y >= h - 16)
+                for (uint8_t px : line) last_row_lit |= px != 0;
+        }
+        height = h;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return height;
+}
+
+// Through the DOS ANSI console driver: SGR 5 sets the blink bit (a bright
+// background under --ice; shown in its "on" phase without), 7 reverses, the
+// drawing starts at the top and DOS scrolls all 25 rows, erase takes the colour.
+TEST(PngPicture, AnsiSysDrawsAsTheConsoleDriver) {
+    struct Cell {
+        int col, row;                // from 0
+        uint32_t background, glyph;  // glyph 0: only the background in the cell
+    };
+    struct Case {
+        const char* what;
+        std::string art;
+        std::vector<std::string> more;
+        int rows;
+        std::vector<Cell> cells;
+    } cases[] = {
+        {"blink bit, --ice", "\x1b[5;31;44mX", {"--ice"}, 1, {{0, 0, 0x5555FF, 0xAA0000}}},
+        {"blink bit, on phase", "\x1b[5;31;44mX", {}, 1, {{0, 0, 0x0000AA, 0xAA0000}}},
+        // It starts in light red, and its colours keep the bright bit.
+        {"the viewer's renderer sets no blink bit", "\x1b[5;31;44mX", {"--ice", "--renderer"}, 1,
+         {{0, 0, 0x0000AA, 0xFF5555}}},
+        {"reverse", "\x1b[1;31;47m\x1b[7mR", {}, 1, {{0, 0, 0xAA0000, 0xFFFFFF}}},
+        {"thirty lines kept whole", numbered_lines(30), {}, 30,
+         {{0, 0, 0, 0x55FF55}, {0, 29, 0, 0xFFFF55}, {1, 29, 0, 0xFFFF55}}},   // "1" green, "30" yellow
+        {"moves and erase", "\x1b[44m\x1b[2J\x1b[3;10Hz\x1b[0m\x1b[5;1H\x1b[K\x1b[1;80H\x1b[2Dq", {}, 25,
+         {{9, 2, 0x0000AA, 0xAAAAAA}, {0, 4, 0, 0}, {79, 4, 0, 0}, {0, 24, 0x0000AA, 0}, {77, 0, 0, 0xAAAAAA}}},
+        {"the file ends at its Ctrl-Z", with_sauce("\x1b[32mG", 0, 80, "title"), {}, 1,
+         {{0, 0, 0, 0x00AA00}, {1, 0, 0, 0}}},
+    };
+    test_support::WorkDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("ART.ANS", c.art);
+        std::vector<std::string> args{"--png", "out.png", "ART.ANS"};
+        bool renderer = false;
+        for (const std::string& a : c.more) {
+            if (a == "--renderer") renderer = true;
+            else args.push_back(a);
+        }
+        if (!renderer) args.push_back("--ansi-sys");
+        std::string error;
+        ASSERT_EQ(run(args, error), 0) << error;
+        const Decoded d = read_png("out.png");
+        ASSERT_EQ(d.width, 720);
+        ASSERT_EQ(d.height, c.rows * 16);
+        for (const Cell& e : c.cells) {
+            bool glyph = false;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 9; ++x) {
+                    const uint32_t px = d.at(9 * e.col + x, 16 * e.row + y);
+                    if (px == e.glyph && e.glyph != e.background) glyph = true;
+                    else ASSERT_EQ(px, e.background) << e.col << "," << e.row << " pixel " << x << "," << y;
+                }
+            EXPECT_EQ(glyph, e.glyph != 0) << e.col << "," << e.row;
+        }
+    }
+}
+
+TEST(PngPicture, TheTallestDrawingIsWrittenWhole) {
+    test_support::WorkDir dir;
+    std::string tall;
+    for (size_t i = 0; i < artshow::video::kMaxScrolledOffRows; ++i) tall += "x\r\n";
+    dir.write("TALL.ANS", tall);
+    std::string error;
+    ASSERT_EQ(run({"--png", "out.png", "TALL.ANS"}, error), 0) << error;
+    bool lit = false;
+    EXPECT_EQ(png_height("out.png", lit), int(artshow::video::kMaxScrolledOffRows) * 16);
+    EXPECT_TRUE(lit) << "the last line is the picture's last row";
 }
 
 }  // namespace

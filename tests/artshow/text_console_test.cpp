@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "pc/headless_host.h"
+#include "host/headless_host.h"
 #include "tests/support/support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "artshow/data/data.h"
-#include "pc/headless_host.h"
+#include "host/headless_host.h"
 
 namespace {
 

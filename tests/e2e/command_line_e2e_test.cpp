@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,8 @@ TEST(CommandLineE2E, BothPrograms) {
         const Case cases[] = {
             {{"--help"}, 0, "Usage: " + prog + " [OPTION]...\n", ""},
             {{"--version"}, 0, prog + " (vorn-tools) ", ""},
-            {{"--bogus"}, 2, "", prog + ": unknown option '--bogus'\nUsage: " + prog},
-            {{"ART.VOR"}, 2, "", prog + ": unexpected argument 'ART.VOR'\nUsage: " + prog},
+            {{"--bogus"}, 64, "", prog + ": unknown option '--bogus'\nUsage: " + prog},
+            {{"ART.VOR"}, 64, "", prog + ": unexpected argument 'ART.VOR'\nUsage: " + prog},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(prog + " " + c.args.at(0));
@@ -78,6 +79,25 @@ TEST(CommandLineE2E, BothPrograms) {
     }
 }
 
+TEST(CommandLineE2E, ArtshowInfo) {
+    e2e::TempDir dir;
+    dir.write("PLAIN.ANS", "plain\x1a");
+    const Case cases[] = {
+        {{"--info", "PLAIN.ANS"}, 0, "no SAUCE record\n", ""},
+        {{"--info", "GONE.ANS"}, 66, "", "artshow: GONE.ANS: No such file or directory\n"},
+        {{"--info", "."}, 66, "", "artshow: .: not a regular file\n"},
+        {{"--info", "PLAIN.ANS", "--window"}, 64, "", "artshow: --info goes alone\n"},
+        {{"--ice"}, 64, "", "artshow: --ice goes with --png or --window\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.at(1 % c.args.size()));
+        const Ran r = run(dir, "artshow", c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.out, c.out_starts);
+        EXPECT_TRUE(r.err.starts_with(c.err_starts)) << r.err;
+    }
+}
+
 TEST(CommandLineE2E, HelpNamesTheKeysOfEveryScreen) {
     e2e::TempDir dir;
     const Ran f = run(dir, "formrun", {"--help"});
@@ -86,6 +106,30 @@ TEST(CommandLineE2E, HelpNamesTheKeysOfEveryScreen) {
     const Ran a = run(dir, "artshow", {"--help"});
     for (const char* s : {"Main screen:", "Drawing:", "F1, F2:", "Space", "Alt-X"})
         EXPECT_NE(a.out.find(s), std::string::npos) << s;
+}
+
+// A program that started but can never go on: standard input ended while it
+// waits for a key (formrun in its menu, artshow on its main screen), and
+// --window where no window can open.
+TEST(CommandLineE2E, ExitCodesWhenNoKeyOrWindowCanCome) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    ::unsetenv("DISPLAY");
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    for (const std::string prog : {"formrun", "artshow"}) {
+        SCOPED_TRACE(prog);
+        e2e::TempDir dir;
+        dir.write("A.VRN", "A script\r\nOUTFILE:A.APP\r\n");
+        const Ran ended = run(dir, prog, {});
+        EXPECT_EQ(ended.code, 1);
+        EXPECT_NE(ended.err.find("Input ended while the program was waiting for a key."), std::string::npos)
+            << ended.err;
+        const Ran no_window = run(dir, prog, {"--window"});
+        EXPECT_EQ(no_window.code, 69) << no_window.err;
+        EXPECT_TRUE(no_window.err.starts_with(prog + ": ")) << no_window.err;
+    }
+    ::unsetenv("SDL_VIDEODRIVER");
+    if (display) ::setenv("DISPLAY", saved.c_str(), 1);
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ TEST(ProbeJobControl, StopGivesTheTerminalBackAndForegroundRepaints) {
 TEST_F(Probe, SmallTerminalShowsANoticeThenTheScreenAgain) {
     start();
     t->resize(70, 20);
-    ASSERT_TRUE(t->wait_for("Terminal too small: 80x25 needed, have 70x20")) << t->capture().text();
+    ASSERT_TRUE(t->wait_for("Terminal too small: 80x23 needed, have 70x20.")) << t->capture().text();
     t->resize(80, 25);
     ASSERT_TRUE(t->wait_for("PROBE READY")) << t->capture().text();
     EXPECT_EQ(t->capture().at(80, 25).ch, "X");

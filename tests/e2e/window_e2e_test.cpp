@@ -20,8 +20,8 @@
 #include <png.h>
 
 #include "artshow/main_screen.h"
-#include "pc/headless_host.h"
-#include "pc/rasterizer.h"
+#include "host/headless_host.h"
+#include "host/window/rasterizer.h"
 #include "tmux.h"
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "formapp_fixture.h"
 #include "pc/cp437.h"
 
@@ -217,6 +219,36 @@ TEST(Program, FaultInTheChosenScriptIsReported) {
     EXPECT_NE(text.find("Illegal function call in module FORMRUN"), std::string::npos) << text;
     EXPECT_NE(text.find("Hit any key to return to system"), std::string::npos) << text;
     EXPECT_TRUE(p.dir.exists("OUT.TXT"));
+}
+
+// A script deleted while the menu shows it: its name must not run another.
+TEST(Program, TheNameOfADeletedScriptRunsNoOtherScript) {
+    struct DeletingHost : pc::HeadlessHost {
+        using HeadlessHost::HeadlessHost;
+        // The banner reads the clock first, after discovery.
+        pc::LocalTime local_time() override {
+            std::filesystem::remove("LONGSCRIPTA.VRN");
+            return HeadlessHost::local_time();
+        }
+    };
+    WorkDir dir;
+    dir.write("LONGSCRIPTA.VRN", script("A", "OUTA.TXT"));
+    dir.write("LONGSCRIPTB.VRN", script("B", "OUTB.TXT"));
+    pc::Machine m;
+    DeletingHost host{m};
+    host.exhaust_after_us = 50'000;
+    host.redirected_io = true;
+    host.key(13, 0x1C);
+    int exit_code = -1;
+    try {
+        exit_code = formrun::run(m);
+    } catch (const pc::ScriptExhausted&) {
+    }
+    EXPECT_EQ(exit_code, 255);
+    const std::string text = host.text_dump();
+    EXPECT_NE(text.find("File not found in module FORMRUN"), std::string::npos) << text;
+    EXPECT_FALSE(dir.exists("OUTA.TXT"));
+    EXPECT_FALSE(dir.exists("OUTB.TXT"));
 }
 
 }  // namespace

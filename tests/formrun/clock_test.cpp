@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "formrun/console/clock.h"
-#include "pc/headless_host.h"
+#include "host/headless_host.h"
 
 namespace con = formrun::console;
 

@@ -2,7 +2,7 @@
 
 #include "formapp_fixture.h"
 #include "formrun/console/error_report.h"
-#include "pc/headless_host.h"
+#include "host/headless_host.h"
 
 namespace con = formrun::console;
 using formrun::Error;

@@ -10,7 +10,7 @@
 
 #include "formrun/console/screen_console.h"
 #include "formrun/display_codes.h"
-#include "pc/headless_host.h"
+#include "host/headless_host.h"
 #include "tests/support/support.h"
 
 namespace formapp_test {

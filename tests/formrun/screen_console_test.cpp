@@ -3,7 +3,7 @@
 #include <string>
 
 #include "formrun/console/screen_console.h"
-#include "pc/headless_host.h"
+#include "host/headless_host.h"
 #include "tests/support/support.h"
 
 namespace con = formrun::console;

@@ -304,7 +304,7 @@ TEST(ScriptRunner, DemoScriptsRunToTheirEnd) {
     for (auto [script, out] : demos) {
         Runner t;
         for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(VORN_SOURCE_DIR) / "demo"))
-            std::filesystem::copy_file(e.path(), t.dir.path() / e.path().filename());
+            if (e.is_regular_file()) std::filesystem::copy_file(e.path(), t.dir.path() / e.path().filename());
         for (int i = 0; i < 5; ++i) {
             t.host.text("ans" + std::to_string(i));
             t.host.key(13, 0x1C);

@@ -225,17 +225,69 @@ TEST_F(DosDir, AKeptListingFollowsChangesToTheDirectory) {
 
     put("two.ans");
     fs::rename("long name one.ans", "long name zwei.ans");
-    put("long name aaa.ans");   // takes ~1 now
+    put("long name aaa.ans");
     ASSERT_EQ(pc::dos::resolve("TWO.ANS", true, r), Error::None);
     EXPECT_TRUE(r.exists);
+    // ~1 went with the old name; the two new names get fresh numbers.
     ASSERT_EQ(pc::dos::resolve("LONGNA~1.ANS", true, r), Error::None);
-    EXPECT_EQ(r.host_path, "long name aaa.ans");
+    EXPECT_FALSE(r.exists);
     ASSERT_EQ(pc::dos::resolve("LONGNA~2.ANS", true, r), Error::None);
+    EXPECT_EQ(r.host_path, "long name aaa.ans");
+    ASSERT_EQ(pc::dos::resolve("LONGNA~3.ANS", true, r), Error::None);
     EXPECT_EQ(r.host_path, "long name zwei.ans");
-    EXPECT_EQ(names("*.ANS", 0), (std::vector<std::string>{"LONGNA~1.ANS", "LONGNA~2.ANS", "ONE.ANS",
+    EXPECT_EQ(names("*.ANS", 0), (std::vector<std::string>{"LONGNA~2.ANS", "LONGNA~3.ANS", "ONE.ANS",
                                                             "TWO.ANS"}));
     fs::remove("one.ans");
     EXPECT_EQ(names("O*.ANS", 0), std::vector<std::string>{});
+}
+
+TEST_F(DosDir, AShortNameStaysWithItsFileForTheRun) {
+    // Each case lists LONGNAMEA.VOR and LONGNAMEB.VOR (~1 and ~2), changes
+    // the directory, and says what each name then opens ("" for nothing).
+    struct Case {
+        const char* what;
+        std::vector<std::string> change;  // "-name" deletes, "+name" makes, "a>b" renames, "?" lists
+        std::vector<std::pair<std::string, std::string>> opens;
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {
+        {"delete A", {"-longnamea.vor"},
+         {{"LONGNA~1.VOR", ""}, {"LONGNA~2.VOR", "longnameb.vor"}}, {"LONGNA~2.VOR"}},
+        {"delete A, make C", {"-longnamea.vor", "+longnamec.vor"},
+         {{"LONGNA~1.VOR", ""}, {"LONGNA~3.VOR", "longnamec.vor"}}, {"LONGNA~2.VOR", "LONGNA~3.VOR"}},
+        {"rename A", {"longnamea.vor>longnamez.vor"},
+         {{"LONGNA~1.VOR", ""}, {"LONGNA~3.VOR", "longnamez.vor"}}, {"LONGNA~2.VOR", "LONGNA~3.VOR"}},
+        {"A made again", {"-longnamea.vor", "?", "+longnamea.vor"},
+         {{"LONGNA~1.VOR", "longnamea.vor"}}, {"LONGNA~1.VOR", "LONGNA~2.VOR"}},
+        {"a file spelled like B's alias", {"+LONGNA~2.VOR"},
+         {{"LONGNA~2.VOR", "longnameb.vor"}, {"LONGNA~3.VOR", "LONGNA~2.VOR"}},
+         {"LONGNA~3.VOR", "LONGNA~1.VOR", "LONGNA~2.VOR"}},
+        {"a file spelled like A's alias after A", {"-longnamea.vor", "?", "+LONGNA~1.VOR"},
+         {{"LONGNA~1.VOR", "LONGNA~1.VOR"}}, {"LONGNA~1.VOR", "LONGNA~2.VOR"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string d = "case" + std::to_string(n++);
+        put(d + "/longnamea.vor", "A");
+        put(d + "/longnameb.vor", "B");
+        ASSERT_EQ(names(d + "\\*.VOR", 0), (std::vector<std::string>{"LONGNA~1.VOR", "LONGNA~2.VOR"}));
+        for (const std::string& ch : c.change) {
+            if (ch == "?") names(d + "\\*.VOR", 0);
+            else if (ch[0] == '-') fs::remove(d + "/" + ch.substr(1));
+            else if (ch[0] == '+') put(d + "/" + ch.substr(1), "new");
+            else fs::rename(d + "/" + ch.substr(0, ch.find('>')), d + "/" + ch.substr(ch.find('>') + 1));
+        }
+        for (const auto& [dos, host] : c.opens) {
+            pc::dos::Resolved r;
+            ASSERT_EQ(pc::dos::resolve(d + "\\" + dos, true, r), Error::None) << dos;
+            EXPECT_EQ(r.exists, !host.empty()) << dos;
+            if (!host.empty()) {
+                EXPECT_EQ(r.host_path, d + "/" + host) << dos;
+            }
+        }
+        EXPECT_EQ(names(d + "\\*.VOR", 0), c.listed);
+    }
 }
 
 TEST_F(DosDir, DeviceNamesWinOverFiles) {

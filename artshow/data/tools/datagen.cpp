@@ -4,9 +4,7 @@
 //   datagen generate DATADIR OUT.cpp   write the arrays
 //   datagen preview DATADIR NAME       print screens/NAME.screen in colour
 //
-// Font source (fonts/*.font): blocks "glyph NN U+XXXX [c]" (hex glyph number,
-// the code point the terminal shows for it), each followed by 16 rows of 8
-// pixels, '#' set and '.' clear; every glyph 00-FF exactly once.
+// Font source (fonts/*.font): the font text of pc/font_text.h.
 //
 // Screen source (screens/*.screen): a "legend" of lines "L HH [note]" (one
 // letter, the attribute byte in hex), then "text" and "attr", each followed by
@@ -17,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -26,26 +25,33 @@
 
 #include "pc/colour.h"  // the preview shows the colours the program will
 #include "pc/cp437.h"
+#include "pc/font_text.h"
+#include "pc/utf8.h"
 
 namespace {
 
 constexpr int kCols = 80;
 constexpr int kRows = 25;
 
-struct FontSource {
-    std::array<uint8_t, 4096> glyphs{};
-    std::array<char32_t, 256> unicode{};
-};
 using Image = std::array<uint8_t, 2 * kCols * kRows>;
 
 struct Error {
     std::string text;
 };
 
-// Reads whole lines; a source that cannot be read is an error, not an empty file.
-std::optional<std::vector<std::string>> read_lines(const std::string& path) {
+// A source that cannot be read is an error, not an empty file.
+std::optional<std::string> read_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    if (in.bad()) return std::nullopt;
+    return text;
+}
+
+std::optional<std::vector<std::string>> read_lines(const std::string& path) {
+    auto text = read_text(path);
+    if (!text) return std::nullopt;
+    std::istringstream in(*text);
     std::vector<std::string> lines;
     std::string line;
     while (std::getline(in, line)) {
@@ -55,54 +61,16 @@ std::optional<std::vector<std::string>> read_lines(const std::string& path) {
     return lines;
 }
 
-// UTF-8 to code points; a malformed sequence gives an empty result.
-std::optional<std::u32string> decode_utf8(std::string_view s) {
-    std::u32string out;
-    for (size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-        if (extra < 0 || i + extra >= s.size()) return std::nullopt;
-        char32_t cp = extra == 0 ? b : b & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            const auto c = static_cast<unsigned char>(s[i + k]);
-            if ((c & 0xC0) != 0x80) return std::nullopt;
-            cp = cp << 6 | (c & 0x3F);
-        }
-        out.push_back(cp);
-        i += 1 + extra;
-    }
-    return out;
-}
-
 std::string where(const std::string& path, size_t line) {
     return path + ":" + std::to_string(line + 1) + ": ";
 }
 
-std::optional<Error> parse_font(const std::string& path, FontSource& font) {
-    auto lines = read_lines(path);
-    if (!lines) return Error{path + ": cannot read"};
-    std::array<bool, 256> seen{};
-    for (size_t i = 0; i < lines->size(); ++i) {
-        const std::string& l = (*lines)[i];
-        if (l.empty() || l[0] == '#') continue;
-        unsigned g = 0, cp = 0;
-        if (std::sscanf(l.c_str(), "glyph %2x U+%x", &g, &cp) != 2 || g > 255)
-            return Error{where(path, i) + "expected \"glyph NN U+XXXX\""};
-        if (seen[g]) return Error{where(path, i) + "glyph defined twice"};
-        seen[g] = true;
-        font.unicode[g] = static_cast<char32_t>(cp);
-        for (int r = 0; r < 16; ++r) {
-            if (++i >= lines->size()) return Error{where(path, i) + "glyph cut short"};
-            const std::string& row = (*lines)[i];
-            if (row.size() != 8 || row.find_first_not_of("#.") != std::string::npos)
-                return Error{where(path, i) + "a pixel row is 8 of '#' and '.'"};
-            uint8_t bits = 0;
-            for (int c = 0; c < 8; ++c) bits = static_cast<uint8_t>(bits << 1 | (row[c] == '#'));
-            font.glyphs[16 * g + r] = bits;
-        }
-    }
-    for (int g = 0; g < 256; ++g)
-        if (!seen[g]) return Error{path + ": glyph " + std::to_string(g) + " missing"};
+std::optional<Error> parse_font(const std::string& path, pc::Font& font) {
+    auto text = read_text(path);
+    if (!text) return Error{path + ": cannot read"};
+    const pc::FontText parsed = pc::parse_font_text(*text);
+    if (parsed.error) return Error{where(path, parsed.error_line - 1) + parsed.error};
+    font = parsed.font;
     return std::nullopt;
 }
 
@@ -111,7 +79,7 @@ std::optional<Error> read_grid(const std::string& path, const std::vector<std::s
                                size_t& i, std::array<std::u32string, kRows>& grid) {
     for (int r = 0; r < kRows; ++r) {
         if (++i >= lines.size()) return Error{where(path, i) + "expected 25 rows"};
-        auto cells = decode_utf8(lines[i]);
+        auto cells = pc::utf8_code_points(lines[i]);
         if (!cells) return Error{where(path, i) + "not UTF-8"};
         if (cells->size() != kCols + 2 || cells->front() != U'|' || cells->back() != U'|')
             return Error{where(path, i) + "a row is |, 80 cells, | (got " +
@@ -121,7 +89,7 @@ std::optional<Error> read_grid(const std::string& path, const std::vector<std::s
     return std::nullopt;
 }
 
-std::optional<Error> parse_screen(const std::string& path, const FontSource& menu, Image& image) {
+std::optional<Error> parse_screen(const std::string& path, const pc::Font& menu, Image& image) {
     auto lines = read_lines(path);
     if (!lines) return Error{path + ": cannot read"};
     // The screens are shown in the menu font: its lowest glyph for a character
@@ -182,7 +150,7 @@ void emit_bytes(std::ostream& out, const uint8_t* p, size_t n) {
 
 // Each array is spelled as a C array and converted with std::to_array, so a
 // wrong count of bytes is a type error rather than silent zero padding.
-void emit_font(std::ostream& out, const std::string& name, const FontSource& f) {
+void emit_font(std::ostream& out, const std::string& name, const pc::Font& f) {
     out << "constexpr uint8_t " << name << "Glyphs[] = {";
     emit_bytes(out, f.glyphs.data(), f.glyphs.size());
     out << "};\nconstexpr char32_t " << name << "Unicode[] = {";
@@ -205,7 +173,7 @@ int fail(const Error& e) {
 }
 
 int generate(const std::string& dir, const std::string& out_path) {
-    FontSource menu, exit;
+    pc::Font menu, exit;
     if (auto e = parse_font(dir + "/fonts/menu.font", menu)) return fail(*e);
     if (auto e = parse_font(dir + "/fonts/exit.font", exit)) return fail(*e);
     constexpr auto names = std::to_array<const char*>({"main", "members", "sites"});
@@ -241,7 +209,7 @@ int generate(const std::string& dir, const std::string& out_path) {
 }
 
 int preview(const std::string& dir, const std::string& name) {
-    FontSource menu;
+    pc::Font menu;
     if (auto e = parse_font(dir + "/fonts/menu.font", menu)) return fail(*e);
     Image image{};
     if (auto e = parse_screen(dir + "/screens/" + name + ".screen", menu, image)) return fail(*e);

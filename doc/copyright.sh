@@ -1,0 +1,43 @@
+#!/bin/sh
+# Writes the package's machine-readable copyright file (DEP-5) to OUT from the
+# licence texts the tree keeps, so each is written down in one place only.
+# Usage: copyright.sh TOP OUT
+set -eu
+top=$1
+out=$2
+# A licence text as a DEP-5 field body: indented, blank lines as " .".
+body() {
+  awk '{ sub(/[ \t]+$/, ""); line[NR] = $0 }
+       END { n = NR; while (n > 0 && line[n] == "") n--
+             for (i = 1; i <= n; i++) print(line[i] == "" ? " ." : " " line[i]) }'
+}
+{
+  cat <<'HEAD'
+Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: vorn-tools
+Upstream-Contact: The VoRN tools developers
+Comment: The built-in fonts of both programs are compiled into them: the ROM
+ font (pc/rom_font.inc) into formrun and artshow, the menu and exit fonts
+ (artshow/data/fonts) into artshow.
+
+Files: *
+Copyright: 2026 The VoRN tools developers
+License: Expat
+
+Files: artshow/data/fonts/*
+Copyright: 2010 Dimitar Toshkov Zhekov
+           2026 The VoRN tools developers
+License: OFL-1.1
+
+Files: pc/rom_font.inc
+Copyright: 2000, 2001 Dmitry Bolkhovityanov
+License: u-vga16
+
+License: Expat
+HEAD
+  sed -n '/^Permission/,$p' "$top/LICENSE" | body
+  printf '\nLicense: OFL-1.1\n'
+  body <"$top/artshow/data/fonts/OFL.txt"
+  printf '\nLicense: u-vga16\n'
+  body <"$top/pc/rom_font_LICENSE.txt"
+} >"$out"

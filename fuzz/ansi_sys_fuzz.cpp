@@ -1,0 +1,56 @@
+// Arbitrary bytes through the DOS ANSI console driver from any cursor, on a
+// page of one of a few geometries. Bytes 0 and 1 give the row and column (and
+// byte 1 the geometry), byte 2 cuts the rest into two writes (a sequence may
+// straddle them); the cursor must stay on the page, and nothing past the page
+// may change.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "pc/ansi_sys.h"
+
+namespace {
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+struct Geometry {
+    uint8_t mode, columns, rows;
+};
+constexpr auto kGeometries = std::to_array<Geometry>({
+    {0x03, 80, 25}, {0x03, 80, 50}, {0x54, 132, 43}, {0x01, 40, 25}});
+static_assert(kGeometries.size() == 4);
+
+constexpr uint8_t kUntouched = 0xA5;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 3) return 0;
+    const Geometry g = kGeometries[data[1] / 80 % kGeometries.size()];
+    std::string_view bytes(reinterpret_cast<const char*>(data) + 3, size - 3);
+    const size_t cut = bytes.empty() ? 0 : (size_t(data[2]) * bytes.size()) / 256;
+
+    pc::Machine m;   // no host: the bell rings nowhere, and nothing else waits
+    pc::set_video_mode(m, g.mode, g.columns, g.rows);
+    const size_t page = 2 * size_t(g.columns) * g.rows;
+    std::fill(m.video.begin() + page, m.video.end(), kUntouched);
+    m.cursor_row = uint8_t(data[0] % g.rows);
+    m.cursor_col = uint8_t(data[1] % g.columns);
+    auto on_page = [&] { return m.cursor_row < g.rows && m.cursor_col < g.columns; };
+
+    pc::ansi_sys::State s;
+    pc::ansi_sys::write(m, s, bytes.substr(0, cut));
+    check(on_page());
+    pc::ansi_sys::write(m, s, bytes.substr(cut));
+    check(on_page());
+    // Later output carries on from the saved position and colours.
+    pc::ansi_sys::write(m, s, "\x1b[u*");
+    check(on_page());
+    for (size_t i = page; i < m.video.size(); ++i) check(m.video[i] == kUntouched);
+    return 0;
+}

@@ -1,0 +1,148 @@
+#include "host/command_line.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#ifndef VORN_VERSION
+#define VORN_VERSION "unknown"
+#endif
+#ifndef VORN_PACKAGE
+#define VORN_PACKAGE "vorn-tools"
+#endif
+
+namespace pc::command_line {
+
+namespace {
+
+constexpr auto kStandard = std::to_array<Option>({
+    {"--help", "", "show this help and exit"},
+    {"--version", "", "show the version and exit"},
+});
+static_assert(kStandard.size() == 2);
+
+size_t arg_count(const Option& o) {
+    size_t n = 0;
+    bool in_word = false;
+    for (char c : o.args) {
+        if (c != ' ' && !in_word) n++;
+        in_word = c != ' ';
+    }
+    return n;
+}
+
+const Option* lookup(const Program& p, std::string_view name) {
+    for (const auto& table : {std::span<const Option>(kStandard), p.options}) {
+        auto it = std::find_if(table.begin(), table.end(),
+                               [&](const Option& o) { return o.name == name; });
+        if (it != table.end()) return &*it;
+    }
+    return nullptr;
+}
+
+Result fail(std::string error) {
+    Result r;
+    r.action = Action::usage_error;
+    r.error = std::move(error);
+    return r;
+}
+
+std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+void option_lines(std::string& out, std::span<const Option> table, size_t width) {
+    for (const auto& o : table) {
+        std::string left = std::string(o.name);
+        if (!o.args.empty()) left += " " + std::string(o.args);
+        out += "  " + left + std::string(width - left.size() + 2, ' ') + std::string(o.help) + "\n";
+    }
+}
+
+}  // namespace
+
+Result parse(const Program& p, int argc, const char* const* argv) {
+    Result r;
+    for (int i = 1; i < argc; i++) {
+        std::string_view word = argv[i];
+        if (!word.starts_with("--") || word == "--")
+            return fail("unexpected argument " + quoted(word));
+        std::string_view name = word;
+        std::vector<std::string_view> args;
+        if (auto eq = word.find('='); eq != std::string_view::npos) {
+            name = word.substr(0, eq);
+            args.push_back(word.substr(eq + 1));
+        }
+        const Option* o = lookup(p, name);
+        if (!o) return fail("unknown option " + quoted(name));
+        const size_t wanted = arg_count(*o);
+        if (wanted == 0 && !args.empty()) return fail("option " + quoted(name) + " takes no argument");
+        while (args.size() < wanted && i + 1 < argc) args.push_back(argv[++i]);
+        if (args.size() < wanted)
+            return fail("option " + quoted(name) + " needs " + std::string(o->args));
+        if (name == "--help" || name == "--version") {
+            r.action = name == "--help" ? Action::help : Action::version;
+            return r;
+        }
+        r.given.push_back({o->name, std::move(args)});
+    }
+    return r;
+}
+
+const Given* find(const Result& r, std::string_view name) {
+    auto it = std::find_if(r.given.rbegin(), r.given.rend(),
+                           [&](const Given& g) { return g.name == name; });
+    return it == r.given.rend() ? nullptr : &*it;
+}
+
+std::string usage(const Program& p) {
+    size_t width = 0;
+    for (const auto& table : {std::span<const Option>(kStandard), p.options})
+        for (const auto& o : table)
+            width = std::max(width, o.name.size() + (o.args.empty() ? 0 : o.args.size() + 1));
+    std::string out = "Usage: " + std::string(p.name) + " [OPTION]...\n";
+    out += "\nOptions:\n";
+    option_lines(out, p.options, width);
+    option_lines(out, kStandard, width);
+    return out;
+}
+
+std::string help(const Program& p) {
+    std::string out = usage(p);
+    out.insert(out.find('\n') + 1, std::string(p.summary) + "\n");
+    out += "\nKeys:\n" + std::string(p.keys);
+    out += "\nThe manual page " + std::string(p.name) + "(1) tells more.\n";
+    return out;
+}
+
+std::string version(const Program& p) {
+    return std::string(p.name) + " (" VORN_PACKAGE ") " VORN_VERSION "\n";
+}
+
+int finish(const Program& p, const Result& r, std::FILE* out, std::FILE* err) {
+    switch (r.action) {
+    case Action::run:
+        return 0;
+    case Action::help:
+    case Action::version:
+        std::fputs((r.action == Action::help ? help(p) : version(p)).c_str(), out);
+        // A full disk or a closed pipe is a failure, not a shown help.
+        if (std::fflush(out) != 0 || std::ferror(out)) {
+            std::fprintf(err, "%.*s: cannot write: %s\n", int(p.name.size()), p.name.data(),
+                         std::strerror(errno));
+            return exit_code::kCannotWrite;
+        }
+        return 0;
+    case Action::usage_error:
+        std::fprintf(err, "%.*s: %s\n%s", int(p.name.size()), p.name.data(), r.error.c_str(),
+                     usage(p).c_str());
+        return exit_code::kUsage;
+    }
+    return exit_code::kUsage;
+}
+
+int refuse(const Program& p, std::string error, std::FILE* err) {
+    Result r = fail(std::move(error));
+    return finish(p, r, stdout, err);
+}
+
+}  // namespace pc::command_line

@@ -1,0 +1,91 @@
+// When a host shows a frame and when it may sleep inside a program's busy
+// wait. The programs wait by polling, as they did on the PC; a host naps in
+// those polls only once the program is plainly idle: no key, nothing drawn and
+// no sleep of its own for a while. Pure, so every host shares the same rules.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+namespace pc::pacing {
+
+inline constexpr uint64_t kFrameUs = 16'667;     // at most ~60 frames a second
+// A look that found nothing new to show spends no frame: the next look may
+// come this soon, so a key's answer goes out as soon as it is drawn.
+inline constexpr uint64_t kLookUs = 1'000;
+// After a key every key test comes to the host for this long (past the next
+// frame's time), so that the answer is seen as soon as it is drawn, not on the
+// watcher's next tick.
+inline constexpr uint64_t kAnswerUs = 4'000;
+inline constexpr uint64_t kWatchUs = 4'000;      // this long without activity: watch for stores
+inline constexpr uint64_t kQuietUs = 8'000;      // ... and this long: idle, nap
+// Input ends a nap at once, so only a program checking the clock between its
+// polls would notice how long one lasts: naps grow fast, to a quarter of the
+// quiet so far.
+inline constexpr uint64_t kMinNapUs = 1'000;
+inline constexpr uint64_t kMaxNapUs = 50'000;
+inline constexpr uint64_t kClockNapUs = 1'000;   // naps inside clock reads
+inline constexpr uint64_t kGiveUpUs = 1'000'000; // polling after input ended
+
+// A host whose key tests are memory reads has a watcher thread raise their
+// attention on input and on its tick, so that a busy program still reaches the
+// host for its frames. While every key test comes to the host anyway (Step's
+// stay) the tick has nothing to do and slows down; the program's thread says
+// so itself, and wakes the watcher when it stops, so no tick is lost.
+inline constexpr uint64_t kTickUs = 4'000;
+inline constexpr uint64_t kIdleTickUs = 500'000;
+inline constexpr uint64_t watcher_tick_us(bool stay) { return stay ? kIdleTickUs : kTickUs; }
+
+enum class Kind : uint8_t {
+    KeyTest,     // the program asked for a key and none was waiting
+    ClockRead,   // it read the clock
+    Sleep,       // it sleeps of its own accord: it paces itself
+    Key,         // a key arrived
+    Drawn,       // video memory changed, or was stored into while watched
+    Shown,       // a frame went out
+    Unchanged,   // a frame was due and nothing had changed: none went out
+    InputEnded,  // no more input can come
+};
+
+struct Event {
+    Kind kind;
+    uint64_t now_us;
+    // The next moment the host must be awake for (a window's blink phase
+    // turning); a nap ends there. 0: nothing is due.
+    uint64_t due_us = 0;
+};
+
+struct State {
+    uint64_t next_frame_us = 0;
+    uint64_t active_us = 0;   // last key, drawing or sleep
+    uint64_t answer_until_us = 0;  // the last key's answer is looked for till then; 0: none
+    bool watching = false;    // stores into video memory are watched since then
+    bool input_ended = false;
+    uint64_t frame_us = kFrameUs;  // between frames: a window's display may refresh faster
+};
+
+// What the host does next.
+struct Step {
+    bool show = false;      // present a frame
+    bool watch = false;     // start watching for stores into video memory
+    uint64_t nap_us = 0;    // sleep this long (input ends it early)
+    bool give_up = false;   // the program waits for a key that cannot come
+    bool stay = false;      // the next key test should come to the host too (it naps or watches)
+    bool operator==(const Step&) const = default;
+};
+
+struct Result {
+    State state;
+    Step step;
+};
+
+Result next(const State& s, const Event& e);
+
+// Before this moment a key test or clock read changes nothing and asks for
+// nothing: a host that is asked on every byte can skip next() until then.
+inline uint64_t quiet_until_us(const State& s) {
+    if (s.answer_until_us != 0) return 0;
+    return std::min(s.next_frame_us, s.active_us + kWatchUs);
+}
+
+}  // namespace pc::pacing

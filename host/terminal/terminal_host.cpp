@@ -1,0 +1,398 @@
+#include "host/terminal/terminal_host.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "host/host_clock.h"
+#include "host/store_watch.h"
+#include "host/terminal/terminal_mode.h"
+#include "host/terminal/terminal_size.h"
+
+namespace pc {
+namespace {
+
+using pacing::kFrameUs;
+constexpr uint64_t kInputEveryUs = 1'000;  // how often polls look at stdin when no watcher does
+
+TerminalHost* g_host = nullptr;
+
+// Last chance on exit() from anywhere: the terminal must not stay raw.
+void at_exit() {
+    if (g_host) g_host->close();
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost(Machine& m, int in_fd, int out_fd)
+    : m_(m), in_fd_(in_fd), out_fd_(out_fd) {}
+
+std::unique_ptr<TerminalHost> TerminalHost::open(Machine& m, std::string& error) {
+    return open_on(m, STDIN_FILENO, STDOUT_FILENO, std::getenv("COLORTERM"), error);
+}
+
+std::unique_ptr<TerminalHost> TerminalHost::open_on(Machine& m, int in_fd, int out_fd,
+                                                    const char* colorterm, std::string& error) {
+    if (g_host) {
+        error = "the terminal is already in use by this program";
+        return nullptr;
+    }
+    std::unique_ptr<TerminalHost> h(new TerminalHost(m, in_fd, out_fd));
+    h->in_tty_ = isatty(in_fd) == 1;
+    h->out_tty_ = isatty(out_fd) == 1;
+    h->redirected_ = !(h->in_tty_ && h->out_tty_);
+    choose_colours(h->renderer_, std::getenv("TERM"), colorterm);
+
+    h->epoch_ns_ = host_clock::mono_ns();
+    h->update_size();
+    h->publish_restore();
+    if (!terminal_mode::take(in_fd, out_fd, &h->attention_, error)) return nullptr;
+    g_host = h.get();
+    h->open_ = true;
+    static bool registered = false;
+    if (!registered) registered = std::atexit(at_exit) == 0;
+    m.host = h.get();
+    h->start_watcher();
+    return h;
+}
+
+TerminalHost::~TerminalHost() {
+    close();
+    if (m_.host == this) m_.host = nullptr;
+}
+
+void TerminalHost::start_watcher() {
+    wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_fd_ < 0) return;  // key tests then ask the host every time
+    // Signals stay with the program's thread, where they end its waits.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    watcher_ = std::make_unique<std::thread>([this] { watch_input(); });
+    watcher_pid_ = getpid();
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    m_.attention = &attention_;
+}
+
+namespace {
+std::thread* volatile abandoned_watcher = nullptr;  // volatile: a store nothing reads stays
+}  // namespace
+
+void TerminalHost::stop_watcher() {
+    if (m_.attention == &attention_) m_.attention = nullptr;
+    if (watcher_ && getpid() != watcher_pid_) {
+        // A forked child (a death test) has no watcher to stop or join; the
+        // parent's thread object stays where a leak check can still see it.
+        abandoned_watcher = watcher_.release();
+    } else if (watcher_) {
+        stop_.store(true);
+        kick_watcher();
+        watcher_->join();
+        watcher_.reset();
+    }
+    if (wake_fd_ >= 0) ::close(wake_fd_);
+    wake_fd_ = -1;
+}
+
+// Raises attention when stdin has something and on every tick. Stops looking
+// at stdin once it said so, until the program's thread has read it.
+void TerminalHost::watch_input() {
+    bool look = true;
+    while (!stop_.load()) {
+        pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {look ? in_fd_ : -1, POLLIN, 0}};
+        // Read after the kick that changed it is pending, so a change is never slept through.
+        const bool stay = stay_.load(std::memory_order_relaxed);
+        const int r = ::poll(fds, 2, int(pacing::watcher_tick_us(stay) / 1000));
+        if (stop_.load()) return;
+        if (r > 0 && (fds[0].revents & POLLIN)) {
+            uint64_t n;
+            if (::read(wake_fd_, &n, sizeof n) < 0) {
+            }
+            look = true;
+        }
+        if (r > 0 && fds[1].revents != 0) {
+            input_ready_.store(true, std::memory_order_relaxed);
+            look = false;
+        }
+        attention_.store(true, std::memory_order_release);
+    }
+}
+
+std::string TerminalHost::restore_sequence() const {
+    const std::string& n = renderer_.notice;
+    const int notice_lines = n.empty() ? 0 : 1 + int(std::count(n.begin(), n.end(), '\n'));
+    return terminal_mode::restore_sequence(m_, notice_lines, term_rows_, renderer_.top);
+}
+
+void TerminalHost::close() {
+    if (!open_) return;
+    stop_watcher();
+    store_watch::disarm();
+    // What the program leaves stays on the terminal: exactly, blanks included.
+    renderer_.exact = true;
+    seen_video_.clear();  // so this frame is made even when nothing changed
+    present();
+    terminal_mode::give_back(restore_sequence());
+    g_host = nullptr;
+    open_ = false;
+}
+
+void TerminalHost::update_size() {
+    winsize ws{};
+    term_cols_ = term_rows_ = 0;
+    if ((out_tty_ && ioctl(out_fd_, TIOCGWINSZ, &ws) == 0) ||
+        (in_tty_ && ioctl(in_fd_, TIOCGWINSZ, &ws) == 0)) {
+        term_cols_ = ws.ws_col;
+        term_rows_ = ws.ws_row;
+    }
+}
+
+void TerminalHost::write_out(const std::string& bytes) { terminal_mode::write_all(out_fd_, bytes.data(), bytes.size()); }
+
+uint64_t TerminalHost::clock_us() const { return (host_clock::mono_ns() - epoch_ns_) / 1000; }
+
+void TerminalHost::note(pacing::Kind kind, uint64_t now) { pace_ = pacing::next(pace_, {kind, now}).state; }
+
+void TerminalHost::present() {
+    const uint64_t now = clock_us();
+    note(pacing::Kind::Shown, now);
+    if (terminal_mode::take_resized()) {
+        update_size();
+        invalidate(renderer_);
+    }
+    if (terminal_mode::take_repaint()) invalidate(renderer_);
+    const int rows = visible_rows(m_);
+    // Most frames of a waiting program change nothing: a plain compare of the
+    // visible bytes settles that without the cell-by-cell diff.
+    const size_t bytes = size_t(m_.columns) * size_t(rows) * 2;
+    const Seen seen{m_.columns, m_.rows, m_.cursor_col, m_.cursor_row, m_.cursor_start, m_.cursor_end, m_.font};
+    if (renderer_.valid && seen == seen_ && seen_video_.size() == bytes &&
+        std::memcmp(seen_video_.data(), m_.video.data(), bytes) == 0) {
+        note(pacing::Kind::Unchanged, now);
+        ring_due_bell();
+        return;
+    }
+    out_buf_.clear();
+    bool changed;
+    const TermSize have{term_cols_, term_rows_};
+    if (!screen_fits(have, m_.columns, rows)) {
+        changed = render_notice(renderer_, too_small_notice(have, m_.columns, rows), out_buf_);
+    } else {
+        renderer_.term_cols = term_cols_;
+        renderer_.term_rows = term_rows_;
+        follow_with_viewport(seen.columns == seen_.columns && seen_video_.size() == bytes);
+        changed = render_frame(renderer_, m_, out_buf_);
+    }
+    seen_ = seen;
+    seen_video_.assign(m_.video.begin(), m_.video.begin() + std::ptrdiff_t(bytes));
+    note(changed ? pacing::Kind::Drawn : pacing::Kind::Unchanged, now);
+    if (bell_due_) out_buf_ += '\a';
+    bell_due_ = false;
+    if (!out_buf_.empty()) write_out(out_buf_);
+    publish_restore();
+}
+
+// A terminal a row or two short shows the rows around the cursor and what
+// just changed. Before the viewport moves, the rows that changed since the
+// last frame are found against it (all of them when `same_mode` is false).
+void TerminalHost::follow_with_viewport(bool same_mode) {
+    const int rows = visible_rows(m_), shown = shown_rows(renderer_, m_);
+    if (shown >= rows) {
+        renderer_.top = 0;
+        return;
+    }
+    const size_t row_bytes = size_t(m_.columns) * 2;
+    int first = -1, last = -1;
+    for (int row = 0; row < rows; ++row) {
+        const size_t at = size_t(row) * row_bytes;
+        if (same_mode && std::memcmp(seen_video_.data() + at, m_.video.data() + at, row_bytes) == 0) continue;
+        if (first < 0) first = row;
+        last = row;
+    }
+    const bool cursor = m_.cursor_start <= m_.cursor_end && m_.cursor_col < m_.columns && m_.cursor_row < rows;
+    renderer_.top = viewport_top(renderer_.top, rows, shown, cursor ? m_.cursor_row : -1, first, last);
+}
+
+void TerminalHost::ring_due_bell() {
+    if (bell_due_) write_out("\a");
+    bell_due_ = false;
+}
+
+// What a signal handler writes to give the terminal back.
+void TerminalHost::publish_restore() { terminal_mode::publish_restore(restore_sequence()); }
+
+void TerminalHost::take_input(int timeout_ms) {
+    // The watcher said stdin has something: it looks again once this has read.
+    const bool rearm = input_ready_.exchange(false, std::memory_order_relaxed);
+    if (!in_eof_) {
+        pollfd pfd{in_fd_, POLLIN, 0};
+        int r = ::poll(&pfd, 1, timeout_ms);
+        if (r > 0) {
+            char buf[4096];
+            ssize_t n = ::read(in_fd_, buf, sizeof buf);
+            if (n > 0) {
+                decode_keys(decoder_, std::string_view(buf, size_t(n)), clock_us(), decoded_);
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                in_eof_ = true;
+                note(pacing::Kind::InputEnded, clock_us());
+            }
+        }
+    } else if (timeout_ms > 0) {
+        timespec ts{0, long(timeout_ms) * 1'000'000L};
+        nanosleep(&ts, nullptr);
+    }
+    if (rearm && !in_eof_) kick_watcher();
+    deliver(clock_us());
+}
+
+void TerminalHost::deliver(uint64_t now) {
+    decode_idle(decoder_, now, decoded_);
+    if (in_eof_ && decoder_pending(decoder_)) decode_idle(decoder_, now + kEscQuietUs, decoded_);
+    if (decoded_.empty()) return;
+    // Keys go by what the terminal shows: a resize first shows its notice, or the screen again.
+    if (terminal_mode::signalled()) present();
+    if (!renderer_.notice.empty()) {
+        // Typed without seeing the screen: no such key may act, then or later.
+        const bool leave = std::any_of(decoded_.begin(), decoded_.end(),
+                                       [](uint16_t w) { return (w & 0xFF) == kNoticeLeaveKey; });
+        decoded_.clear();
+        if (leave) raise(SIGINT);  // gives the terminal back and ends, as Ctrl-C in a shell would
+        return;
+    }
+    for (uint16_t w : decoded_) push_key(m_, static_cast<uint8_t>(w & 0xFF), static_cast<uint8_t>(w >> 8));
+    decoded_.clear();
+    note(pacing::Kind::Key, now);
+}
+
+void TerminalHost::service(uint64_t now) {
+    const bool watched = watcher_ != nullptr;
+    if (watched ? input_ready_.load(std::memory_order_relaxed) || decoder_pending(decoder_)
+                : now >= next_input_us_) {
+        take_input(0);
+        next_input_us_ = now + kInputEveryUs;
+    }
+    if (store_watch::take()) note(pacing::Kind::Drawn, now);
+    if (terminal_mode::signalled()) present();
+}
+
+bool TerminalHost::pace(pacing::Kind kind, uint64_t now) {
+    const pacing::Result r = pacing::next(pace_, {kind, now});
+    pace_ = r.state;
+    if (r.step.watch) store_watch::arm(m_);
+    if (r.step.show) present();
+    if (r.step.give_up && m_.keys.empty()) {
+        gave_up_ = true;
+        return false;
+    }
+    if (r.step.nap_us == 0) return r.step.stay;
+    int ms = int((r.step.nap_us + 999) / 1000);
+    if (decoder_pending(decoder_)) ms = 1;  // a lone Esc is due soon
+    take_input(ms);
+    next_input_us_ = clock_us() + kInputEveryUs;  // just looked
+    return true;
+}
+
+bool TerminalHost::poll() {
+    // Cleared first: whatever raises it from here on is seen by the next test.
+    attention_.store(false, std::memory_order_relaxed);
+    day_reads_.same = 0;
+    const uint64_t now = clock_us();
+    service(now);
+    if (!m_.keys.empty()) {
+        set_stay(false);  // it answers the key now: frames come on the watcher's tick
+        return true;
+    }
+    const bool stay = pace(pacing::Kind::KeyTest, now);
+    if (gave_up_) return give_up();
+    // While idle, or while a lone Esc waits for its quiet time, every key
+    // test comes here; otherwise only when the watcher raises attention.
+    set_stay(m_.keys.empty() && (stay || decoder_pending(decoder_)));
+    if (stay_.load(std::memory_order_relaxed)) attention_.store(true, std::memory_order_relaxed);
+    return true;
+}
+
+// Standard input ended and the program waits for a key that can never come:
+// the terminal goes back now, before the program says so and ends.
+bool TerminalHost::give_up() {
+    close();
+    return false;
+}
+
+// Changed by this thread only, before the kick that makes the watcher read it.
+void TerminalHost::set_stay(bool on) {
+    if (on == stay_.load(std::memory_order_relaxed)) return;
+    stay_.store(on, std::memory_order_relaxed);
+    if (!on) kick_watcher();  // back to its short tick at once
+}
+
+void TerminalHost::kick_watcher() {
+    const uint64_t one = 1;
+    if (wake_fd_ >= 0 && ::write(wake_fd_, &one, sizeof one) < 0) {
+    }
+}
+
+bool TerminalHost::wait_key() {
+    day_reads_.same = 0;
+    present();
+    set_stay(true);  // it blocks on the input itself
+    while (m_.keys.empty()) {
+        if (in_eof_) return give_up();
+        int timeout = -1;
+        if (decoder_pending(decoder_)) {
+            uint64_t now = clock_us();
+            uint64_t due = decoder_.last_byte_us + kEscQuietUs;
+            timeout = due > now ? int((due - now + 999) / 1000) : 0;
+        }
+        take_input(timeout);  // a signal ends the wait early
+        if (terminal_mode::signalled()) present();
+    }
+    next_input_us_ = 0;
+    set_stay(false);
+    return true;
+}
+
+uint64_t TerminalHost::now_us() {
+    const uint64_t now = clock_us();
+    service(now);
+    pace(pacing::Kind::ClockRead, now);
+    return clock_us();
+}
+
+void TerminalHost::sleep_until_us(uint64_t t) {
+    day_reads_.same = 0;
+    uint64_t now = clock_us();
+    service(now);
+    note(pacing::Kind::Sleep, now);
+    // A long sleep shows everything first; short ones leave it to the next due frame.
+    if (t > now + kFrameUs || now >= pace_.next_frame_us) present();
+    // Nothing to tick for while it sleeps: the first key test after it comes here instead.
+    const bool long_sleep = t >= now + pacing::kTickUs;
+    if (long_sleep) set_stay(true);
+    while (!host_clock::sleep_until_ns(epoch_ns_ + t * 1000)) {
+        if (terminal_mode::signalled()) present();
+    }
+    if (long_sleep) attention_.store(true, std::memory_order_relaxed);
+    service(clock_us());
+}
+
+LocalTime TerminalHost::local_time() {
+    const uint64_t now = clock_us();
+    service(now);
+    if (now >= pace_.next_frame_us) present();
+    return host_clock::local_time(day_reads_);
+}
+
+// Rung with the next frame, once however often the program rang since.
+void TerminalHost::bell() { bell_due_ = true; }
+
+}  // namespace pc

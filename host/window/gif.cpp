@@ -1,0 +1,179 @@
+#include "host/window/gif.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <array>
+
+#include "pc/colour.h"
+
+namespace pc::gif {
+namespace {
+
+uint64_t centiseconds(uint64_t us) { return (us + 5'000) / 10'000; }
+
+void fail(Animation& a, int code) {
+    if (a.error.empty()) a.error = GifErrorString(code) ? GifErrorString(code) : "cannot write the GIF";
+}
+
+bool ok(Animation& a, int result) {
+    if (result == GIF_OK) return true;
+    fail(a, a.gif ? a.gif->Error : E_GIF_ERR_WRITE_FAILED);
+    return false;
+}
+
+// Whether cell i looks the same on both screens: blinking cells also differ
+// when the phases do.
+bool same_look(const uint8_t* x, raster::Phase px, const uint8_t* y, raster::Phase py, size_t i) {
+    const uint8_t attr = x[2 * i + 1];
+    if (x[2 * i] != y[2 * i] || attr != y[2 * i + 1]) return false;
+    return !attr_blinks(attr) || px.text_shown == py.text_shown;
+}
+
+struct Rect {
+    int col0, row0, col1, row1;   // cells, inclusive
+};
+
+// The cells that differ from what is shown; the whole screen for the first
+// frame, one cell when nothing differs (a frame needs an image).
+Rect changed(const Animation& a, const Shot& s) {
+    if (!a.has_shown || a.shown.font != s.font) return {0, 0, s.columns - 1, s.rows - 1};
+    Rect r{s.columns, s.rows, -1, -1};
+    for (int row = 0; row < s.rows; ++row)
+        for (int col = 0; col < s.columns; ++col)
+            if (!same_look(s.cells.data(), s.phase, a.shown.cells.data(), a.shown.phase,
+                           size_t(row) * s.columns + col)) {
+                r.col0 = std::min(r.col0, col), r.row0 = std::min(r.row0, row);
+                r.col1 = std::max(r.col1, col), r.row1 = std::max(r.row1, row);
+            }
+    if (r.col1 < 0) return {0, 0, 0, 0};
+    return r;
+}
+
+bool put_delay(Animation& a, int delay_cs) {
+    GraphicsControlBlock gcb{DISPOSE_DO_NOT, false, delay_cs, NO_TRANSPARENT_COLOR};
+    GifByteType ext[4];
+    const size_t n = EGifGCBToExtension(&gcb, ext);
+    return ok(a, EGifPutExtension(a.gif, GRAPHICS_EXT_FUNC_CODE, int(n), ext));
+}
+
+bool put_image(Animation& a, const uint8_t* pixels, size_t stride, int x, int y, int w, int h) {
+    if (!ok(a, EGifPutImageDesc(a.gif, x, y, w, h, false, nullptr))) return false;
+    for (int line = 0; line < h; ++line)
+        if (!ok(a, EGifPutLine(a.gif, const_cast<uint8_t*>(pixels + size_t(line) * stride + x), w)))
+            return false;
+    return true;
+}
+
+// The first frame also sets the screen up: its size, the palette, the loop.
+bool put_screen(Animation& a, const raster::View& v) {
+    std::array<GifColorType, 16> colours{};
+    for (size_t i = 0; i < colours.size(); ++i)
+        colours[i] = {GifByteType(kVgaPalette[i] >> 16), GifByteType(kVgaPalette[i] >> 8), GifByteType(kVgaPalette[i])};
+    ColorMapObject* map = GifMakeMapObject(int(colours.size()), colours.data());
+    if (!map) return fail(a, E_GIF_ERR_NOT_ENOUGH_MEM), false;
+    EGifSetGifVersion(a.gif, true);
+    const bool put = ok(a, EGifPutScreenDesc(a.gif, raster::width_of(v), raster::height_of(v), 8, 0, map));
+    GifFreeMapObject(map);
+    if (!put) return false;
+    // The application extension browsers read as "loop for ever".
+    static constexpr GifByteType kLoop[] = {1, 0, 0};
+    return ok(a, EGifPutExtensionLeader(a.gif, APPLICATION_EXT_FUNC_CODE)) &&
+           ok(a, EGifPutExtensionBlock(a.gif, 11, "NETSCAPE2.0")) &&
+           ok(a, EGifPutExtensionBlock(a.gif, sizeof kLoop, kLoop)) &&
+           ok(a, EGifPutExtensionTrailer(a.gif));
+}
+
+void write(Animation& a, const Shot& s, uint64_t delay_cs) {
+    if (!a.error.empty()) return;
+    raster::View v;
+    v.cells = s.cells.data();
+    v.columns = s.columns, v.rows = s.rows;
+    v.font = s.font;
+    v.phase = s.phase;
+    if (!a.has_shown && !put_screen(a, v)) return;
+    const Rect r = changed(a, s);
+    const int cw = raster::cell_width(s.columns), width = raster::width_of(v);
+    const int lines = (r.row1 - r.row0 + 1) * raster::kCellHeight;
+    a.band.resize(size_t(width) * lines);
+    raster::draw_rows_indexed(v, r.row0, r.row1 - r.row0 + 1, a.band.data(), size_t(width));
+    const int x = r.col0 * cw, w = (r.col1 - r.col0 + 1) * cw;
+    uint64_t left = delay_cs;
+    int first = int(std::min<uint64_t>(left, kMaxDelayCs));
+    if (!put_delay(a, first) ||
+        !put_image(a, a.band.data(), size_t(width), x, r.row0 * raster::kCellHeight, w, lines))
+        return;
+    ++a.frames;
+    // A longer still: more frames of one unchanged pixel.
+    for (left -= uint64_t(first); left > 0; left -= uint64_t(first)) {
+        first = int(std::min<uint64_t>(left, kMaxDelayCs));
+        if (!put_delay(a, first) || !put_image(a, a.band.data(), size_t(width), x, r.row0 * raster::kCellHeight, 1, 1))
+            return;
+        ++a.frames;
+    }
+    a.shown = s;
+    a.has_shown = true;
+}
+
+void take(Shot& s, const raster::View& v, uint64_t start_cs) {
+    s.cells.assign(v.cells, v.cells + 2 * size_t(v.columns) * v.rows);
+    s.columns = v.columns, s.rows = v.rows;
+    s.font = v.font;
+    s.phase = v.phase;
+    s.start_cs = start_cs;
+}
+
+}  // namespace
+
+std::string open(Animation& a, int fd) {
+    int code = 0;
+    a.gif = EGifOpenFileHandle(fd, &code);
+    if (!a.gif) {
+        fail(a, code);
+        return a.error;
+    }
+    return "";
+}
+
+void frame(Animation& a, const raster::View& v, uint64_t at_us) {
+    const uint64_t cs = centiseconds(at_us);
+    if (a.has_pending) {
+        const Shot& p = a.pending;
+        if (p.columns != v.columns || p.rows != v.rows) {
+            if (a.error.empty()) a.error = "the screen changed its size";
+            return;
+        }
+        bool same = p.font == v.font;
+        for (size_t i = 0; same && i < size_t(v.columns) * v.rows; ++i)
+            same = same_look(v.cells, v.phase, p.cells.data(), p.phase, i);
+        if (same) return;
+        // Rounded start times, so the delays add up to the time that passed.
+        // A frame too short to be played as it is gives way to the next.
+        if (cs < p.start_cs + kMinDelayCs) {
+            take(a.pending, v, p.start_cs);
+            return;
+        }
+        write(a, p, cs - p.start_cs);
+    }
+    take(a.pending, v, cs);
+    a.has_pending = true;
+}
+
+std::string finish(Animation& a, uint64_t end_us) {
+    if (a.has_pending) {
+        const uint64_t end = std::max(centiseconds(end_us), a.pending.start_cs + kMinDelayCs);
+        write(a, a.pending, end - a.pending.start_cs);
+    }
+    int code = 0;
+    if (a.gif && EGifCloseFile(a.gif, &code) != GIF_OK) fail(a, code);
+    a.gif = nullptr;
+    return a.error;
+}
+
+void abandon(Animation& a) {
+    int code = 0;
+    if (a.gif) EGifCloseFile(a.gif, &code);
+    a.gif = nullptr;
+}
+
+}  // namespace pc::gif

@@ -1,0 +1,89 @@
+#include "host/window/rasterizer.h"
+
+#include <array>
+
+#include "pc/colour.h"
+#include "pc/rom_font.h"
+
+namespace pc::raster {
+
+View view_of(const Machine& m, Phase phase) {
+    View v;
+    v.cells = m.video.data();
+    v.columns = m.columns;
+    v.rows = m.rows;
+    // A page larger than video memory shows only what there is.
+    while (v.rows > 0 && size_t(v.columns) * v.rows * 2 > Machine::kVideoBytes) --v.rows;
+    v.font = &shown_font(m);
+    v.cursor_col = m.cursor_col;
+    v.cursor_row = m.cursor_row;
+    v.cursor_start = m.cursor_start & 0x1F;
+    v.cursor_end = m.cursor_end & 0x1F;
+    // The BIOS keeps cursor shapes in the CGA's 8-line terms where both lines
+    // fit them, and the VGA stretches those over its 16 lines: the default
+    // underline 6-7 shows on lines 13-14, the block 0-7 on 0-14.
+    if (v.cursor_start < 8 && v.cursor_end < 8) {
+        v.cursor_start = v.cursor_start == 0 ? 0 : 2 * v.cursor_start + 1;
+        v.cursor_end = 2 * v.cursor_end;
+    }
+    v.cursor = v.cursor_start <= v.cursor_end && v.cursor_col < v.columns && v.cursor_row < v.rows;
+    v.phase = phase;
+    v.ice = m.ice;
+    return v;
+}
+
+namespace {
+
+constexpr auto kIndices = std::to_array<uint8_t>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+static_assert(kIndices.size() == kVgaPalette.size());
+
+// `colours` maps a PC colour to the pixel value stored.
+template <typename Pixel, size_t N>
+void rows(const View& v, int first, int count, Pixel* out, size_t stride,
+          const std::array<Pixel, N>& colours) {
+    const int cw = cell_width_of(v);
+    const uint8_t* glyphs = v.font->glyphs.data();
+    for (int r = 0; r < count; ++r) {
+        const int row = first + r;
+        const uint8_t* cell = v.cells + size_t(row) * v.columns * 2;
+        Pixel* line0 = out + size_t(r) * kCellHeight * stride;
+        for (int c = 0; c < v.columns; ++c, cell += 2) {
+            const uint8_t ch = cell[0], attr = cell[1];
+            const Pixel bg = colours[v.ice ? attr >> 4 : attr_bg(attr)];
+            const Pixel fg = colours[attr_fg(attr)];
+            const bool hidden = !v.ice && attr_blinks(attr) && !v.phase.text_shown;
+            // Line-drawing glyphs C0h-DFh carry their eighth column into the ninth.
+            const bool extend = cw == 9 && ch >= 0xC0 && ch <= 0xDF;
+            const bool cursor_here = v.cursor && v.phase.cursor_shown && row == v.cursor_row &&
+                                     c == v.cursor_col;
+            const uint8_t* g = glyphs + 16 * ch;
+            Pixel* px = line0 + size_t(c) * cw;
+            for (int y = 0; y < kCellHeight; ++y, px += stride) {
+                // The cursor fills its scan lines across the whole cell, ninth dot too.
+                const bool cursor_line = cursor_here && y >= v.cursor_start && y <= v.cursor_end;
+                const unsigned bits = cursor_line ? 0xFFu : hidden ? 0u : g[y];
+                for (int x = 0; x < 8; ++x) px[x] = (bits << x & 0x80) ? fg : bg;
+                if (cw == 9) px[8] = (cursor_line || (extend && (bits & 1))) ? fg : bg;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void draw_rows(const View& v, int first, int count, uint32_t* out, size_t stride) {
+    rows(v, first, count, out, stride, kVgaPalette);
+}
+
+void draw_rows_indexed(const View& v, int first, int count, uint8_t* out, size_t stride) {
+    rows(v, first, count, out, stride, kIndices);
+}
+
+void draw(const View& v, Image& out) {
+    out.width = width_of(v);
+    out.height = height_of(v);
+    out.pixels.assign(size_t(out.width) * out.height, 0);
+    if (v.rows > 0) draw_rows(v, 0, v.rows, out.pixels.data(), size_t(out.width));
+}
+
+}  // namespace pc::raster

@@ -1,0 +1,68 @@
+// Text video memory as the VGA put it on the monitor: one function from the
+// machine's state to RGB pixels, shared by the window and the PNG pictures.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace pc::raster {
+
+inline constexpr int kCellHeight = 16;
+// 9-dot cells in the 80-column modes; the wider modes ran the 8-dot clock
+// (1056 pixels for 132 columns), so they get 8-pixel cells.
+inline constexpr int cell_width(int columns) { return columns <= 80 ? 9 : 8; }
+
+// The VGA's blink clock: the 70 Hz vertical rate, text blinks every 32
+// frames (16 shown, 16 hidden), the cursor every 16.
+inline constexpr uint64_t kFrameUs = 1'000'000 / 70;
+struct Phase {
+    bool text_shown = true;     // attribute bit 7 cells show their glyph
+    bool cursor_shown = true;
+};
+inline constexpr Phase phase_at_frame(uint64_t frame) { return {(frame & 16) == 0, (frame & 8) == 0}; }
+inline constexpr Phase phase_at_us(uint64_t us) { return phase_at_frame(us * 70 / 1'000'000); }
+// The first microsecond, after `us`, of a frame where the phase may turn
+// (every 8th), counted as phase_at_us counts: a 70th of a second does not
+// divide into microseconds, so a fixed period would drift from it.
+inline constexpr uint64_t next_turn_us(uint64_t us) {
+    const uint64_t frame = (us * 70 / 1'000'000 / 8 + 1) * 8;
+    return (frame * 1'000'000 + 69) / 70;
+}
+
+// What the rasterizer reads: a grid of cells (character, attribute), the
+// font, the cursor and the blink phase.
+struct View {
+    const uint8_t* cells = nullptr;   // row-major, 2 bytes a cell
+    int columns = 80, rows = 25;
+    const Font* font = nullptr;       // never null
+    bool cursor = false;              // draw the cursor (in range, start <= end)
+    int cursor_col = 0, cursor_row = 0;   // from 0
+    int cursor_start = 6, cursor_end = 7; // scan lines
+    Phase phase;
+    bool ice = false;                 // bit 7: bright background, no blinking
+    int dots = 0;                     // letter width 8 or 9; 0: cell_width(columns)
+};
+
+// The visible page of `m` as the adapter shows it at `phase`.
+View view_of(const Machine& m, Phase phase = {});
+
+inline int cell_width_of(const View& v) { return v.dots != 0 ? v.dots : cell_width(v.columns); }
+inline int width_of(const View& v) { return v.columns * cell_width_of(v); }
+inline int height_of(const View& v) { return v.rows * kCellHeight; }
+
+// Cell rows [first, first + count) into `out` as 0x00RRGGBB, `stride` pixels
+// a line: kCellHeight lines per cell row.
+void draw_rows(const View& v, int first, int count, uint32_t* out, size_t stride);
+// The same pixels as PC colour numbers 0-15 (what a palette PNG stores).
+void draw_rows_indexed(const View& v, int first, int count, uint8_t* out, size_t stride);
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;   // 0x00RRGGBB, row-major
+};
+void draw(const View& v, Image& out);
+
+}  // namespace pc::raster

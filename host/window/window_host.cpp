@@ -1,0 +1,572 @@
+#include "host/window/window_host.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "host/window/png.h"
+#include "host/store_watch.h"
+#include "host/window/window_host_keys.h"
+
+namespace pc {
+namespace {
+
+constexpr uint64_t kEventsEveryUs = 1'000;   // how often key tests look at the events
+
+// The driver's pointer lives in virtual coordinates of 8 units a text cell.
+constexpr int kMouseUnits = 8;
+
+// SDL is loaded when a window is asked for, not linked: the terminal and
+// --png runs then start without its fifty-odd libraries.
+#define VORN_SDL_FUNCTIONS(X) \
+    X(SDL_ConvertPixels) \
+    X(SDL_CreateWindow) \
+    X(SDL_DestroyWindow) \
+    X(SDL_FillRect) \
+    X(SDL_FlashWindow) \
+    X(SDL_GetCurrentDisplayMode) \
+    X(SDL_GetCurrentVideoDriver) \
+    X(SDL_GetDisplayUsableBounds) \
+    X(SDL_GetError) \
+    X(SDL_GetModState) \
+    X(SDL_GetWindowBordersSize) \
+    X(SDL_GetWindowDisplayIndex) \
+    X(SDL_GetWindowPosition) \
+    X(SDL_GetWindowSurface) \
+    X(SDL_Init) \
+    X(SDL_LockSurface) \
+    X(SDL_MapRGB) \
+    X(SDL_PollEvent) \
+    X(SDL_Quit) \
+    X(SDL_SetHintWithPriority) \
+    X(SDL_SetRelativeMouseMode) \
+    X(SDL_SetWindowPosition) \
+    X(SDL_SetWindowSize) \
+    X(SDL_SetWindowTitle) \
+    X(SDL_UnlockSurface) \
+    X(SDL_UpdateWindowSurface) \
+    X(SDL_UpdateWindowSurfaceRects) \
+    X(SDL_WaitEventTimeout)
+
+struct SdlApi {
+#define VORN_SDL_MEMBER(f) decltype(&::f) f = nullptr;
+    VORN_SDL_FUNCTIONS(VORN_SDL_MEMBER)
+#undef VORN_SDL_MEMBER
+};
+SdlApi sdl;
+
+bool load_sdl(std::string& error) {
+    if (sdl.SDL_Init) return true;
+    void* lib = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        error = std::string("cannot open a window: SDL2 is not installed (") + ::dlerror() + ")";
+        return false;
+    }
+    SdlApi api;
+    bool ok = true;
+#define VORN_SDL_LOAD(f) ok = ok && (api.f = reinterpret_cast<decltype(&::f)>(::dlsym(lib, #f))) != nullptr;
+    VORN_SDL_FUNCTIONS(VORN_SDL_LOAD)
+#undef VORN_SDL_LOAD
+    if (!ok) {
+        error = "cannot open a window: this SDL2 lacks a function the window needs";
+        return false;
+    }
+    sdl = api;
+    return true;
+}
+
+// Blinking and the cursor only matter to a frame when the screen has them.
+raster::View settle_phase(raster::View v, bool& blinks) {
+    if (!v.cursor) v.phase.cursor_shown = true;
+    blinks = false;
+    const size_t cells = size_t(v.columns) * size_t(v.rows);
+    for (size_t i = 0; i < cells && !blinks && !v.ice; ++i) blinks = (v.cells[2 * i + 1] & 0x80) != 0;
+    if (!blinks) v.phase.text_shown = true;
+    return v;
+}
+
+}  // namespace
+
+std::string window_options(const command_line::Result& args, WindowOptions& o) {
+    o.window = command_line::find(args, "--window") != nullptr;
+    if (const auto* g = command_line::find(args, "--scale")) {
+        const std::string n(g->args[0]);
+        char* end = nullptr;
+        const long v = std::strtol(n.c_str(), &end, 10);
+        if (n.empty() || *end != '\0' || v < 1 || v > 16) return "--scale takes a whole number from 1 to 16";
+        o.scale = int(v);
+    }
+    if (o.scale != 0 && !o.window) return "--scale goes with --window";
+    return "";
+}
+
+Placement place_window(const Rect& usable, const Borders& frame, int x, int y, int width, int height, int scale,
+                       bool scale_given) {
+    const int across = frame.left + frame.right, down = frame.top + frame.bottom;
+    int s = std::max(1, scale);
+    if (!scale_given)
+        while (s > 1 && (width * s + across > usable.w || height * s + down > usable.h)) --s;
+    // The frame's far edge onto the display first, then its near edge: a
+    // window larger than the display shows its title bar and left side.
+    const auto fit = [](int at, int size, int lo, int room) { return std::max(lo, std::min(at, lo + room - size)); };
+    return {fit(x - frame.left, width * s + across, usable.x, usable.w) + frame.left,
+            fit(y - frame.top, height * s + down, usable.y, usable.h) + frame.top, s};
+}
+
+WindowHost::WindowHost(Machine& m, const WindowOptions& o, const std::string& name)
+    : m_(m), opt_(o), name_(name) {}
+
+std::unique_ptr<WindowHost> WindowHost::open(Machine& m, const WindowOptions& o, const std::string& name,
+                                             std::string& error) {
+    std::unique_ptr<WindowHost> h(new WindowHost(m, o, name));
+    if (!h->create(error)) return nullptr;
+    h->epoch_ns_ = host_clock::mono_ns();
+    m.host = h.get();
+    // The mouse driver is installed for a program that reads it: INT 33h's vector points at it.
+    if (o.mouse) m.ivt[0xCC] = 0x00, m.ivt[0xCD] = 0x01, m.ivt[0xCE] = 0x00, m.ivt[0xCF] = 0xF0;
+    // The lock keys start as the real keyboard has them.
+    const SDL_Keymod mod = sdl.SDL_GetModState();
+    uint8_t& flags = keyboard_flags(m);
+    flags = uint8_t(flags & ~(kCapsLockBit | kNumLockBit | kScrollLockBit));
+    if (mod & KMOD_CAPS) flags |= kCapsLockBit;
+    if (mod & KMOD_NUM) flags |= kNumLockBit;
+    if (mod & KMOD_SCROLL) flags |= kScrollLockBit;
+    h->present(m);
+    return h;
+}
+
+bool WindowHost::create(std::string& error) {
+    // Without a display SDL would fall back to drawing nowhere; only asked
+    // for by name (SDL_VIDEODRIVER) is that a window.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool named = asked && *asked;
+    if (!named && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return false;
+    }
+    if (!load_sdl(error)) return false;
+    // Rows go straight to the window system (XShm on X11) rather than through
+    // a GL texture that would redraw the whole window for every changed row.
+    sdl.SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    if (sdl.SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot open a window: ") + sdl.SDL_GetError();
+        return false;
+    }
+    const std::string driver = sdl.SDL_GetCurrentVideoDriver() ? sdl.SDL_GetCurrentVideoDriver() : "";
+    if (!named && (driver == "offscreen" || driver == "dummy" || driver == "evdev")) {
+        sdl.SDL_Quit();
+        error = "no display to open a window on";
+        return false;
+    }
+    const raster::View v = raster::view_of(m_);
+    const int w = raster::width_of(v), h = raster::height_of(v);
+    scale_ = opt_.scale;
+    SDL_Rect usable{};
+    const bool bounds = sdl.SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (scale_ == 0) {
+        scale_ = 1;
+        if (bounds && w > 0 && h > 0) scale_ = std::max(1, std::min(usable.w / w, usable.h / h));
+    }
+    if (bounds && (w * scale_ > usable.w || h * scale_ > usable.h)) {
+        // Centred, a window larger than the display would lose its top and left.
+        const Placement p = place_window({usable.x, usable.y, usable.w, usable.h}, {}, usable.x, usable.y, w, h,
+                                         scale_, true);
+        x = p.x, y = p.y;
+    }
+    SDL_DisplayMode dm{};
+    if (sdl.SDL_GetCurrentDisplayMode(0, &dm) == 0 && dm.refresh_rate > 0)
+        pace_.frame_us = 1'000'000u / unsigned(dm.refresh_rate);
+    window_ = sdl.SDL_CreateWindow(name_.c_str(), x, y, w * scale_, h * scale_, SDL_WINDOW_RESIZABLE);
+    if (!window_ || !sdl.SDL_GetWindowSurface(window_)) {
+        error = std::string("cannot open a window: ") + sdl.SDL_GetError();
+        if (window_) close();
+        else sdl.SDL_Quit();
+        return false;
+    }
+    update_title();
+    return true;
+}
+
+WindowHost::~WindowHost() {
+    close();
+    if (m_.host == this) m_.host = nullptr;
+}
+
+void WindowHost::close() {
+    if (!window_) return;
+    store_watch::disarm();
+    if (grabbed_) sdl.SDL_SetRelativeMouseMode(SDL_FALSE);
+    sdl.SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    sdl.SDL_Quit();
+}
+
+void WindowHost::update_title() {
+    // Only a program that reads the mouse has a use for the pointer.
+    std::string t = name_;
+    if (opt_.mouse) t += grabbed_ ? " - Ctrl+Alt+G gives the mouse back" : " - click to take the mouse";
+    if (!notice_.empty()) t += " - " + notice_;
+    title_ = t;
+    sdl.SDL_SetWindowTitle(window_, title_.c_str());
+}
+
+void WindowHost::set_grab(bool on) {
+    if (on == grabbed_) return;
+    grabbed_ = sdl.SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0 && on;
+    update_title();
+}
+
+void WindowHost::fit_window(int width, int height) {
+    SDL_Rect usable{};
+    const int display = sdl.SDL_GetWindowDisplayIndex(window_);
+    if (sdl.SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0) {
+        sdl.SDL_SetWindowSize(window_, width * scale_, height * scale_);
+        return;
+    }
+    int x = 0, y = 0;
+    sdl.SDL_GetWindowPosition(window_, &x, &y);
+    Borders b;
+    if (sdl.SDL_GetWindowBordersSize(window_, &b.top, &b.left, &b.bottom, &b.right) != 0) b = {};
+    const Placement p = place_window({usable.x, usable.y, usable.w, usable.h}, b, x, y, width, height, scale_,
+                                     opt_.scale != 0);
+    // Moved before it grows, so that no window manager clips the new size to the display.
+    if (p.x != x || p.y != y) sdl.SDL_SetWindowPosition(window_, p.x, p.y);
+    sdl.SDL_SetWindowSize(window_, width * p.scale, height * p.scale);
+}
+
+// Frames go to the window's surface a cell row at a time, and only the rows
+// that changed reach the display: a blinking cursor costs one row, not a
+// frame, which keeps a waiting program nearly asleep.
+void WindowHost::present(Machine& m) {
+    if (!window_) return;
+    const uint64_t now = clock_us();
+    note(pacing::Kind::Shown, now);
+    bool blinks = false;
+    const raster::View v = settle_phase(raster::view_of(m, raster::phase_at_us(now)), blinks);
+    const size_t row_bytes = size_t(v.columns) * 2, bytes = row_bytes * size_t(v.rows);
+    const raster::View& was = shown_view_;
+    const bool same_shape = shown_valid_ && v.columns == was.columns && v.rows == was.rows &&
+                            v.font == was.font && shown_cells_.size() == bytes;
+    std::vector<uint8_t>& dirty = dirty_rows_;
+    dirty.assign(size_t(v.rows), same_shape && !surface_stale_ ? 0 : 1);
+    bool content = !same_shape;
+    if (same_shape) {
+        for (int r = 0; r < v.rows; ++r)
+            if (std::memcmp(shown_cells_.data() + r * row_bytes, v.cells + r * row_bytes, row_bytes) != 0)
+                dirty[size_t(r)] = 1, content = true;
+        const bool cursor_moved = v.cursor != was.cursor || v.cursor_col != was.cursor_col ||
+                                  v.cursor_row != was.cursor_row || v.cursor_start != was.cursor_start ||
+                                  v.cursor_end != was.cursor_end;
+        content |= cursor_moved;
+        if (cursor_moved || v.phase.cursor_shown != was.phase.cursor_shown) {
+            if (was.cursor && was.cursor_row < v.rows) dirty[size_t(was.cursor_row)] = 1;
+            if (v.cursor) dirty[size_t(v.cursor_row)] = 1;
+        }
+        if (v.phase.text_shown != was.phase.text_shown)
+            for (int r = 0; r < v.rows; ++r)
+                for (int c = 0; c < v.columns && !dirty[size_t(r)]; ++c)
+                    if (v.cells[r * row_bytes + 2 * c + 1] & 0x80) dirty[size_t(r)] = 1;
+    }
+    if (std::find(dirty.begin(), dirty.end(), 1) == dirty.end()) {
+        note(pacing::Kind::Unchanged, now);
+        return;
+    }
+    // A blink turning is no sign of life: only a changed screen keeps the program awake.
+    if (content) note(pacing::Kind::Drawn, now);
+    shown_cells_.assign(v.cells, v.cells + bytes);
+    shown_view_ = v;
+    shown_blinks_ = blinks || v.cursor;
+    shown_valid_ = true;
+
+    const int w = raster::width_of(v), h = raster::height_of(v);
+    if (w == 0 || h == 0) return;
+    if (w != image_.width || h != image_.height) {
+        const bool resize = image_.width != 0;
+        image_.width = w, image_.height = h;
+        image_.pixels.assign(size_t(w) * h, 0);
+        if (resize) fit_window(w, h);
+        dirty.assign(size_t(v.rows), 1);
+        surface_stale_ = true;
+    }
+    SDL_Surface* surface = sdl.SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    // Whole-number scale that fits, centred: the picture keeps its aspect.
+    shown_scale_ = std::max(1, std::min(surface->w / w, surface->h / h));
+    const int sw = w * shown_scale_, band_h = raster::kCellHeight * shown_scale_;
+    const int left = std::max(0, (surface->w - sw) / 2), top = std::max(0, (surface->h - h * shown_scale_) / 2);
+    if (surface_stale_) sdl.SDL_FillRect(surface, nullptr, sdl.SDL_MapRGB(surface->format, 0, 0, 0));
+    scaled_.resize(size_t(sw) * band_h);
+    std::vector<SDL_Rect> rects;
+    if (SDL_MUSTLOCK(surface)) sdl.SDL_LockSurface(surface);
+    for (int r = 0; r < v.rows; ++r) {
+        if (!dirty[size_t(r)]) continue;
+        uint32_t* band = image_.pixels.data() + size_t(r) * raster::kCellHeight * w;
+        raster::draw_rows(v, r, 1, band, size_t(w));
+        const int y0 = top + r * band_h;
+        if (y0 >= surface->h) continue;
+        for (int y = 0; y < raster::kCellHeight; ++y) {
+            uint32_t* out = scaled_.data() + size_t(y) * shown_scale_ * sw;
+            const uint32_t* in = band + size_t(y) * w;
+            for (int x = 0; x < w; ++x) std::fill_n(out + x * shown_scale_, shown_scale_, in[x]);
+            for (int k = 1; k < shown_scale_; ++k) std::copy_n(out, sw, out + k * sw);
+        }
+        const int cw = std::min(sw, surface->w - left), ch = std::min(band_h, surface->h - y0);
+        uint8_t* dst = static_cast<uint8_t*>(surface->pixels) + size_t(y0) * surface->pitch +
+                       size_t(left) * surface->format->BytesPerPixel;
+        sdl.SDL_ConvertPixels(cw, ch, SDL_PIXELFORMAT_RGB888, scaled_.data(), sw * 4, surface->format->format, dst,
+                          surface->pitch);
+        rects.push_back({left, y0, cw, ch});
+    }
+    if (SDL_MUSTLOCK(surface)) sdl.SDL_UnlockSurface(surface);
+    if (surface_stale_) sdl.SDL_UpdateWindowSurface(window_);
+    else if (!rects.empty()) sdl.SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+    surface_stale_ = false;
+}
+
+void WindowHost::print_screen(Machine& m) {
+    const uint64_t now = clock_us();
+    std::string saved;
+    const std::string e = png::save_new(raster::view_of(m, raster::phase_at_us(now)), name_ + "-", saved);
+    notice_ = e.empty() ? "saved " + saved : "Print Screen failed: " + e;
+    update_title();
+}
+
+void WindowHost::key_down(Machine& m, const SDL_Event& e) {
+    const SDL_Scancode sc = e.key.keysym.scancode;
+    const uint16_t mod = e.key.keysym.mod;
+    const bool ctrl = mod & KMOD_CTRL, alt = mod & KMOD_ALT, shift = mod & KMOD_SHIFT;
+    uint8_t& flags = keyboard_flags(m);
+    if (sc == SDL_SCANCODE_PRINTSCREEN) {
+        if (!e.key.repeat) print_screen(m);
+        return;
+    }
+    if (grabbed_ && ctrl && alt && sc == SDL_SCANCODE_G) {
+        set_grab(false);
+        return;
+    }
+    const uint8_t lock = sc == SDL_SCANCODE_CAPSLOCK ? kCapsLockBit : sc == SDL_SCANCODE_NUMLOCKCLEAR ? kNumLockBit
+                       : sc == SDL_SCANCODE_SCROLLLOCK ? kScrollLockBit : 0;
+    if (lock) {
+        if (!e.key.repeat) flags ^= lock;
+        return;
+    }
+    const int digit = window_keys::keypad_digit(sc);
+    if (alt && digit >= 0) {
+        // The BIOS keeps the code in a byte: every digit goes in modulo 256.
+        alt_code_ = (std::max(alt_code_, 0) * 10 + digit) % 256;
+        return;
+    }
+    const std::optional<PcKey> key = window_keys::key_of_usage(sc);
+    if (!key) return;
+    // Caps Lock is left to push_key, which applies it to every key word.
+    const uint8_t mods = uint8_t((shift ? kModShift : 0) | (ctrl ? kModCtrl : 0) | (alt ? kModAlt : 0) |
+                                 ((flags & kNumLockBit) ? kModNumLock : 0));
+    const uint16_t w = pc::key_word(*key, mods);
+    if (w == 0) return;
+    push_key(m, uint8_t(w & 0xFF), uint8_t(w >> 8));
+}
+
+void WindowHost::handle(Machine& m, const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        close();   // the next key test or wait ends the program
+        closed_ = true;
+        return;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        // Shift, Ctrl and Alt into the flag byte's low bits, as the keyboard interrupt keeps them.
+        const uint16_t mod = e.key.keysym.mod;
+        uint8_t& flags = keyboard_flags(m);
+        flags = uint8_t((flags & 0xF0) | ((mod & KMOD_RSHIFT) ? 1 : 0) | ((mod & KMOD_LSHIFT) ? 2 : 0) |
+                        ((mod & KMOD_CTRL) ? 4 : 0) | ((mod & KMOD_ALT) ? 8 : 0));
+        if (e.type == SDL_KEYDOWN) {
+            key_down(m, e);
+        } else if ((e.key.keysym.scancode == SDL_SCANCODE_LALT || e.key.keysym.scancode == SDL_SCANCODE_RALT) &&
+                   alt_code_ >= 0) {
+            if (alt_code_ != 0) push_key(m, uint8_t(alt_code_), 0);   // Alt + keypad: the character typed; 0 types none
+            alt_code_ = -1;
+        }
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : -1;
+        if (!opt_.mouse) break;
+        if (e.type == SDL_MOUSEBUTTONDOWN && !grabbed_) {
+            if (b == 0) set_grab(true);   // the click that takes the pointer is not the program's
+            break;
+        }
+        if (b < 0 || !grabbed_) break;
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+            buttons_ |= uint16_t(1 << b);
+            ++presses_[b];
+        } else {
+            buttons_ &= uint16_t(~(1 << b));
+        }
+        break;
+    }
+    case SDL_MOUSEMOTION:
+        if (grabbed_) {
+            // Window pixels to the driver's units: one cell is 8 units.
+            const raster::View v = raster::view_of(m);
+            const double cell_w = raster::cell_width(v.columns) * double(shown_scale_),
+                         cell_h = raster::kCellHeight * double(shown_scale_);
+            mouse_x_ = std::clamp(mouse_x_ + e.motion.xrel * kMouseUnits / cell_w, 0.0, v.columns * kMouseUnits - 1.0);
+            mouse_y_ = std::clamp(mouse_y_ + e.motion.yrel * kMouseUnits / cell_h, 0.0, v.rows * kMouseUnits - 1.0);
+        }
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) set_grab(false);
+        surface_stale_ = true;   // exposed, resized: draw it all again
+        break;
+    default: break;
+    }
+}
+
+void WindowHost::pump(Machine& m, int wait_ms) {
+    if (!window_) return;   // closed: SDL is gone
+    const size_t keys = m.keys.size();
+    SDL_Event e;
+    if (wait_ms != 0 ? sdl.SDL_WaitEventTimeout(&e, wait_ms) == 1 : sdl.SDL_PollEvent(&e) == 1) {
+        handle(m, e);
+        while (sdl.SDL_PollEvent(&e) == 1) handle(m, e);
+    }
+    if (m.keys.size() > keys) note(pacing::Kind::Key, clock_us());
+    if (surface_stale_) present(m);
+}
+
+uint64_t WindowHost::clock_us() const { return (host_clock::mono_ns() - epoch_ns_) / 1000; }
+
+uint64_t WindowHost::next_phase_us(uint64_t now) const {
+    if (!shown_valid_ || !shown_blinks_) return 0;
+    // A millisecond past the turn, so that a nap ending there sees it.
+    return raster::next_turn_us(now) + 1000;
+}
+
+void WindowHost::note(pacing::Kind kind, uint64_t now) { pace_ = pacing::next(pace_, {kind, now}).state; }
+
+void WindowHost::service(uint64_t now) {
+    if (now >= next_events_us_) {
+        pump(m_, 0);
+        next_events_us_ = now + kEventsEveryUs;
+    }
+    if (store_watch::take()) note(pacing::Kind::Drawn, now);
+}
+
+void WindowHost::pace(pacing::Kind kind, uint64_t now) {
+    if (now < pacing::quiet_until_us(pace_)) return;   // the common case while a program draws
+    const pacing::Result r = pacing::next(pace_, {kind, now, next_phase_us(now)});
+    pace_ = r.state;
+    if (r.step.watch) store_watch::arm(m_);
+    if (r.step.show) present(m_);
+    if (r.step.nap_us != 0) nap(r.step.nap_us);
+}
+
+// Any event ends a nap; after it the frame, whose blink phase may have turned.
+void WindowHost::nap(uint64_t us) {
+    const int ms = int((us + 999) / 1000);
+    if (ms > 2) {
+        pump(m_, ms);
+    } else {
+        // Too short for the event wait to honour: sleep, then look at the events.
+        const timespec ts{0, long(ms) * 1'000'000L};
+        nanosleep(&ts, nullptr);
+        pump(m_, 0);
+    }
+    present(m_);
+    next_events_us_ = clock_us() + kEventsEveryUs;
+}
+
+bool WindowHost::poll() {
+    if (closed_) return false;
+    const uint64_t now = clock_us();
+    service(now);
+    if (m_.keys.empty()) pace(pacing::Kind::KeyTest, now);
+    return !closed_;
+}
+
+bool WindowHost::wait_key() {
+    if (closed_) return false;
+    present(m_);
+    while (m_.keys.empty()) {
+        const uint64_t now = clock_us(), phase = next_phase_us(now);
+        pump(m_, phase ? int((phase - now + 999) / 1000) : -1);
+        if (closed_) return false;
+        present(m_);
+    }
+    return true;
+}
+
+uint64_t WindowHost::now_us() {
+    const uint64_t now = clock_us();
+    service(now);
+    pace(pacing::Kind::ClockRead, now);
+    return clock_us();
+}
+
+void WindowHost::sleep_until_us(uint64_t t) {
+    const uint64_t start = clock_us();
+    note(pacing::Kind::Sleep, start);
+    // The screen cannot change while the program sleeps, but for a blink
+    // phase turning: one frame is enough. A long sleep shows everything first.
+    uint64_t show_at = t > start + pace_.frame_us ? start : pace_.next_frame_us;
+    for (;;) {
+        const uint64_t now = clock_us();
+        service(now);
+        if (now >= show_at) {
+            present(m_);
+            const uint64_t phase = next_phase_us(now);
+            show_at = phase ? phase : UINT64_MAX;
+        }
+        if (now >= t) return;
+        // Long waits keep the window alive; the last stretch sleeps exactly.
+        const uint64_t until = std::min(t, show_at), left = until > now ? until - now : 0;
+        if (left > 2000) pump(m_, int(left / 1000 - 1));
+        else host_clock::sleep_until_ns(epoch_ns_ + until * 1000);
+    }
+}
+
+LocalTime WindowHost::local_time() {
+    const uint64_t now = clock_us();
+    service(now);
+    pace(pacing::Kind::ClockRead, now);   // a busy wait on the time of day naps too
+    return host_clock::local_time(day_reads_);
+}
+
+void WindowHost::bell() {
+    if (window_) sdl.SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY);
+}
+
+void WindowHost::int33(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx) {
+    const raster::View v = raster::view_of(m_);
+    const double max_x = v.columns * kMouseUnits - 1.0, max_y = v.rows * kMouseUnits - 1.0;
+    switch (ax) {
+    case 0:   // reset: installed, two buttons, pointer hidden in the middle
+        ax = 0xFFFF, bx = 2;
+        mouse_x_ = v.columns * kMouseUnits / 2, mouse_y_ = v.rows * kMouseUnits / 2;
+        presses_[0] = presses_[1] = 0;
+        break;
+    case 3:
+        bx = buttons_, cx = uint16_t(mouse_x_), dx = uint16_t(mouse_y_);
+        break;
+    case 4:
+        mouse_x_ = std::clamp(double(int16_t(cx)), 0.0, max_x);
+        mouse_y_ = std::clamp(double(int16_t(dx)), 0.0, max_y);
+        break;
+    case 5: {
+        const int b = bx == 1 ? 1 : 0;
+        ax = buttons_, bx = presses_[b], cx = uint16_t(mouse_x_), dx = uint16_t(mouse_y_);
+        presses_[b] = 0;
+        break;
+    }
+    default: break;
+    }
+}
+
+}  // namespace pc

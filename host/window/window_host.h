@@ -1,0 +1,137 @@
+// The host for a desktop window (SDL2): shows video memory as the VGA did,
+// pixel for pixel through the rasterizer, takes keys as BIOS key words and
+// the mouse as an INT 33h driver would report it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/command_line.h"
+#include "pc/host.h"
+#include "host/host_clock.h"
+#include "host/pacing.h"
+#include "host/window/rasterizer.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace pc {
+
+struct WindowOptions {
+    bool window = false;   // --window
+    int scale = 0;         // --scale N; 0: the largest that fits the display
+    bool mouse = false;    // the program reads the mouse (INT 33h): the window offers the pointer
+};
+
+// The options that pick the window host, for a program's option table.
+inline constexpr auto kWindowOptions = std::to_array<command_line::Option>({
+    {"--window", "", "show the PC in a window (VGA pixels) instead of the terminal"},
+    {"--scale", "N", "with --window: scale the picture N times (default: the largest that fits)"},
+});
+static_assert(kWindowOptions.size() == 2);
+
+// What --window and --scale N on the command line ask for. "" or what is wrong.
+std::string window_options(const command_line::Result& args, WindowOptions& o);
+
+// Where the window goes when the picture changes size: its top-left corner
+// stays unless the window would run off the display, and then it moves just
+// enough to fit. A scale of our own choosing steps down while even the whole
+// display cannot hold the window; a scale the user gave is kept.
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+struct Borders {   // the window manager's frame round the picture
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
+struct Placement {
+    int x = 0, y = 0;   // of the picture area, as the window system places windows
+    int scale = 1;
+};
+Placement place_window(const Rect& usable, const Borders& frame, int x, int y, int width, int height, int scale,
+                       bool scale_given);
+
+class WindowHost : public Host {
+public:
+    // Opens the window; null with `error` set when there is no display.
+    // `name` is the program's name, for the title and Print Screen files.
+    static std::unique_ptr<WindowHost> open(Machine& m, const WindowOptions& o, const std::string& name,
+                                            std::string& error);
+    ~WindowHost() override;
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    void close();   // idempotent
+
+    // The emulated mouse driver behind INT 33h: functions 0 (reset), 3
+    // (state), 4 (set position) and 5 (press count); registers in and out.
+    void int33(uint16_t& ax, uint16_t& bx, uint16_t& cx, uint16_t& dx);
+
+    // Host
+    bool poll() override;
+    bool wait_key() override;
+    uint64_t now_us() override;
+    void sleep_until_us(uint64_t t) override;
+    LocalTime local_time() override;
+    void bell() override;
+    // A closed window ends the run like a hung-up terminal, without a word.
+    InputEnd input_end() const override { return {nullptr, exit_code::kWindowClosed}; }
+    bool redirected() const override { return false; }
+
+    void present(Machine& m);   // shows the screen now if it changed
+    const std::string& title() const { return title_; }
+
+private:
+    WindowHost(Machine& m, const WindowOptions& o, const std::string& name);
+    bool create(std::string& error);
+    uint64_t clock_us() const;
+    void service(uint64_t now);                  // events, stores seen
+    void pump(Machine& m, int wait_ms);          // handles events, waiting at most wait_ms for one (-1: no limit)
+    void handle(Machine& m, const SDL_Event& e);
+    void key_down(Machine& m, const SDL_Event& e);
+    // Feeds the pacing policy and does what it says.
+    void pace(pacing::Kind kind, uint64_t now);
+    void note(pacing::Kind kind, uint64_t now);
+    void nap(uint64_t us);
+    uint64_t next_phase_us(uint64_t now) const;  // just after the blink phase turns; 0: nothing blinks
+    void fit_window(int width, int height);
+    void set_grab(bool on);
+    void update_title();
+    void print_screen(Machine& m);
+
+    Machine& m_;
+    WindowOptions opt_;
+    std::string name_;
+    SDL_Window* window_ = nullptr;
+    int scale_ = 1;                 // asked for, or the largest that fits
+    int shown_scale_ = 1;           // what the window's size gives now
+    raster::Image image_;           // the picture as last drawn
+    std::vector<uint32_t> scaled_;  // one cell row, scaled
+    std::vector<uint8_t> dirty_rows_;
+    bool surface_stale_ = true;     // the window needs drawing in full
+    std::string notice_;      // shown in the title after a Print Screen
+    std::string title_;
+
+    // What was last shown, to skip frames that would change nothing.
+    std::vector<uint8_t> shown_cells_;
+    raster::View shown_view_{};
+    bool shown_blinks_ = false;     // it has blinking cells or a cursor
+    bool shown_valid_ = false;
+
+    uint64_t epoch_ns_ = 0;
+    uint64_t next_events_us_ = 0;
+    pacing::State pace_{};          // its frame period is the display's
+    host_clock::DayReads day_reads_;
+
+    int alt_code_ = -1;             // Alt + keypad digits so far
+
+    // The mouse driver's state, in its virtual 8-units-a-cell coordinates.
+    bool grabbed_ = false;
+    bool closed_ = false;   // the user closed the window: no key can come
+    double mouse_x_ = 0, mouse_y_ = 0;
+    uint16_t buttons_ = 0;
+    uint16_t presses_[2] = {0, 0};
+};
+
+}  // namespace pc

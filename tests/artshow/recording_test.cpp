@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <gif_lib.h>
+#include <png.h>
+#include <vterm.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+
+#include "artshow/png_picture.h"
+#include "artshow/recording.h"
+#include "artshow/usage.h"
+#include "host/window/gif.h"
+#include "tests/support/support.h"
+
+namespace {
+
+namespace recording = artshow::recording;
+
+// What main does with the command line, up to the exit code.
+int run(const std::vector<std::string>& args, std::string& error) {
+    std::vector<const char*> argv{"artshow"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    const auto parsed = pc::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
+    error = parsed.error;
+    if (parsed.action == pc::command_line::Action::usage_error) return pc::exit_code::kUsage;
+    artshow::picture::Request png;
+    recording::Request rec;
+    error = artshow::picture::options(parsed, png);
+    if (error.empty()) error = recording::options(parsed, png.mode, rec);
+    if (!error.empty()) return pc::exit_code::kUsage;
+    return png.asked ? artshow::picture::run(png, error) : recording::run(rec, error);
+}
+
+// Twelve coloured lines of 40 characters from the top left: 480 cells drawn.
+std::string lines_fixture() {
+    std::string s = "\x1b[2J";
+    for (int i = 1; i <= 12; ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "\x1b[1;3%dmLine %02d of the recorded drawing.........\r\n", i % 7 + 1, i);
+        s += line;
+    }
+    return s;
+}
+constexpr int kFixtureCells = 12 * 40;
+
+// The GIF played: every frame composed onto the canvas, as RGB.
+struct Played {
+    int width = 0, height = 0;
+    std::vector<std::vector<uint32_t>> canvases;
+    std::vector<int> delays;
+    std::vector<GifImageDesc> rects;
+    int total_cs() const {
+        int t = 0;
+        for (int d : delays) t += d;
+        return t;
+    }
+};
+
+Played play(const std::string& path) {
+    Played p;
+    int error = 0;
+    GifFileType* g = DGifOpenFileName(path.c_str(), &error);
+    if (!g) return p;
+    if (DGifSlurp(g) != GIF_OK || !g->SColorMap) {
+        DGifCloseFile(g, &error);
+        return p;
+    }
+    p.width = g->SWidth, p.height = g->SHeight;
+    std::vector<uint32_t> canvas(size_t(p.width) * p.height, 0);
+    for (int i = 0; i < g->ImageCount; ++i) {
+        const SavedImage& s = g->SavedImages[i];
+        GraphicsControlBlock gcb{};
+        DGifSavedExtensionToGCB(g, i, &gcb);
+        const GifImageDesc& d = s.ImageDesc;
+        for (int y = 0; y < d.Height; ++y)
+            for (int x = 0; x < d.Width; ++x) {
+                const GifColorType c = g->SColorMap->Colors[s.RasterBits[size_t(y) * d.Width + x]];
+                canvas[size_t(d.Top + y) * p.width + d.Left + x] = uint32_t(c.Red) << 16 | c.Green << 8 | c.Blue;
+            }
+        p.canvases.push_back(canvas);
+        p.delays.push_back(gcb.DelayTime);
+        p.rects.push_back(d);
+    }
+    DGifCloseFile(g, &error);
+    return p;
+}
+
+std::vector<uint32_t> read_png(const std::string& path, int& width, int& height) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    std::vector<uint32_t> px;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return px;
+    img.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr)) return px;
+    width = int(img.width), height = int(img.height);
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) px.push_back(uint32_t(rgb[i]) << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
+    return px;
+}
+
+TEST(Recording, GifPlaysTheDrawingInPacedTimeAndEndsOnThePicture) {
+    struct Case {
+        std::vector<std::string> options;
+        uint64_t paced_us;
+        int width;
+    };
+    test_support::WorkDir dir;
+    const std::string art = lines_fixture();
+    dir.write("LINES.ANS", art);
+    const uint64_t line_us = art.size() * 10'000'000 / 1200;
+    for (const Case& c : std::vector<Case>{
+             {{}, kFixtureCells * 1'000, 720},
+             {{"--speed", "4"}, kFixtureCells * 4'000, 720},
+             {{"--speed", "3", "--mode", "5"}, kFixtureCells * 3'000, 1056},
+             {{"--baud", "1200"}, line_us, 720},
+         }) {
+        std::vector<std::string> args{"--record", "out.gif", "LINES.ANS", "--hold", "1"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        std::string error;
+        ASSERT_EQ(run(args, error), 0) << error;
+        const Played p = play("out.gif");
+        const std::string what = ::testing::PrintToString(c.options);
+        ASSERT_EQ(p.width, c.width) << what;
+        ASSERT_EQ(p.height, 400) << what;
+        const double paced_cs = double(c.paced_us) / 10'000;
+        EXPECT_NEAR(p.total_cs() - 100, paced_cs, std::max(1.0, paced_cs / 100)) << what;
+        EXPECT_GE(p.delays.size(), 10u) << what << ": the drawing plays, it does not jump to its end";
+        for (size_t i = 0; i < p.delays.size(); ++i) EXPECT_GE(p.delays[i], pc::gif::kMinDelayCs) << what << " frame " << i;
+        EXPECT_GE(p.delays.back(), 100) << what << ": the hold";
+        EXPECT_LT(p.rects[p.rects.size() / 2].Height, p.height / 4) << what << ": frames hold what changed";
+
+        std::vector<std::string> png{"--png", "out.png", "LINES.ANS", "--screen"};
+        if (c.width != 720) png.insert(png.end(), {"--mode", "5"});
+        ASSERT_EQ(run(png, error), 0) << error;
+        int w = 0, h = 0;
+        const std::vector<uint32_t> picture = read_png("out.png", w, h);
+        ASSERT_EQ(w, p.width);
+        ASSERT_EQ(h, p.height);
+        EXPECT_TRUE(picture == p.canvases.back()) << what << ": the last frame is the --png --screen picture";
+    }
+}
+
+TEST(Recording, BlinkingTextTurnsEverySixteenFramesWhileHeld) {
+    test_support::WorkDir dir;
+    pc::Machine m;
+    pc::set_video_mode(m, 0x03, 80, 25);
+    for (int col = 1; col <= 5; ++col) pc::put_cell(m, col, 1, uint8_t("BLINK"[col - 1]), 0x8F);
+    pc::put_cell(m, 1, 2, 'x', 0x07);
+    const int fd = ::open("blink.gif", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pc::gif::Animation a;
+    ASSERT_EQ(pc::gif::open(a, fd), "");
+    const uint64_t end = recording::gif_hold(a, m, 0, 1'000'000);
+    ASSERT_EQ(pc::gif::finish(a, end), "");
+    EXPECT_GE(end, 1'000'000u);
+    EXPECT_LT(end, 1'500'000u);
+
+    const Played p = play("blink.gif");
+    ASSERT_GE(p.canvases.size(), 5u);
+    // The B's stem at (1, 5) of its cell, white when shown.
+    auto b_shown = [&](size_t frame) { return p.canvases[frame][size_t(5) * p.width + 1] == 0xFFFFFF; };
+    for (size_t i = 0; i < p.canvases.size(); ++i) {
+        EXPECT_EQ(b_shown(i), i % 2 == 0) << "frame " << i;
+        if (i > 0 && i + 1 < p.delays.size()) {
+            EXPECT_NEAR(p.delays[i], 16 * 100 / 70.0, 1) << "frame " << i;
+        }
+        EXPECT_LE(p.rects[i].Top + p.rects[i].Height, i == 0 ? 400 : 16) << "only the blinking row changes";
+    }
+    EXPECT_TRUE(b_shown(p.canvases.size() - 1)) << "the last frame shows the text, as the picture does";
+}
+
+// The "o" events of a cast: time and data, the JSON string decoded.
+struct Event {
+    double t;
+    std::string data;
+};
+
+bool read_cast(const std::string& text, std::string& header, std::vector<Event>& events) {
+    std::istringstream in(text);
+    if (!std::getline(in, header)) return false;
+    for (std::string line; std::getline(in, line);) {
+        Event e{std::strtod(line.c_str() + 1, nullptr), ""};
+        const size_t open = line.find(", \"o\", \"");
+        if (line.front() != '[' || open == std::string::npos || line.substr(line.size() - 2) != "\"]") return false;
+        for (size_t i = open + 8; i + 2 < line.size(); ++i) {
+            if (line[i] != '\\') {
+                e.data += line[i];
+            } else if (line[++i] == 'u') {
+                e.data += char(std::stoi(line.substr(i + 1, 4), nullptr, 16));
+                i += 4;
+            } else {
+                e.data += line[i];
+            }
+        }
+        events.push_back(e);
+    }
+    return true;
+}
+
+std::string vterm_row(VTerm* vt, int row, int width) {
+    std::string s;
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    for (int col = 0; col < width; ++col) {
+        VTermScreenCell c{};
+        vterm_screen_get_cell(screen, VTermPos{row, col}, &c);
+        s += c.chars[0] ? char(c.chars[0]) : ' ';
+    }
+    return s;
+}
+
+TEST(Recording, CastIsTheTerminalHostsOutputAtPacedTimes) {
+    struct Case {
+        std::vector<std::string> options;
+        int width, height;
+        double last_s;
+    };
+    test_support::WorkDir dir;
+    dir.write("LINES.ANS", lines_fixture());
+    for (const Case& c : std::vector<Case>{
+             {{"--hold", "0"}, 80, 25, kFixtureCells / 1000.0},
+             {{"--mode", "5", "--speed", "2", "--hold", "2.5"}, 132, 25, kFixtureCells * 2 / 1000.0 + 2.5},
+         }) {
+        std::vector<std::string> args{"--record", "out.cast", "LINES.ANS"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        std::string error;
+        ASSERT_EQ(run(args, error), 0) << error;
+        std::string header;
+        std::vector<Event> events;
+        ASSERT_TRUE(read_cast(dir.read("out.cast"), header, events)) << dir.read("out.cast");
+        EXPECT_EQ(header, "{\"version\": 2, \"width\": " + std::to_string(c.width) + ", \"height\": " +
+                              std::to_string(c.height) + "}");
+        ASSERT_GE(events.size(), 10u);
+        for (size_t i = 1; i < events.size(); ++i) EXPECT_GE(events[i].t, events[i - 1].t) << i;
+        EXPECT_NEAR(events.back().t, c.last_s, 0.02);
+
+        VTerm* vt = vterm_new(c.height, c.width);
+        vterm_set_utf8(vt, 1);
+        vterm_screen_reset(vterm_obtain_screen(vt), 1);
+        for (const Event& e : events) vterm_input_write(vt, e.data.data(), e.data.size());
+        EXPECT_EQ(vterm_row(vt, 0, 40), "Line 01 of the recorded drawing.........");
+        EXPECT_EQ(vterm_row(vt, 11, 40), "Line 12 of the recorded drawing.........");
+        EXPECT_EQ(vterm_row(vt, 12, 40), std::string(40, ' '));
+        vterm_free(vt);
+    }
+}
+
+TEST(Recording, BadRequestsFailAndLeaveTheOutputAsItWas) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string says;
+    };
+    test_support::WorkDir dir;
+    dir.write("A.ANS", "a");
+    std::filesystem::create_directory(dir.path("dir.gif"));
+    std::filesystem::create_symlink("out.gif", dir.path("link.cast"));
+    for (const Case& c : std::vector<Case>{
+             {{"--record", "out.png", "A.ANS"}, pc::exit_code::kUsage, "OUT.gif or OUT.cast"},
+             {{"--record", ".gif", "A.ANS"}, pc::exit_code::kUsage, "OUT.gif or OUT.cast"},
+             {{"--record", "out.gif", "A.ANS", "--speed", "5"}, pc::exit_code::kUsage, "0 to 4"},
+             {{"--record", "out.gif", "A.ANS", "--baud", "0"}, pc::exit_code::kUsage, "1 to 10000000"},
+             {{"--record", "out.gif", "A.ANS", "--baud", "96OO"}, pc::exit_code::kUsage, "1 to 10000000"},
+             {{"--record", "out.gif", "A.ANS", "--hold", "-1"}, pc::exit_code::kUsage, "0 to 600"},
+             {{"--record", "out.gif", "A.ANS", "--hold", "1s"}, pc::exit_code::kUsage, "0 to 600"},
+             {{"--record", "out.gif", "A.ANS", "--speed", "2", "--baud", "300"}, pc::exit_code::kUsage, "do not go together"},
+             {{"--record", "out.gif", "A.ANS", "--png", "o.png", "A.ANS"}, pc::exit_code::kUsage, "does not go with"},
+             {{"--speed", "2"}, pc::exit_code::kUsage, "go with --record"},
+             {{"--record", "out.gif", "GONE.ANS"}, pc::exit_code::kNoPicture, "GONE.ANS: No such file"},
+             {{"--record", "dir.gif", "A.ANS"}, pc::exit_code::kNoPicture, "dir.gif: not a regular file"},
+             {{"--record", "link.cast", "A.ANS"}, pc::exit_code::kNoPicture, "link.cast: not a regular file"},
+             {{"--record", "nodir/out.cast", "A.ANS"}, pc::exit_code::kNoPicture, "nodir/out.cast: No such file"},
+         }) {
+        dir.write("out.gif", "precious");
+        std::string error;
+        EXPECT_EQ(run(c.args, error), c.code) << c.says;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(dir.read("out.gif"), "precious") << c.says;
+    }
+    size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) entries += !e.is_directory();
+    EXPECT_EQ(entries, 3u) << "no temporary file is left behind";
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "artshow/png_picture.h"
+#include "artshow/sauce.h"
+#include "artshow/video.h"
+#include "tests/support/support.h"
+
+namespace {
+
+namespace sauce = artshow::sauce;
+
+struct Fields {
+    std::string version = "00", title = "Night Sky", author = "nb", group = "VoRN", date = "19940606";
+    uint32_t size = 4;
+    uint8_t data_type = 1, file_type = 1;
+    uint16_t width = 80, lines = 25;
+    uint8_t comments = 0, flags = 0;
+    std::string font = "IBM VGA";
+};
+
+// A field of n bytes: the text, then `pad`.
+std::string field(std::string s, size_t n, char pad = ' ') {
+    s.resize(n, pad);
+    return s;
+}
+
+std::string le(uint32_t v, int bytes) {
+    std::string s;
+    for (int i = 0; i < bytes; ++i) s += char(v >> (8 * i) & 0xFF);
+    return s;
+}
+
+std::string record(const Fields& f) {
+    std::string r = "SAUCE" + field(f.version, 2) + field(f.title, 35) + field(f.author, 20) + field(f.group, 20) +
+                    field(f.date, 8) + le(f.size, 4) + char(f.data_type) + char(f.file_type) + le(f.width, 2) +
+                    le(f.lines, 2) + le(0, 4) + char(f.comments) + char(f.flags) + field(f.font, 22, '\0');
+    EXPECT_EQ(r.size(), sauce::kRecordBytes);
+    return r;
+}
+
+std::string comment_block(const std::vector<std::string>& lines) {
+    std::string b = "COMNT";
+    for (const std::string& l : lines) b += field(l, 64);
+    return b;
+}
+
+sauce::Result parse(const std::string& bytes) {
+    return sauce::parse({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+}
+
+const std::string kArt = "\x1b[1;33mHi\x1b[0m\x1a";
+
+Fields with(auto change) {
+    Fields f;
+    change(f);
+    return f;
+}
+
+TEST(Sauce, ReadsRecordsAndSaysWhatIsDamaged) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool record;
+        std::vector<std::string> problems;   // each found in the problem of the same place
+        size_t comments = 0;
+    };
+    const Case cases[] = {
+        {"sound", kArt + record({}), true, {}},
+        {"no record", kArt, false, {}},
+        {"empty file", "", false, {}},
+        {"a record alone", record({}), true, {}},
+        {"comments", kArt + comment_block({"first", "second"}) + record(with([](Fields& f) { f.comments = 2; })),
+         true, {}, 2},
+        {"comment block missing", kArt + std::string(200, 'x') + record(with([](Fields& f) { f.comments = 2; })),
+         true, {"comment block of 2 lines is missing"}},
+        {"comment count past the file", kArt + record(with([](Fields& f) { f.comments = 255; })), true,
+         {"too short for the 255 comment lines"}},
+        {"comment count wrong", kArt + comment_block({"only"}) + record(with([](Fields& f) { f.comments = 3; })),
+         true, {"announces 3 comment lines, the block holds 1"}, 1},
+        {"cut short", kArt + record({}).substr(0, 100), false, {"cut short: 100 of 128"}},
+        {"cut short, file smaller than a record", record({}).substr(0, 60), false, {"cut short: 60 of 128"}},
+        {"unknown version", kArt + record(with([](Fields& f) { f.version = "9\x1b"; })), true,
+         {"unknown version \"9←\""}},
+        {"nonsense fields", kArt + record(with([](Fields& f) {
+             f.date = "19941399";
+             f.data_type = 42;
+             f.flags = 0x1E;
+         })),
+         true, {"date", "data type 42", "letter spacing", "aspect ratio"}},
+        {"a blank date is no nonsense", kArt + record(with([](Fields& f) { f.date = ""; })), true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const sauce::Result r = parse(c.bytes);
+        EXPECT_EQ(r.record.has_value(), c.record);
+        ASSERT_EQ(r.problems.size(), c.problems.size()) << (r.problems.empty() ? "" : r.problems[0]);
+        for (size_t i = 0; i < c.problems.size(); ++i)
+            EXPECT_NE(r.problems[i].find(c.problems[i]), std::string::npos) << r.problems[i];
+        if (r.record) {
+            EXPECT_EQ(r.record->comments.size(), c.comments);
+            // Every kind of damage leaves the fields readable.
+            EXPECT_EQ(r.record->author, "nb");
+        }
+    }
+}
+
+TEST(Sauce, FieldsAndHints) {
+    const sauce::Result r = parse(kArt + record(with([](Fields& f) {
+                                      f.title = "Padded\0\0\0";
+                                      f.width = 132;
+                                      f.flags = 0x01 | 0x04 | 0x08;   // iCE, 9 dots, legacy aspect
+                                      f.font = std::string("IBM VGA\0junk", 12);
+                                  })));
+    ASSERT_TRUE(r.record);
+    EXPECT_EQ(r.record->title, "Padded") << "trailing zeros cut as blanks are";
+    EXPECT_EQ(r.record->font, "IBM VGA") << "the font name ends at its first zero";
+    EXPECT_EQ(r.record->date, "19940606");
+    EXPECT_EQ(r.record->file_size, 4u);
+    EXPECT_TRUE(sauce::ice(*r.record));
+    EXPECT_EQ(sauce::letter_spacing(*r.record), 9);
+    EXPECT_EQ(sauce::width(*r.record), 132);
+
+    struct Case {
+        uint8_t data_type, file_type, flags;
+        uint16_t tinfo1;
+        int width, dots;
+    };
+    for (const Case& c : std::to_array<Case>({
+             {1, 1, 0x02, 80, 80, 8},     // ANSi
+             {1, 0, 0x00, 0, 0, 0},       // ASCII without a width
+             {1, 3, 0x04, 640, 0, 9},     // RIP: pixels, no columns
+             {5, 80, 0x06, 0, 160, 0},    // BinaryText: the file type is half the width; spacing 11 is none
+             {2, 0, 0x00, 320, 0, 0},     // a bitmap
+         })) {
+        sauce::Record rec;
+        rec.data_type = c.data_type, rec.file_type = c.file_type, rec.flags = c.flags, rec.tinfo[0] = c.tinfo1;
+        EXPECT_EQ(sauce::width(rec), c.width) << int(c.data_type) << "/" << int(c.file_type);
+        EXPECT_EQ(sauce::letter_spacing(rec), c.dots) << int(c.flags);
+    }
+}
+
+// CP437 shows as UTF-8 and control bytes as their glyphs: nothing in the
+// text can act on a terminal.
+TEST(Sauce, InfoText) {
+    const std::string bytes =
+        kArt + comment_block({"Drawn for the \x82t\x82 pack", "\x1b]0;owned\x07 \x1b[2J"}) +
+        record(with([](Fields& f) {
+            f.title = "Caf\x82 \xb0\xb1\xb2\xdb";
+            f.author = "evil\x1b[31m\r\n";
+            f.comments = 2;
+            f.flags = 0x01 | 0x02 | 0x10;
+            f.lines = 0;
+        }));
+    const std::string text = sauce::describe(parse(bytes));
+    for (const char c : text) EXPECT_TRUE(c == '\n' || uint8_t(c) >= 0x20) << int(c);
+    test_support::expect_golden(text, "artshow/golden/sauce_info.txt");
+
+    EXPECT_EQ(sauce::describe(parse(kArt)), "no SAUCE record\n");
+    EXPECT_EQ(sauce::describe(parse(kArt + record({}).substr(0, 90))),
+              "damaged SAUCE record: the record is cut short: 90 of 128 bytes\n");
+}
+
+TEST(Sauce, ModeForWidth) {
+    struct Case {
+        int columns;
+        uint8_t mode;
+    };
+    for (const Case& c : std::to_array<Case>({
+             {80, 0}, {100, 3}, {132, 2},   // the first mode with as many columns
+             {1, 0}, {89, 0}, {90, 0},      // a tie goes to the narrower
+             {91, 3}, {116, 3}, {117, 2}, {160, 2}, {400, 2},
+         })) {
+        EXPECT_EQ(artshow::video::mode_for_columns(c.columns), c.mode) << c.columns;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include "host/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace pc::command_line;
+
+// Options of the shapes programs will have: none, one and two arguments.
+constexpr auto kOptions = std::to_array<Option>({
+    {"--window", "", "show the PC in a window"},
+    {"--scale", "N", "window pixels per VGA pixel"},
+    {"--png", "OUT FILE", "draw FILE into the picture OUT"},
+});
+static_assert(kOptions.size() == 3);
+
+constexpr Program kProgram{"prog", "Does things.", kOptions, "  Esc  quit\n"};
+
+Result parse_words(std::vector<const char*> words) {
+    words.insert(words.begin(), "prog");
+    return parse(kProgram, int(words.size()), words.data());
+}
+
+// What was given, as one line: "--scale 2 | --window".
+std::string given(const Result& r) {
+    std::string out;
+    for (const auto& g : r.given) {
+        if (!out.empty()) out += " | ";
+        out += std::string(g.name);
+        for (auto a : g.args) out += " " + std::string(a);
+    }
+    return out;
+}
+
+struct Case {
+    std::vector<const char*> words;
+    Action action;
+    std::string given;  // for run
+    std::string error;  // for usage_error
+};
+
+TEST(CommandLine, Parse) {
+    const Case cases[] = {
+        {{}, Action::run, "", ""},
+        {{"--window"}, Action::run, "--window", ""},
+        {{"--scale", "2", "--window"}, Action::run, "--scale 2 | --window", ""},
+        {{"--scale=3"}, Action::run, "--scale 3", ""},
+        {{"--scale="}, Action::run, "--scale ", ""},
+        {{"--png", "a.png", "B.VOR"}, Action::run, "--png a.png B.VOR", ""},
+        {{"--png=a.png", "B.VOR"}, Action::run, "--png a.png B.VOR", ""},
+        {{"--help"}, Action::help, "", ""},
+        {{"--window", "--version", "--bogus"}, Action::version, "", ""},
+        {{"--help", "--version"}, Action::help, "", ""},
+        {{"--bogus", "--help"}, Action::usage_error, "", "unknown option '--bogus'"},
+        {{"--bogus=1"}, Action::usage_error, "", "unknown option '--bogus'"},
+        {{"-h"}, Action::usage_error, "", "unexpected argument '-h'"},
+        {{"FILE"}, Action::usage_error, "", "unexpected argument 'FILE'"},
+        {{"--"}, Action::usage_error, "", "unexpected argument '--'"},
+        {{"--scale"}, Action::usage_error, "", "option '--scale' needs N"},
+        {{"--png", "a.png"}, Action::usage_error, "", "option '--png' needs OUT FILE"},
+        {{"--window=yes"}, Action::usage_error, "", "option '--window' takes no argument"},
+        {{"--help=1"}, Action::usage_error, "", "option '--help' takes no argument"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (auto w : c.words) line += std::string(w) + " ";
+        SCOPED_TRACE(line);
+        const Result r = parse_words(c.words);
+        EXPECT_EQ(r.action, c.action);
+        if (c.action == Action::run) {
+            EXPECT_EQ(given(r), c.given);
+        }
+        EXPECT_EQ(r.error, c.error);
+    }
+}
+
+TEST(CommandLine, FindGivesTheLastOfRepeatedOptions) {
+    const Result r = parse_words({"--scale", "2", "--window", "--scale", "4"});
+    ASSERT_NE(find(r, "--scale"), nullptr);
+    EXPECT_EQ(find(r, "--scale")->args.at(0), "4");
+    EXPECT_NE(find(r, "--window"), nullptr);
+    EXPECT_EQ(find(r, "--png"), nullptr);
+}
+
+TEST(CommandLine, HelpLinesUpOptionsAndEndsWithTheKeys) {
+    EXPECT_EQ(help(kProgram),
+              "Usage: prog [OPTION]...\n"
+              "Does things.\n"
+              "\n"
+              "Options:\n"
+              "  --window        show the PC in a window\n"
+              "  --scale N       window pixels per VGA pixel\n"
+              "  --png OUT FILE  draw FILE into the picture OUT\n"
+              "  --help          show this help and exit\n"
+              "  --version       show the version and exit\n"
+              "\n"
+              "Keys:\n"
+              "  Esc  quit\n"
+              "\n"
+              "The manual page prog(1) tells more.\n");
+}
+
+// What finish writes where, and the exit code.
+struct Finished {
+    int code;
+    std::string out, err;
+};
+
+std::string slurp(std::FILE* f) {
+    std::rewind(f);
+    std::string s;
+    for (int c; (c = std::fgetc(f)) != EOF;) s += char(c);
+    std::fclose(f);
+    return s;
+}
+
+Finished run_finish(const Result& r) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int code = finish(kProgram, r, out, err);
+    return {code, slurp(out), slurp(err)};
+}
+
+TEST(CommandLine, FinishWritesHelpAndVersionOnOutAndErrorsOnErr) {
+    const Finished h = run_finish(parse_words({"--help"}));
+    EXPECT_EQ(h.code, 0);
+    EXPECT_EQ(h.out, help(kProgram));
+    EXPECT_EQ(h.err, "");
+
+    const Finished v = run_finish(parse_words({"--version"}));
+    EXPECT_EQ(v.code, 0);
+    EXPECT_EQ(v.out, version(kProgram));
+    EXPECT_TRUE(v.out.starts_with("prog (vorn-tools) ")) << v.out;
+    EXPECT_TRUE(v.out.ends_with("\n"));
+
+    const Finished e = run_finish(parse_words({"--bogus"}));
+    EXPECT_EQ(e.code, pc::exit_code::kUsage);
+    EXPECT_EQ(e.out, "");
+    EXPECT_EQ(e.err, "prog: unknown option '--bogus'\n" + usage(kProgram));
+}
+
+TEST(CommandLine, FinishFailsWhenTheHelpCannotBeWritten) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    if (!full) GTEST_SKIP() << "no /dev/full";
+    std::FILE* err = std::tmpfile();
+    EXPECT_EQ(finish(kProgram, parse_words({"--help"}), full, err), pc::exit_code::kCannotWrite);
+    std::fclose(full);
+    EXPECT_NE(slurp(err), "");
+}
+
+}  // namespace

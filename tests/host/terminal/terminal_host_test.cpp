@@ -1,0 +1,250 @@
+#include "host/terminal/terminal_host.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// A pseudo-terminal: the host gets the slave side, the test plays the user on
+// the master side.
+struct Pty {
+    int master = -1, slave = -1;
+    Pty(int cols = 80, int rows = 25) {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+        slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
+        resize(cols, rows);
+    }
+    ~Pty() {
+        if (slave >= 0) ::close(slave);
+        if (master >= 0) ::close(master);
+    }
+    void resize(int cols, int rows) {
+        winsize ws{};
+        ws.ws_col = static_cast<unsigned short>(cols);
+        ws.ws_row = static_cast<unsigned short>(rows);
+        ioctl(master, TIOCSWINSZ, &ws);
+    }
+    void type(const std::string& s) { ASSERT_EQ(::write(master, s.data(), s.size()), ssize_t(s.size())); }
+    std::string drain() {  // everything the host has written so far
+        std::string out;
+        char buf[4096];
+        pollfd pfd{master, POLLIN, 0};
+        while (::poll(&pfd, 1, 50) > 0) {
+            ssize_t n = ::read(master, buf, sizeof buf);
+            if (n <= 0) break;
+            out.append(buf, size_t(n));
+        }
+        return out;
+    }
+};
+
+// Polls as a program's key loop would, until n keys are there or time runs out.
+void poll_for_keys(pc::Machine& m, size_t n) {
+    for (int i = 0; i < 10'000 && m.keys.size() < n; ++i) {
+        m.host->poll();
+        usleep(100);
+    }
+}
+
+std::unique_ptr<pc::TerminalHost> open_host(const Pty& pty, pc::Machine& m) {
+    std::string error;
+    auto host = pc::TerminalHost::open_on(m, pty.slave, pty.slave, nullptr, error);
+    EXPECT_TRUE(host) << error;
+    return host;
+}
+
+// A host on a pseudo-terminal of 80x25, for the tests that need no more.
+class OnPty : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_GE(pty.slave, 0);
+        host = open_host(pty, m);
+        ASSERT_TRUE(host);
+    }
+    Pty pty;
+    pc::Machine m;
+    std::unique_ptr<pc::TerminalHost> host;
+};
+
+TEST(TerminalHost, TakesRawModeAndGivesTheTerminalBackAsFound) {
+    Pty pty;
+    ASSERT_GE(pty.slave, 0);
+    termios before{};
+    tcgetattr(pty.slave, &before);
+    pc::Machine m;
+    auto host = open_host(pty, m);
+    ASSERT_TRUE(host);
+    EXPECT_FALSE(host->redirected());
+    EXPECT_EQ(m.host, host.get());
+
+    termios raw{};
+    tcgetattr(pty.slave, &raw);
+    EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u) << "Ctrl-C must be a key, not a signal";
+    EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
+    EXPECT_EQ(pty.drain().rfind("\x1b[?7l", 0), 0u) << "auto-wrap off first";
+
+    std::string second_error;
+    pc::Machine other;
+    EXPECT_FALSE(pc::TerminalHost::open_on(other, pty.slave, pty.slave, nullptr, second_error));
+    EXPECT_FALSE(second_error.empty());
+
+    pc::set_video_mode(m, 3, 80, 25);
+    for (int col = 1; col <= 5; ++col) m.video[2 * (2 * 80 + col - 1)] = 'x';  // row 3
+    m.cursor_row = 0;
+    host->close();
+    host->close();  // idempotent
+    std::string out = pty.drain();
+    EXPECT_NE(out.find("xxxxx"), std::string::npos) << "the last frame is shown before giving back";
+    EXPECT_NE(out.find("\x1b[?7h"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[4;1H"), std::string::npos) << "prompt goes below the last used row";
+
+    termios after{};
+    tcgetattr(pty.slave, &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+TEST_F(OnPty, KeysArriveDecodedAndALoneEscAfterItsQuietTime) {
+
+    pty.type("\x1b[Ax\x03\r");
+    poll_for_keys(m, 4);
+    EXPECT_EQ(std::vector<uint16_t>(m.keys.begin(), m.keys.end()),
+              (std::vector<uint16_t>{0x4800, 0x2D78, 0x2E03, 0x1C0D}));
+    m.keys.clear();
+
+    pty.type("\x1b");
+    const uint64_t typed = host->now_us();
+    EXPECT_EQ(pc::read_key(m), 0x011B);
+    EXPECT_GE(host->now_us() - typed, pc::kEscQuietUs) << "Esc decided before its quiet time";
+    host->close();
+}
+
+TEST_F(OnPty, SleepsToItsDeadlineAndShowsTheFrameBeforeALongOne) {
+    pc::set_video_mode(m, 3, 80, 25);
+    pty.drain();
+
+    m.video[0] = 'Q';
+    const uint64_t deadline = host->now_us() + 40'000;
+    pc::sleep_until_us(m, deadline);
+    EXPECT_GE(host->now_us(), deadline);
+    EXPECT_NE(pty.drain().find('Q'), std::string::npos) << "drawn before a long sleep, not after";
+
+    const pc::LocalTime t = pc::local_time(m);
+    EXPECT_GE(t.year, 2020);
+    EXPECT_LT(t.hundredths, 100);
+    host->close();
+}
+
+// Keys typed under the notice never act, not even once the screen is back.
+// The size is taken again on a resize, and on the return from a stop, since
+// a stopped program does not hear of a resize.
+TEST(TerminalHost, TooSmallTerminalShowsANoticeUntilItGrowsAndDropsKeysMeanwhile) {
+    for (int sig : {SIGWINCH, SIGCONT}) {
+        SCOPED_TRACE(sig);
+        Pty pty(70, 20);
+        ASSERT_GE(pty.slave, 0);
+        pc::Machine m;
+        auto host = open_host(pty, m);
+        ASSERT_TRUE(host);
+        pc::set_video_mode(m, 3, 80, 25);
+        m.video[0] = 'Q';
+        host->present();
+        std::string out = pty.drain();
+        EXPECT_NE(out.find("Terminal too small: 80x23 needed, have 70x20."), std::string::npos) << out;
+        EXPECT_NE(out.find("Ctrl-C to quit"), std::string::npos) << out;
+        EXPECT_EQ(out.find('Q'), std::string::npos);
+        pty.type("\r\x1b[B\r");
+        for (const uint64_t until = host->now_us() + 100'000; host->now_us() < until;) m.host->poll();
+        EXPECT_TRUE(m.keys.empty()) << "a key acted unseen";
+
+        pty.resize(80, 24);  // a row short: the screen, through a viewport
+        raise(sig);
+        host->present();
+        EXPECT_NE(pty.drain().find('Q'), std::string::npos) << "the machine is shown again";
+        EXPECT_TRUE(m.keys.empty());
+        pty.type("x");
+        poll_for_keys(m, 1);
+        EXPECT_EQ(std::vector<uint16_t>(m.keys.begin(), m.keys.end()), std::vector<uint16_t>{0x2D78});
+
+        pty.resize(80, 22);
+        raise(sig);
+        host->present();
+        out = pty.drain();
+        EXPECT_NE(out.find("Terminal too small: 80x23 needed, have 80x22."), std::string::npos) << out;
+        host->close();
+    }
+}
+
+// Ctrl-C under the notice ends the program as SIGINT does, the terminal given back.
+TEST(TerminalHost, CtrlCUnderTheNoticeEndsTheProgram) {
+    Pty pty(40, 10);
+    ASSERT_GE(pty.slave, 0);
+    termios before{};
+    tcgetattr(pty.slave, &before);
+    EXPECT_EXIT(
+        {
+            pc::Machine m;
+            auto host = open_host(pty, m);
+            pc::set_video_mode(m, 3, 80, 25);
+            host->present();
+            pty.type("\x03");
+            for (int i = 0; i < 10'000; ++i, usleep(100)) m.host->poll();
+            std::exit(0);  // not reached
+        },
+        testing::KilledBySignal(SIGINT), "");
+    termios after{};
+    tcgetattr(pty.slave, &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << "raw mode left behind";
+}
+
+TEST(TerminalHost, RedirectedRunsOnPipesAndEndsClearlyWhenInputRunsOut) {
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(::write(in[1], "ab", 2), 2);
+    ::close(in[1]);
+    pc::Machine m;
+    std::string error;
+    auto host = pc::TerminalHost::open_on(m, in[0], out[1], nullptr, error);
+    ASSERT_TRUE(host) << error;
+    EXPECT_TRUE(host->redirected());
+    EXPECT_EQ(pc::read_key(m), 0x1E61);
+    EXPECT_EQ(pc::read_key(m), 0x3062);
+    // No key can come any more: a clear message and an end, not a hang.
+    EXPECT_EXIT(pc::read_key(m), testing::ExitedWithCode(1), "Input ended");
+    host->close();
+    ::close(in[0]);
+    ::close(out[0]);
+    ::close(out[1]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OnPty, BellsBetweenFramesRingOnce) {
+    pty.drain();
+    for (int i = 0; i < 100'000; ++i) pc::bell(m);  // an art file of BEL bytes
+    host->present();
+    pc::bell(m);
+    m.video[0] = 'Q';
+    host->present();
+    host->present();
+    const std::string out = pty.drain();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 2) << "once per frame, changed or not";
+    host->close();
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+#include "host/pacing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using pc::pacing::Kind;
+using pc::pacing::State;
+using pc::pacing::Step;
+constexpr uint64_t kFrame = pc::pacing::kFrameUs;
+constexpr uint64_t kWatch = pc::pacing::kWatchUs;
+constexpr uint64_t kQuiet = pc::pacing::kQuietUs;
+
+TEST(Pacing, Transitions) {
+    struct Case {
+        const char* name;
+        State before;
+        Kind kind;
+        uint64_t now;
+        State after;
+        Step step;
+        uint64_t due = 0;
+    };
+    constexpr uint64_t kAnswer = pc::pacing::kAnswerUs;
+    constexpr uint64_t kNap7 = 7 * kQuiet / 4;  // a quarter of the quiet
+    // State: next frame, last activity, answer looked for till, watching, input ended, frame period.
+    // Step: show, watch, nap, give up, stay.
+    const Case cases[] = {
+        {"a busy key test shows a due frame", {100, 90, 0, false, false}, Kind::KeyTest, 100,
+         {100, 90, 0, false, false}, {true, false, 0, false, false}},
+        {"and not one that is not due", {200, 90, 0, false, false}, Kind::KeyTest, 100,
+         {200, 90, 0, false, false}, {}},
+        {"quiet a while: watch for stores", {1, 0, 0, false, false}, Kind::KeyTest, kWatch,
+         {1, 0, 0, true, false}, {true, true, 0, false, true}},
+        {"watched and quiet: nap", {1'000'000, 0, 0, true, false}, Kind::KeyTest, kQuiet,
+         {1'000'000, 0, 0, true, false}, {false, false, kQuiet / 4, false, true}},
+        {"never napping before watching", {1'000'000, 0, 0, false, false}, Kind::KeyTest, 10 * kQuiet,
+         {1'000'000, 0, 0, true, false}, {false, true, 0, false, true}},
+        {"naps grow with the quiet", {1'000'000, 0, 0, true, false}, Kind::KeyTest, 7 * kQuiet,
+         {1'000'000, 0, 0, true, false}, {false, false, kNap7, false, true}},
+        {"up to a bound", {1'000'000'000, 0, 0, true, false}, Kind::KeyTest, 900 * kQuiet,
+         {1'000'000'000, 0, 0, true, false}, {false, false, pc::pacing::kMaxNapUs, false, true}},
+        {"clock reads nap less", {1'000'000, 0, 0, true, false}, Kind::ClockRead, 7 * kQuiet,
+         {1'000'000, 0, 0, true, false}, {false, false, pc::pacing::kClockNapUs, false, true}},
+        {"a key ends idleness; its answer is looked for", {100, 0, 0, true, false}, Kind::Key, 400,
+         {100, 400, 400 + kAnswer, false, false}, {}},
+        {"past the next frame's time", {500, 0, 0, true, false}, Kind::Key, 400,
+         {500, 400, 500 + kAnswer, false, false}, {}},
+        {"on every key test meanwhile", {1'000'000, 400, 400 + kAnswer, false, false}, Kind::KeyTest, 500,
+         {1'000'000, 400, 400 + kAnswer, false, false}, {false, false, 0, false, true}},
+        {"until its time is over", {1'000'000, 2000, 400 + kAnswer, false, false}, Kind::KeyTest, 400 + kAnswer,
+         {1'000'000, 2000, 0, false, false}, {}},
+        {"drawing ends idleness", {500, 0, 0, true, false}, Kind::Drawn, 400, {500, 400, 0, false, false}, {}},
+        {"and a sleep of the program's own", {500, 0, 0, true, false}, Kind::Sleep, 400,
+         {500, 400, 0, false, false}, {}},
+        {"a frame shown sets the next", {0, 0, 0, false, false}, Kind::Shown, 1000,
+         {1000 + kFrame, 0, 0, false, false}, {}},
+        {"at the host's own frame rate", {0, 0, 0, false, false, 7000}, Kind::Shown, 1000,
+         {8000, 0, 0, false, false, 7000}, {}},
+        {"a look that found nothing new spends no frame", {0, 0, 0, false, false}, Kind::Unchanged, 1000,
+         {1000 + pc::pacing::kLookUs, 0, 0, false, false}, {}},
+        {"a nap ends when something is due", {1'000'000, 0, 0, true, false}, Kind::KeyTest, 7 * kQuiet,
+         {1'000'000, 0, 0, true, false}, {false, false, 2500, false, true}, 7 * kQuiet + 2500},
+        {"and is none when it is due now", {1'000'000, 0, 0, true, false}, Kind::KeyTest, 7 * kQuiet,
+         {1'000'000, 0, 0, true, false}, {false, false, 0, false, true}, 7 * kQuiet},
+        {"a later due time leaves it", {1'000'000, 0, 0, true, false}, Kind::KeyTest, 7 * kQuiet,
+         {1'000'000, 0, 0, true, false}, {false, false, kNap7, false, true}, 7 * kQuiet + kNap7 + 1},
+        {"input ended is kept", {0, 0, 0, false, false}, Kind::InputEnded, 10, {0, 0, 0, false, true}, {}},
+        {"input ended and idle a second: give up", {10'000'000, 0, 0, true, true}, Kind::KeyTest,
+         pc::pacing::kGiveUpUs, {10'000'000, 0, 0, true, true}, {false, false, pc::pacing::kMaxNapUs, true, true}},
+        {"clock reads never give up", {10'000'000, 0, 0, true, true}, Kind::ClockRead, pc::pacing::kGiveUpUs,
+         {10'000'000, 0, 0, true, true}, {false, false, pc::pacing::kClockNapUs, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pc::pacing::Result r = pc::pacing::next(c.before, {c.kind, c.now, c.due});
+        EXPECT_EQ(r.state.next_frame_us, c.after.next_frame_us);
+        EXPECT_EQ(r.state.active_us, c.after.active_us);
+        EXPECT_EQ(r.state.answer_until_us, c.after.answer_until_us);
+        EXPECT_EQ(r.state.watching, c.after.watching);
+        EXPECT_EQ(r.state.input_ended, c.after.input_ended);
+        EXPECT_EQ(r.state.frame_us, c.after.frame_us);
+        EXPECT_EQ(r.step, c.step);
+    }
+}
+
+TEST(Pacing, KeyTestsAndClockReadsBeforeTheQuietTimeDoNothing) {
+    for (const State& s : {State{100, 90, 0, false, false}, State{50'000, 0, 0, true, false},
+                           State{1'000'000, 990'000, 0, false, true}}) {
+        const uint64_t until = pc::pacing::quiet_until_us(s);
+        for (const Kind k : {Kind::KeyTest, Kind::ClockRead}) {
+            for (uint64_t t : {s.active_us, until - 1}) {
+                const pc::pacing::Result r = pc::pacing::next(s, {k, t});
+                EXPECT_EQ(r.step, Step{}) << t;
+                EXPECT_EQ(r.state.next_frame_us, s.next_frame_us);
+                EXPECT_EQ(r.state.watching, s.watching);
+            }
+            EXPECT_NE(pc::pacing::next(s, {k, until}).step, Step{}) << "something is due at " << until;
+        }
+    }
+}
+
+// A drawing that paces itself (a delay per cell) or keeps storing is never
+// taken for idle, however long nothing visible changes.
+TEST(Pacing, ADrawingIsNeverIdle) {
+    State s;
+    for (uint64_t t = 0; t < 2'000'000; t += 1000) {
+        s = pc::pacing::next(s, {Kind::Sleep, t}).state;
+        const Step step = pc::pacing::next(s, {Kind::KeyTest, t + 999}).step;
+        ASSERT_EQ(step.nap_us, 0u) << t;
+    }
+    for (uint64_t t = 0; t < 2'000'000; t += (kWatch + kQuiet) / 2) {
+        auto r = pc::pacing::next(s, {Kind::KeyTest, t});
+        if (r.step.watch) r = pc::pacing::next(r.state, {Kind::Drawn, t + 1});
+        ASSERT_EQ(r.step.nap_us, 0u) << t;
+        s = r.state;
+    }
+}
+
+// The terminal host's loop on a virtual clock. The program's key tests read
+// memory only and reach the host while attention is raised: by the watcher
+// (on input, and on its tick as the policy chooses it from the flag the
+// program's thread owns) or kept raised by the host itself. The program draws
+// its answer a while after it reads a key.
+class Loop {
+public:
+    explicit Loop(uint64_t answer_us) : answer_us_(answer_us) {}
+
+    // Runs until `until`, with keys arriving at the given times; the longest
+    // time from a key to the frame that shows its answer, if every answer was shown.
+    uint64_t run(const std::vector<uint64_t>& keys, uint64_t until) {
+        size_t next_key = 0;
+        while (now_ < until) {
+            const uint64_t key_at = next_key < keys.size() ? keys[next_key] : UINT64_MAX;
+            if (!attention_) {
+                // Memory-only key tests until the watcher wakes or an answer is drawn.
+                const auto drawing = std::upper_bound(drawn_.begin(), drawn_.end(), now_);
+                now_ = std::min({tick_at_, key_at, drawing != drawn_.end() ? *drawing : UINT64_MAX});
+                if (now_ == tick_at_ || now_ == key_at) watcher_wakes();
+                continue;
+            }
+            attention_ = false;
+            if (key_at <= now_) {
+                ++next_key;
+                deliver();
+                continue;
+            }
+            const pc::pacing::Result r = pc::pacing::next(pace_, {Kind::KeyTest, now_});
+            pace_ = r.state;
+            if (r.step.show) present();
+            if (r.step.nap_us != 0) {
+                now_ = std::min(now_ + r.step.nap_us, key_at);  // input ends a nap
+                if (now_ == key_at) {
+                    ++next_key;
+                    watcher_wakes();
+                    deliver();
+                    continue;
+                }
+            }
+            set_stay(r.step.stay);
+            if (stay_) attention_ = true;
+            now_ += 1;  // the next key test
+        }
+        return shown_answers_ == keys.size() ? worst_ : UINT64_MAX;
+    }
+
+private:
+    void watcher_wakes() {
+        attention_ = true;
+        tick_at_ = now_ + pc::pacing::watcher_tick_us(stay_);
+    }
+    void set_stay(bool on) {
+        if (on == stay_) return;
+        stay_ = on;
+        if (!on) watcher_wakes();  // the kick
+    }
+    void deliver() {
+        pace_ = pc::pacing::next(pace_, {Kind::Key, now_}).state;
+        set_stay(false);
+        drawn_.push_back(now_ + answer_us_);
+        key_at_.push_back(now_);
+        now_ += 1;
+    }
+    void present() {
+        const auto drawn = std::upper_bound(drawn_.begin(), drawn_.end(), now_);
+        if (drawn != drawn_.begin()) {
+            const auto n = drawn - drawn_.begin();
+            worst_ = std::max(worst_, now_ - key_at_.front());
+            shown_answers_ += size_t(n);
+            drawn_.erase(drawn_.begin(), drawn);
+            key_at_.erase(key_at_.begin(), key_at_.begin() + n);
+            pace_ = pc::pacing::next(pace_, {Kind::Shown, now_}).state;
+            pace_ = pc::pacing::next(pace_, {Kind::Drawn, now_}).state;
+        } else {
+            pace_ = pc::pacing::next(pace_, {Kind::Shown, now_}).state;
+            pace_ = pc::pacing::next(pace_, {Kind::Unchanged, now_}).state;
+        }
+    }
+
+    uint64_t answer_us_;
+    uint64_t now_ = 0, tick_at_ = 0, worst_ = 0;
+    std::vector<uint64_t> drawn_, key_at_;  // the answers not shown yet: when drawn, and their keys
+    size_t shown_answers_ = 0;
+    bool attention_ = true, stay_ = false;
+    pc::pacing::State pace_{};
+};
+
+// Whatever the pause since the last key was answered, the first key after
+// start included, a key's answer is shown within a frame of the key: keys
+// landing in every phase of the naps, the watcher's ticks and the idle waits.
+TEST(Pacing, EveryKeyIsAnsweredWithinAFrame) {
+    for (const uint64_t answer_us : {0u, 300u, 3'000u, 12'000u}) {
+        std::vector<uint64_t> keys;
+        uint64_t t = 0;
+        for (uint64_t pause = 37; pause < 2'000'000; pause = pause * 7 / 4 + 113) keys.push_back(t += kFrame + pause);
+        for (uint64_t pause = 2'000'000; pause > 37; pause = pause * 4 / 7) keys.push_back(t += kFrame + pause);
+        SCOPED_TRACE(answer_us);
+        EXPECT_LE(Loop(answer_us).run(keys, t + 3'000'000), kFrame);
+    }
+}
+
+}  // namespace
+
+#include "host/store_watch.h"
+
+namespace {
+
+// A store that changes nothing is still seen, once, and goes through.
+TEST(StoreWatch, SeesEveryKindOfStoreOnce) {
+    auto m = std::make_unique<pc::Machine>();
+    m->video[10] = 'A';
+    if (!pc::store_watch::arm(*m)) GTEST_SKIP() << "no store watch in this build (ThreadSanitizer)";
+    EXPECT_FALSE(pc::store_watch::take()) << "reading is no store";
+    EXPECT_EQ(m->video[10], 'A');
+    m->video[10] = 'A';  // the same value
+    EXPECT_TRUE(pc::store_watch::take());
+    EXPECT_FALSE(pc::store_watch::take());
+    m->video[0xFFFF] = 'B';  // unwatched now
+    EXPECT_EQ(m->video[0xFFFF], 'B');
+
+    ASSERT_TRUE(pc::store_watch::arm(*m));
+    m->video[0xFFFF] = 'C';  // the last byte of the segment
+    EXPECT_EQ(m->video[0xFFFF], 'C');
+    EXPECT_TRUE(pc::store_watch::take());
+    ASSERT_TRUE(pc::store_watch::arm(*m));
+    pc::store_watch::disarm();
+    m->video[1] = 7;
+    EXPECT_FALSE(pc::store_watch::take());
+}
+
+}  // namespace

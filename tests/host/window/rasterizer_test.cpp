@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "pc/colour.h"
+#include "host/window/rasterizer.h"
+#include "pc/rom_font.h"
+
+namespace {
+
+namespace raster = pc::raster;
+
+// One machine in 80x25 with a single cell set at (col, row), from 0, and the
+// picture of it; `at` reads pixel (x, y) of that cell.
+struct Picture {
+    pc::Machine m;
+    raster::Image img;
+    int col = 0, row = 0;
+
+    Picture(uint8_t ch, uint8_t attr, int c = 0, int r = 0) : col(c), row(r) {
+        pc::set_video_mode(m, 0x03, 80, 25);
+        m.cursor_start = 1, m.cursor_end = 0;   // no cursor unless a test asks
+        put(ch, attr);
+    }
+    void put(uint8_t ch, uint8_t attr) {
+        m.video[2 * (row * m.columns + col)] = ch;
+        m.video[2 * (row * m.columns + col) + 1] = attr;
+    }
+    Picture& draw(raster::Phase p = {}) {
+        raster::draw(raster::view_of(m, p), img);
+        return *this;
+    }
+    uint32_t at(int x, int y) const {
+        const int cw = raster::cell_width(m.columns);
+        return img.pixels[size_t(row * 16 + y) * img.width + size_t(col * cw + x)];
+    }
+};
+
+// Row y of glyph ch in the ROM font has pixel x set.
+bool rom_bit(uint8_t ch, int x, int y) { return pc::rom_font().glyphs[16 * ch + y] >> (7 - x) & 1; }
+
+TEST(RomFont, HasTheVgaShapesInCodePage437Order) {
+    const auto& g = pc::rom_font().glyphs;
+    for (int y = 0; y < 16; ++y) {
+        EXPECT_EQ(g[y], 0) << "glyph 00 is blank";
+        EXPECT_EQ(g[16 * 0xDB + y], 0xFF) << "DBh is the full block";
+        EXPECT_EQ(g[16 * 0xDD + y], 0xF0) << "DDh is the left half block";
+    }
+    EXPECT_EQ(g[16 * 0xC4 + 7], 0xFF);   // the horizontal line runs through row 7
+    EXPECT_EQ(g[16 * 0xB3 + 0], 0x18);   // the vertical line's two middle columns
+    EXPECT_EQ(pc::rom_font().unicode[0xC4], U'─');
+}
+
+TEST(Rasterizer, ColoursAreTheVgaPaletteOfForegroundAndBackground) {
+    struct Case {
+        uint8_t attr;
+        uint32_t fg, bg;
+    };
+    for (const Case& c : std::to_array<Case>({
+             {0x07, 0xAAAAAA, 0x000000},
+             {0x1E, 0xFFFF55, 0x0000AA},
+             {0x4F, 0xFFFFFF, 0xAA0000},
+             {0x68, 0x555555, 0xAA5500},
+             {0x7D, 0xFF55FF, 0xAAAAAA},
+         })) {
+        Picture p('A', c.attr);
+        p.draw();
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 8; ++x)
+                ASSERT_EQ(p.at(x, y), rom_bit('A', x, y) ? c.fg : c.bg)
+                    << "attr " << std::hex << int(c.attr) << " pixel " << std::dec << x << "," << y;
+    }
+}
+
+TEST(Rasterizer, NinthColumnRepeatsTheEighthOnlyForC0ToDF) {
+    struct Case {
+        uint8_t ch;
+        bool repeats;
+    };
+    for (const Case& c : std::to_array<Case>({
+             {0xB2, false}, {0xC0, true}, {0xC4, true}, {0xDB, true}, {0xDF, true},
+             {0xE0, false}, {0xB0, false}, {'M', false},
+         })) {
+        Picture p(c.ch, 0x1F);
+        p.draw();
+        for (int y = 0; y < 16; ++y) {
+            const bool set = c.repeats && rom_bit(c.ch, 7, y);
+            ASSERT_EQ(p.at(8, y), set ? 0xFFFFFFu : 0x0000AAu) << std::hex << int(c.ch) << " row " << std::dec << y;
+        }
+    }
+}
+
+TEST(Rasterizer, BlinkingCellsHideTheirGlyphInTheOffPhaseOverADarkBackground) {
+    Picture p(0xDB, 0xFC);   // blink, light grey background, light red glyph
+    p.draw({.text_shown = true});
+    EXPECT_EQ(p.at(3, 5), 0xFF5555u);
+    p.draw({.text_shown = false});
+    EXPECT_EQ(p.at(3, 5), 0xAAAAAAu) << "background bright bit cleared, glyph hidden";
+    Picture steady(0xDB, 0x7C);
+    steady.draw({.text_shown = false});
+    EXPECT_EQ(steady.at(3, 5), 0xFF5555u) << "without bit 7 nothing blinks";
+}
+
+TEST(Rasterizer, IceTurnsBit7IntoTheBrightBackgroundInBothPhases) {
+    // Half block: the left half shows the glyph's colour, the right the background.
+    for (int n = 0; n < 8; ++n) {
+        Picture p(0xDD, uint8_t(0x80 | n << 4 | 0x0F));
+        p.m.ice = true;
+        for (const bool shown : {true, false}) {
+            p.draw({.text_shown = shown});
+            EXPECT_EQ(p.at(2, 5), 0xFFFFFFu) << "glyph kept, bg " << n << " shown " << shown;
+            EXPECT_EQ(p.at(6, 5), pc::kVgaPalette[8 + n]) << "bg " << n << " shown " << shown;
+        }
+    }
+    Picture plain(0xDD, 0x1F);
+    plain.m.ice = true;
+    plain.draw();
+    EXPECT_EQ(plain.at(6, 5), 0x0000AAu) << "without bit 7 the dark background stays";
+}
+
+TEST(Rasterizer, LetterSpacingOverridesTheModesCellWidth) {
+    struct Case {
+        int columns, dots, width;
+    };
+    for (const Case& c : std::to_array<Case>({{80, 0, 720}, {80, 8, 640}, {132, 0, 1056}, {132, 9, 1188}})) {
+        pc::Machine m;
+        pc::set_video_mode(m, 0x03, uint8_t(c.columns), 25);
+        m.video[0] = 0xC4, m.video[1] = 0x0F;   // a line glyph: the ninth dot repeats the eighth
+        raster::View v = raster::view_of(m);
+        v.dots = c.dots;
+        raster::Image img;
+        raster::draw(v, img);
+        EXPECT_EQ(img.width, c.width) << c.columns << " columns, dots " << c.dots;
+        if (raster::cell_width_of(v) == 9) {
+            EXPECT_EQ(img.pixels[size_t(7) * img.width + 8], 0xFFFFFFu);
+        }
+    }
+}
+
+TEST(Rasterizer, BlinkClockIs16FramesOnAnd16OffCursorTwiceAsFast) {
+    struct Case {
+        uint64_t frame;
+        bool text, cursor;
+    };
+    for (const Case& c : std::to_array<Case>({
+             {0, true, true}, {7, true, true}, {8, true, false}, {15, true, false},
+             {16, false, true}, {24, false, false}, {31, false, false}, {32, true, true},
+         })) {
+        const raster::Phase p = raster::phase_at_frame(c.frame);
+        EXPECT_EQ(p.text_shown, c.text) << c.frame;
+        EXPECT_EQ(p.cursor_shown, c.cursor) << c.frame;
+    }
+    EXPECT_TRUE(raster::phase_at_us(228'000).text_shown);    // frame 15
+    EXPECT_FALSE(raster::phase_at_us(229'000).text_shown);   // frame 16
+    // Turns an hour on too, where a period of whole microseconds would have drifted past a turn.
+    for (const uint64_t us : {uint64_t{0}, uint64_t{114'285}, uint64_t{3'600'000'000}}) {
+        const uint64_t turn = raster::next_turn_us(us);
+        EXPECT_GT(turn, us);
+        EXPECT_EQ(turn * 70 / 1'000'000 % 8, 0u) << us;
+        EXPECT_EQ((turn - 1) * 70 / 1'000'000 % 8, 7u) << us;
+        EXPECT_LE(turn - us, 114'286u) << us;   // 8 frames
+    }
+}
+
+TEST(Rasterizer, CursorFillsItsScanLinesInTheCellsForeground) {
+    struct Case {
+        int start, end;
+        bool phase_shown;
+        int first_lit, last_lit;   // -1: none
+    };
+    for (const Case& c : std::to_array<Case>({
+             {6, 7, true, 13, 14},     // the BIOS's CGA-style shapes stretch to 16 lines
+             {0, 7, true, 0, 14},
+             {4, 7, true, 9, 14},
+             {0, 15, true, 0, 15},
+             {9, 10, true, 9, 10},
+             {14, 31, true, 14, 15},   // end past the cell stops at its last line
+             {1, 0, true, -1, -1},     // start after end hides it
+             {6, 7, false, -1, -1},    // off half of its blink
+         })) {
+        Picture p(' ', 0x2E, 5, 3);   // yellow on green
+        p.m.cursor_col = 5, p.m.cursor_row = 3;
+        p.m.cursor_start = uint8_t(c.start), p.m.cursor_end = uint8_t(c.end);
+        p.draw({.text_shown = true, .cursor_shown = c.phase_shown});
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 9; ++x) {
+                const bool lit = y >= c.first_lit && y <= c.last_lit;
+                ASSERT_EQ(p.at(x, y), lit ? 0xFFFF55u : 0x00AA00u)
+                    << "cursor " << c.start << "-" << c.end << " pixel " << x << "," << y;
+            }
+    }
+}
+
+TEST(Rasterizer, DrawsTheLoadedFontAndTheRomFontWithout) {
+    pc::Font font;
+    font.glyphs[16 * 'A' + 2] = 0x81;
+    Picture p('A', 0x07);
+    p.m.font = &font;
+    p.draw();
+    EXPECT_EQ(p.at(0, 2), 0xAAAAAAu);
+    EXPECT_EQ(p.at(1, 2), 0x000000u);
+    EXPECT_EQ(p.at(3, 4), 0x000000u) << "the loaded glyph's row 4 is empty";
+    p.m.font = nullptr;
+    p.draw();
+    EXPECT_EQ(p.at(3, 4), rom_bit('A', 3, 4) ? 0xAAAAAAu : 0u);
+}
+
+TEST(Rasterizer, EveryModeOfTheViewerShowsAtItsFullSize) {
+    struct Case {
+        uint8_t columns, rows;
+        int width, height;
+    };
+    for (const Case& c : std::to_array<Case>({
+             {80, 25, 720, 400},
+             {80, 60, 720, 960},
+             {132, 60, 1056, 960},
+             {100, 40, 800, 640},
+             {132, 40, 1056, 640},
+             {132, 25, 1056, 400},
+         })) {
+        pc::Machine m;
+        pc::set_video_mode(m, 0x03, c.columns, c.rows);
+        const std::size_t last = 2 * (std::size_t(c.columns) * c.rows - 1);
+        m.video[last] = 0xDB;
+        m.video[last + 1] = 0x0F;
+        raster::Image img;
+        raster::draw(raster::view_of(m), img);
+        EXPECT_EQ(img.width, c.width);
+        EXPECT_EQ(img.height, c.height);
+        EXPECT_EQ(img.pixels.back(), 0xFFFFFFu) << "last cell's last pixel";
+        EXPECT_EQ(img.pixels[size_t(c.height - 1) * c.width + c.width - raster::cell_width(c.columns) - 1], 0u)
+            << "the cell before it is blank";
+    }
+}
+
+}  // namespace

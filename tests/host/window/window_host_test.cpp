@@ -1,0 +1,210 @@
+// The window host on SDL's offscreen driver: key events in, BIOS key words and
+// flag bits out; the mouse driver's functions and who is offered the pointer;
+// Print Screen's file names; where a growing window goes.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "host/window/window_host.h"
+#include "tests/support/support.h"
+
+namespace {
+
+struct WindowHostTest : test_support::ScratchDir {
+    pc::Machine m;
+    std::unique_ptr<pc::WindowHost> host;
+
+    void SetUp() override {
+        ScratchDir::SetUp();
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        reopen({.window = true, .scale = 1, .mouse = true});
+    }
+    void reopen(const pc::WindowOptions& o) {
+        host.reset();
+        m = pc::Machine{};
+        std::string error;
+        host = pc::WindowHost::open(m, o, "test", error);
+        ASSERT_TRUE(host) << error;
+    }
+    void TearDown() override {
+        host.reset();
+        ::unsetenv("SDL_VIDEODRIVER");
+        ScratchDir::TearDown();
+    }
+    void key(SDL_Scancode sc, uint16_t mod = KMOD_NONE, bool down = true) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.scancode = sc;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+        // The host looks at events at most once a millisecond.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        host->poll();
+    }
+    uint16_t next_word() {
+        if (m.keys.empty()) return 0xFFFF;
+        const uint16_t w = m.keys.front();
+        m.keys.pop_front();
+        return w;
+    }
+};
+
+TEST_F(WindowHostTest, KeysArriveAsBiosKeyWordsWithTheirScanCodes) {
+    struct Case {
+        SDL_Scancode sc;
+        uint16_t mod;
+        bool num_lock;
+        uint16_t word;
+    };
+    for (const Case& c : std::to_array<Case>({
+             {SDL_SCANCODE_A, KMOD_NONE, false, 0x1E61},
+             {SDL_SCANCODE_A, KMOD_LSHIFT, false, 0x1E41},
+             {SDL_SCANCODE_A, KMOD_LCTRL, false, 0x1E01},
+             {SDL_SCANCODE_X, KMOD_LALT, false, 0x2D00},
+             {SDL_SCANCODE_ESCAPE, KMOD_NONE, false, 0x011B},
+             {SDL_SCANCODE_RETURN, KMOD_NONE, false, 0x1C0D},
+             {SDL_SCANCODE_TAB, KMOD_RSHIFT, false, 0x0F00},
+             {SDL_SCANCODE_F1, KMOD_LALT, false, 0x6800},
+             {SDL_SCANCODE_F11, KMOD_NONE, false, 0x8500},
+             {SDL_SCANCODE_F12, KMOD_RCTRL, false, 0x8A00},
+             {SDL_SCANCODE_UP, KMOD_NONE, false, 0x4800},
+             {SDL_SCANCODE_LEFT, KMOD_LCTRL, false, 0x7300},
+             {SDL_SCANCODE_KP_8, KMOD_NONE, true, 0x4838},
+             {SDL_SCANCODE_KP_8, KMOD_NONE, false, 0x4800},
+             {SDL_SCANCODE_KP_8, KMOD_LSHIFT, true, 0x4800},
+             {SDL_SCANCODE_KP_ENTER, KMOD_NONE, false, 0x1C0D},
+             {SDL_SCANCODE_2, KMOD_LCTRL, false, 0x0300},
+         })) {
+        pc::keyboard_flags(m) = c.num_lock ? pc::kNumLockBit : 0;
+        key(c.sc, c.mod);
+        EXPECT_EQ(next_word(), c.word) << SDL_GetScancodeName(c.sc) << " mod " << c.mod;
+        EXPECT_TRUE(m.keys.empty());
+    }
+}
+
+TEST_F(WindowHostTest, LockKeysToggleTheirFlagBitsAndCapsLockShiftsLetters) {
+    pc::keyboard_flags(m) = 0;
+    key(SDL_SCANCODE_CAPSLOCK);
+    key(SDL_SCANCODE_SCROLLLOCK);
+    EXPECT_EQ(pc::keyboard_flags(m) & 0x70, pc::kCapsLockBit | pc::kScrollLockBit);
+    EXPECT_TRUE(m.keys.empty()) << "lock keys give no key word";
+    key(SDL_SCANCODE_A);
+    EXPECT_EQ(next_word(), 0x1E41);
+    key(SDL_SCANCODE_CAPSLOCK);
+    EXPECT_EQ(pc::keyboard_flags(m) & 0x70, pc::kScrollLockBit);
+}
+
+// As the BIOS: each digit goes into a byte (code * 10 + digit, modulo 256),
+// the character goes out with scan code 0 when Alt is released, and a code
+// of 0 types nothing.
+TEST_F(WindowHostTest, AltWithKeypadDigitsTypesTheCodeModulo256WhenAltIsReleased) {
+    struct Case {
+        const char* digits;
+        int character;   // -1: nothing typed
+    };
+    for (const Case& c : std::to_array<Case>({
+             {"65", 'A'},
+             {"200", 200},
+             {"321", 'A'},      // 3, 32, 321 - 256 = 65
+             {"1065", ')'},     // 1, 10, 106, 1065 - 4 * 256 = 41
+             {"2000", 208},     // 2, 20, 200, 2000 - 7 * 256 = 208
+             {"0065", 'A'},
+             {"256", -1},
+             {"0", -1},
+             {"", -1},          // Alt alone
+         })) {
+        m.keys.clear();
+        key(SDL_SCANCODE_LALT, KMOD_LALT);
+        for (const char* d = c.digits; *d; ++d)
+            key(*d == '0' ? SDL_SCANCODE_KP_0 : SDL_Scancode(SDL_SCANCODE_KP_1 + (*d - '1')), KMOD_LALT);
+        EXPECT_TRUE(m.keys.empty()) << c.digits << ": nothing before Alt is released";
+        key(SDL_SCANCODE_LALT, KMOD_NONE, false);
+        if (c.character < 0) EXPECT_TRUE(m.keys.empty()) << c.digits;
+        else EXPECT_EQ(next_word(), c.character) << c.digits;
+        EXPECT_TRUE(m.keys.empty()) << c.digits;
+    }
+}
+
+TEST_F(WindowHostTest, MouseDriverResetsPlacesAndReportsThePointerInCellUnits) {
+    EXPECT_NE(m.ivt[0xCC] | m.ivt[0xCD], 0) << "the INT 33h vector is set";
+    uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+    host->int33(ax, bx, cx, dx);
+    EXPECT_EQ(ax, 0xFFFF);
+    EXPECT_EQ(bx, 2);
+    ax = 4, cx = 40 * 8 - 1, dx = 13 * 8 - 1;
+    host->int33(ax, bx, cx, dx);
+    ax = 3, cx = dx = 0;
+    host->int33(ax, bx, cx, dx);
+    EXPECT_EQ(bx, 0) << "no button";
+    EXPECT_EQ(cx / 8 + 1, 40);
+    EXPECT_EQ(dx / 8 + 1, 13);
+    ax = 4, cx = 5000, dx = 0xFFFF;   // off the screen: held at its edges
+    host->int33(ax, bx, cx, dx);
+    ax = 3;
+    host->int33(ax, bx, cx, dx);
+    EXPECT_EQ(cx, 80 * 8 - 1);
+    EXPECT_EQ(dx, 0);
+    ax = 5, bx = 0;
+    host->int33(ax, bx, cx, dx);
+    EXPECT_EQ(bx, 0) << "no presses counted";
+}
+
+TEST_F(WindowHostTest, OnlyAProgramThatReadsTheMouseIsOfferedThePointer) {
+    EXPECT_NE(host->title().find("click to take the mouse"), std::string::npos) << host->title();
+
+    reopen({.window = true, .scale = 1, .mouse = false});
+    EXPECT_EQ(host->title(), "test");
+    EXPECT_EQ(m.ivt[0xCC] | m.ivt[0xCD] | m.ivt[0xCE] | m.ivt[0xCF], 0) << "no mouse driver installed";
+}
+
+TEST_F(WindowHostTest, PrintScreenTakesTheNextFreeNameAndReplacesNothing) {
+    put(std::filesystem::current_path() / "test-0002.png", "keep");
+    key(SDL_SCANCODE_PRINTSCREEN);
+    key(SDL_SCANCODE_PRINTSCREEN);
+    EXPECT_TRUE(std::filesystem::exists("test-0001.png"));
+    EXPECT_EQ(std::filesystem::file_size("test-0002.png"), 4u) << "an existing file stays";
+    EXPECT_TRUE(std::filesystem::exists("test-0003.png"));
+    EXPECT_GT(std::filesystem::file_size("test-0003.png"), 100u);
+    EXPECT_TRUE(m.keys.empty()) << "Print Screen is the host's, not the program's";
+}
+
+// 132x60 is 1056x960 pixels, 80x25 720x400, 80x50 720x800.
+TEST(WindowPlacement, AGrowingWindowStaysOnTheDisplay) {
+    const pc::Rect screen{0, 0, 1280, 1024}, right{1280, 0, 1920, 1080}, top_panel{0, 28, 1280, 996}, bottom_panel{0, 0, 1280, 996};
+    struct Case {
+        const char* what;
+        pc::Rect usable;
+        pc::Borders frame;
+        int x, y, width, height, scale;
+        bool given;
+        pc::Placement want;
+    };
+    for (const Case& c : std::to_array<Case>({
+             {"fits: stays", screen, {}, 100, 100, 720, 400, 1, false, {100, 100, 1}},
+             {"runs off the bottom: up", screen, {}, 100, 100, 1056, 960, 1, false, {100, 64, 1}},
+             {"runs off right and bottom", screen, {}, 400, 300, 1056, 960, 1, false, {224, 64, 1}},
+             {"title bar and frame kept on", screen, {30, 2, 2, 2}, 100, 100, 1056, 960, 1, false, {100, 62, 1}},
+             {"above a panel at the bottom", bottom_panel, {}, 0, 100, 1056, 960, 1, false, {0, 36, 1}},
+             {"below a panel at the top", top_panel, {}, 0, 0, 720, 400, 1, false, {0, 28, 1}},
+             {"on a second display", right, {}, 2800, 300, 1056, 960, 1, false, {2144, 120, 1}},
+             {"too large at 2: takes 1", right, {}, 1500, 100, 1056, 960, 2, false, {1500, 100, 1}},
+             {"too large at 3: takes 2", {0, 0, 2560, 1600}, {}, 100, 100, 720, 800, 3, false, {100, 0, 2}},
+             {"left of the display: back on", screen, {}, -300, -20, 720, 400, 1, false, {0, 0, 1}},
+             {"shrinking keeps its corner", screen, {}, 100, 64, 720, 400, 1, false, {100, 64, 1}},
+             {"a given scale is kept, top-left shown", screen, {20, 0, 0, 0}, 300, 300, 720, 800, 2, true,
+              {0, 20, 2}},
+             {"a given scale that fits: moved only", screen, {}, 600, 600, 720, 400, 1, true, {560, 600, 1}},
+         })) {
+        const pc::Placement p = pc::place_window(c.usable, c.frame, c.x, c.y, c.width, c.height, c.scale, c.given);
+        EXPECT_EQ(p.x, c.want.x) << c.what;
+        EXPECT_EQ(p.y, c.want.y) << c.what;
+        EXPECT_EQ(p.scale, c.want.scale) << c.what;
+    }
+}
+
+}  // namespace
