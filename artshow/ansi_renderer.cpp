@@ -1,6 +1,9 @@
 #include "artshow/ansi_renderer.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 
@@ -67,22 +70,27 @@ constexpr std::array<SgrEntry, 256> kSgrByValue = [] {
 constexpr pc::dos::Rules kListedFile{.files_over_devices = true};
 
 constexpr size_t kBufferBytes = 64 * 1024;
+constexpr uint8_t kGuard = 27;  // ends a run of drawn bytes, and a number
+constexpr size_t kGuardBytes = 8;
 
-// Bytes of the input, read a buffer at a time; peek() and next() give -1 at
-// the end and after a failed read (`error` tells which).
+// Bytes of the input, read a buffer at a time into buf[pos, len); fill()
+// is false at the end and after a failed read (`error` tells which). ESCs
+// stand guard from buf[len] on, so scans of runs and numbers need no bounds
+// test, and a scan may read a word at a time.
 struct Source {
     pc::dos::File file;
     console::TextConsole* keyboard = nullptr;  // standard input is the keyboard
     bool at_end = false;
     int error = 0;
-    std::unique_ptr<uint8_t[]> buf = std::make_unique_for_overwrite<uint8_t[]>(kBufferBytes);
+    std::unique_ptr<uint8_t[]> buf = std::make_unique_for_overwrite<uint8_t[]>(kBufferBytes + kGuardBytes);
     size_t pos = 0, len = 0;
-    // A serial line (baud != 0): of the bytes read (`read_len`), the first
-    // `len` have come down the line; each more waits for its ten bits.
-    uint32_t baud = 0;
+    // A serial line (baud != 0): the bytes read wait in `line` and are handed
+    // out one at a time, each once the clock says it has come down the line.
     pc::Machine* line_clock = nullptr;
-    uint64_t line_start_us = 0, line_bytes = 0;
-    size_t read_len = 0;
+    uint32_t baud = 0;
+    std::unique_ptr<uint8_t[]> line;
+    size_t got = 0, taken = 0;  // bytes of `line` read from the file, handed out
+    uint64_t line_start_us = 0, arrived = 0;  // when the line began; bytes handed out so far
 
     ~Source() { pc::dos::close(file); }
 
@@ -92,41 +100,40 @@ struct Source {
         line_start_us = pc::now_us(m);
     }
 
-    int peek() {
-        if (pos == len && !fill()) return -1;
-        return buf[pos];
-    }
-    int next() {
-        int b = peek();
-        if (b >= 0) ++pos;
-        return b;
-    }
-
     bool fill() {
-        if (baud != 0 && len < read_len) return next_down_the_line();
+        if (baud != 0 && taken < got) return arrive();
         if (at_end) return false;
         pos = len = 0;
-        bool got = keyboard ? read_line() : read_file();
-        if (got && baud != 0) {
-            read_len = len;
-            len = 0;
-            return next_down_the_line();
+        bool ok = false;
+        if (keyboard) {
+            ok = read_line();
+        } else {
+            if (baud != 0 && !line) line = std::make_unique_for_overwrite<uint8_t[]>(kBufferBytes);
+            size_t n = 0;
+            pc::dos::Error e = pc::dos::read_some(file, baud != 0 ? line.get() : buf.get(), kBufferBytes, n);
+            ok = e == pc::dos::Error::None && n > 0;
+            if (!ok) {
+                error = int(e);
+                at_end = true;
+            } else if (baud != 0) {
+                got = n;
+                taken = 0;
+                return arrive();
+            } else {
+                len = n;
+            }
         }
-        return got;
+        guard();
+        return ok;
     }
+    void guard() { std::fill_n(buf.get() + len, kGuardBytes, kGuard); }
 
-    bool read_file() {
-        pc::dos::Error e = pc::dos::read_some(file, buf.get(), kBufferBytes, len);
-        if (e == pc::dos::Error::None && len > 0) return true;
-        error = int(e);
-        at_end = true;
-        return false;
-    }
-
-    bool next_down_the_line() {
-        ++line_bytes;
-        pc::sleep_until_us(*line_clock, line_start_us + line_bytes * 10'000'000 / baud);
-        ++len;
+    // Ten bits a byte: byte n (from 1) is there at n * 10 / baud seconds.
+    bool arrive() {
+        ++arrived;
+        pc::sleep_until_us(*line_clock, line_start_us + arrived * 10'000'000 / baud);
+        buf[len++] = line[taken++];
+        guard();
         return true;
     }
 
@@ -172,46 +179,95 @@ struct Param {
     uint32_t value = 0;
 };
 
+// An escape sequence as its bytes come, from the one after ESC; a scan can
+// stop at the end of a buffer and go on in the next. The index is unbounded
+// (8 bits): digits past the third parameter are dropped.
+struct SequenceScan {
+    bool started = false;  // the byte after ESC ("[" in ANSI files) is dropped
+    uint8_t index = 1;
+    // Named rather than in an array, so that reading one takes no index.
+    Param first{}, second{}, third{};
+    Param current{};  // the parameter at the index, kept apart while its digits come
+
+    // Where the sequence ends (after its final letter, stored in `final`), or
+    // null when it goes on past `end`.
+    const uint8_t* scan(const uint8_t* p, const uint8_t* end, uint8_t& final) {
+        if (!started) {
+            if (p == end) return nullptr;
+            started = true;
+            ++p;
+        }
+        while (p < end) {
+            const uint8_t b = *p++;
+            if (const uint32_t digit = uint32_t(b) - '0'; digit <= 9) {
+                if (current.digits < 6) {
+                    ++current.digits;
+                    current.value = current.value * 10 + digit;
+                }
+            } else if (b == ';') {
+                put();
+                ++index;
+                current = at(index);
+            } else if (uint8_t((b | 0x20) - 'a') < 26) {
+                put();
+                final = b;
+                return p;
+            }  // anything else is skipped
+        }
+        return nullptr;
+    }
+    // The usual form at once, on a fresh scan: the byte after ESC, up to three
+    // parameters of up to six digits split by ";", a letter. Null for any
+    // other form, which scan() then takes from the start.
+    const uint8_t* scan_usual(const uint8_t* p, const uint8_t* end, uint8_t& final) {
+        if (p == end) return nullptr;
+        index = 1;
+        second = third = {};
+        const uint8_t* q = p + 1;
+        auto number = [&q](Param& out) {
+            uint32_t value = 0, digits = 0;
+            for (uint32_t d; (d = uint32_t(*q) - '0') <= 9; ++q, ++digits) value = value * 10 + d;
+            out = {digits, value};
+            return digits <= 6;
+        };
+        if (!number(first)) return nullptr;
+        uint8_t b = *q++;
+        if (b == ';') {
+            index = 2;
+            if (!number(second)) return nullptr;
+            b = *q++;
+            if (b == ';') {
+                index = 3;
+                if (!number(third)) return nullptr;
+                b = *q++;
+            }
+        }
+        if (uint8_t((b | 0x20) - 'a') >= 26) return nullptr;  // the guard is no letter
+        final = b;
+        return q;
+    }
+    // Parameter i, from 1; empty past the third.
+    Param at(uint8_t i) const { return i == 1 ? first : i == 2 ? second : i == 3 ? third : Param{}; }
+    void put() {
+        if (index == 1) first = current;
+        else if (index == 2) second = current;
+        else if (index == 3) third = current;
+    }
+};
+
 struct State {
     video::Video& v;
     console::TextConsole& con;
     uint8_t attr = kStartAttr;
     uint8_t col = 1, row = 1;
     uint8_t saved_col = 1, saved_row = 1;
-    std::array<Param, 3> params{};
-    uint8_t index = 1;  // unbounded: digits past the third parameter are dropped
 };
 
-void read_sequence(State& s, Source& in) {
-    if (in.next() < 0) return;  // the byte after ESC, "[" in ANSI files
-    // Scanned in locals, which no store of a byte elsewhere can alias.
-    uint8_t index = 1;
-    std::array<Param, 3> params{};
-    int b;
-    for (;;) {
-        b = in.next();
-        if (b < 0) return;  // the file ended inside the sequence: it has no effect
-        if (b >= '0' && b <= '9') {
-            if (index >= 1 && index <= params.size()) {
-                Param& p = params[index - 1];
-                if (p.digits < 6) {
-                    ++p.digits;
-                    p.value = p.value * 10 + uint32_t(b - '0');
-                }
-            }
-        } else if (b == ';') {
-            ++index;
-        } else if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) {
-            break;
-        }
-    }
-    s.index = index;
-    s.params = params;
-
-    const bool has1 = s.params[0].digits > 0, has2 = s.params[1].digits > 0;
-    const auto p1 = uint8_t(s.params[0].value), p2 = uint8_t(s.params[1].value);
+void act(State& s, const SequenceScan& sc, uint8_t final) {
+    const bool has1 = sc.first.digits > 0, has2 = sc.second.digits > 0;
+    const auto p1 = uint8_t(sc.first.value), p2 = uint8_t(sc.second.value);
     video::Video& v = s.v;
-    switch (b) {
+    switch (final) {
     case 'A': s.row = uint8_t(s.row - (has1 ? p1 : 1)); break;
     case 'B': s.row = uint8_t(s.row + (has1 ? p1 : 1)); break;
     case 'C':
@@ -239,18 +295,90 @@ void read_sequence(State& s, Source& in) {
     case 'K':
         for (int x = s.col; x <= v.columns; ++x) video::store_cell(v, uint8_t(x), s.row, 0, ' ');
         break;
-    case 'm':
-        for (int i = 1; i <= s.index && i <= int(s.params.size()); ++i) {
-            const Param& p = s.params[i - 1];
-            if (p.digits == 0) continue;
+    case 'm': {
+        auto apply = [&s](const Param& p) {
+            if (p.digits == 0) return;
             const SgrEntry& e = kSgrByValue[uint8_t(p.value)];
             s.attr = uint8_t((s.attr & e.and_mask) | e.or_mask);
-        }
+        };
+        // Parameters 1 to the index in order; there are none past the third.
+        if (sc.index >= 1) apply(sc.first);
+        if (sc.index >= 2) apply(sc.second);
+        if (sc.index >= 3) apply(sc.third);
         break;
+    }
     case 's': s.saved_col = s.col, s.saved_row = s.row; break;
     case 'u': s.col = s.saved_col, s.row = s.saved_row; break;
     default: break;
     }
+}
+
+// What the drawing loop does with a byte; every other byte is drawn.
+enum ByteClass : uint8_t { kDrawn, kReturn, kLineFeed, kEscape, kEndMark };
+constexpr std::array<ByteClass, 256> kByteClass = [] {
+    std::array<ByteClass, 256> t{};
+    t[13] = kReturn;
+    t[10] = kLineFeed;
+    t[27] = kEscape;
+    t[kEndOfFile] = kEndMark;
+    return t;
+}();
+static_assert(kByteClass.size() == 256 && kByteClass['A'] == kDrawn);
+
+// The first byte from p on that is not drawn; the guard stops the scan. A
+// word at a time, while none of its bytes is below 28 (CR, LF, ESC and the
+// end mark all are): the end of a short run costs one test, not one a byte.
+const uint8_t* run_end(const uint8_t* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+        for (;;) {
+            uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            // The lowest byte below 28 has its high bit set here, and none under it.
+            const uint64_t below = (w - kOnes * 28) & ~w & kHigh;
+            if (below == 0) {
+                p += sizeof w;
+                continue;
+            }
+            p += std::countr_zero(below) / 8;
+            if (kByteClass[*p] != kDrawn) return p;
+            ++p;
+        }
+    }
+    while (kByteClass[*p] == kDrawn) ++p;
+    return p;
+}
+
+// Draws the bytes from p on, up to `lim` or the first one that is not drawn,
+// through the cell writer; returns where it stopped. The cells of a row are
+// stored in one go: only the wrap after column 80 and the scroll need a test.
+const uint8_t* draw_run(video::Video& v, const uint8_t* p, const uint8_t* lim, uint8_t& col,
+                        uint8_t& row, uint8_t attr) {
+    const uint8_t* end = std::min(run_end(p), lim);
+    uint8_t* const mem = v.m->video.data();
+    const uint8_t row_limit = v.row_limit;
+    while (p < end) {
+        if (col > 80 || row >= row_limit) {
+            video::write_cell(v, col, row, attr, *p++);
+            continue;
+        }
+        const uint32_t at = video::cell_offset(v, col, row);
+        // Up to column 80, and no further than the end of video memory.
+        const size_t n = std::min({size_t(81 - col), size_t(end - p), size_t(pc::Machine::kVideoBytes - at) / 2});
+        uint8_t* d = mem + at;
+        for (size_t i = 0; i < n; ++i) {
+            d[2 * i] = p[i];
+            d[2 * i + 1] = attr;
+        }
+        p += n;
+        col = uint8_t(col + n);
+        if (col > 80) {
+            col = 1;
+            ++row;
+            if (row >= row_limit) row = video::scroll_at_row_limit(v);
+        }
+    }
+    return end;
 }
 
 std::string runtime_error(int code, std::string_view location) {
@@ -270,57 +398,121 @@ State set_up(video::Video& v, uint8_t screen_mode) {
     return s;
 }
 
-RenderResult draw(State& s, Source& in, uint8_t speed) {
+// `s` by value: while it is the loop's own, no store into video memory can
+// alias the position and the attribute.
+RenderResult draw(State s, Source& in, uint8_t speed) {
     video::Video& v = s.v;
     console::TextConsole& con = s.con;
-    bool stop = false;
+    bool stop = false, end_mark = false;
     uint8_t remembered = 0;
-    // Position and attribute in locals while a buffer's bytes are run through:
-    // every store into video memory could otherwise alias them.
-    uint8_t col = s.col, row = s.row;
-    bool end_mark = false;
-    while (!stop && !end_mark && (in.pos < in.len || in.fill())) {
+    SequenceScan sequence;
+    // After an ESC, until the sequence's final letter; the pass that sets the
+    // stop flag still acts on its sequence.
+    bool in_sequence = false;
+    // Key tests known to find nothing (pc::quiet_key_tests), looked up at
+    // most every kCreditTests tests; those made are accounted for in one go
+    // before the next look and before anything that reaches the host.
+    constexpr uint32_t kCreditTests = 4096;
+    uint32_t credit = 0, used = 0;
+    auto account = [&] {
+        console::skip_key_tests(con, used);
+        used = credit = 0;
+    };
+    // Handles bytes from p on, outside a sequence: a run at once when it can,
+    // else one byte; returns where it stopped, after an ESC when one began.
+    auto step = [&](const uint8_t* p, const uint8_t* const end) -> const uint8_t* {
+        // At speed 0, while no key is remembered and the next key tests
+        // surely find nothing, a run of drawn bytes and the byte that ends
+        // it need no look at the keyboard.
+        if (speed == 0 && remembered == 0) {
+            if (credit == 0) {
+                account();
+                credit = std::min(console::quiet_key_tests(con), kCreditTests);
+            }
+        }
+        if (credit != 0) {
+            const uint8_t* const lim = p + std::min<size_t>(credit, size_t(end - p));
+            const uint8_t* q = draw_run(v, p, lim, s.col, s.row, s.attr);
+            uint32_t tests = uint32_t(q - p);
+            if (q < lim) {
+                const ByteClass c = kByteClass[*q];
+                if (c == kEndMark) {
+                    end_mark = true;
+                } else {
+                    ++tests;
+                    ++q;
+                    if (c == kReturn) {
+                        s.col = 1;
+                    } else if (c == kLineFeed) {
+                        ++s.row;
+                    } else {
+                        sequence.started = false;
+                        in_sequence = true;
+                    }
+                }
+            }
+            credit -= tests;
+            used += tests;
+            return q;
+        }
+        account();
+        const uint8_t b = *p;
+        if (b == kEndOfFile) {
+            end_mark = true;
+            return p;
+        }
+        ++p;
+        if (remembered == 27) stop = true;
+        if (remembered == 'P') console::read_char(con);  // the pause
+        remembered = 0;
+        if (console::key_pressed(con)) {
+            uint8_t k = console::read_char(con);
+            if (k >= 'a' && k <= 'z') k = uint8_t(k - 32);
+            remembered = k;
+        }
+        if (b == 27) {
+            sequence.started = false;
+            in_sequence = true;
+        } else if (b == 13) {
+            s.col = 1;
+        } else if (b == 10) {
+            ++s.row;
+        } else {
+            video::write_cell(v, s.col, s.row, s.attr, b);
+            if (speed != 0) console::delay(con, speed);
+        }
+        return p;
+    };
+    while ((in_sequence || !stop) && !end_mark && (in.pos < in.len || in.fill())) {
         const uint8_t* const base = in.buf.get();
         const uint8_t* p = base + in.pos;
         const uint8_t* const end = base + in.len;
-        const uint8_t attr = s.attr;
-        bool sequence = false;
-        while (p < end && !stop) {
-            const uint8_t b = *p;
-            if (b == kEndOfFile) {
-                end_mark = true;
+        while (p < end && (in_sequence || !stop)) {
+            if (!in_sequence) {
+                p = step(p, end);
+                if (end_mark) break;
+                if (!in_sequence) continue;
+            }
+            // One place acts on every sequence, so that the scan stays in registers.
+            uint8_t final = 0;
+            const uint8_t* after = sequence.started ? nullptr : sequence.scan_usual(p, end, final);
+            if (!after) {
+                if (!sequence.started) sequence = {};
+                after = sequence.scan(p, end, final);
+            }
+            if (!after) {  // goes on in the next buffer
+                p = end;
                 break;
             }
-            ++p;
-            if (remembered == 27) stop = true;
-            if (remembered == 'P') console::read_char(con);  // the pause
-            remembered = 0;
-            if (console::key_pressed(con)) {
-                uint8_t k = console::read_char(con);
-                if (k >= 'a' && k <= 'z') k = uint8_t(k - 32);
-                remembered = k;
-            }
-            if (b == 27) {
-                sequence = true;
-                break;
-            }
-            if (b == 13) {
-                col = 1;
-            } else if (b == 10) {
-                ++row;
-            } else {
-                video::write_cell(v, col, row, attr, b);
-                if (speed != 0) console::delay(con, speed);
-            }
+            p = after;
+            in_sequence = false;
+            act(s, sequence, final);
         }
         in.pos = size_t(p - base);
-        if (sequence) {
-            s.col = col, s.row = row;
-            read_sequence(s, in);
-            col = s.col, row = s.row;
-        }
+        account();  // a read from the keyboard may come next
     }
-    s.col = col, s.row = row;
+    account();
+    // A file that ends inside a sequence: the sequence has no effect.
     if (in.error != 0) return {in.error, runtime_error(in.error, "0002:0002")};
     ++s.row;
     video::write_cell(v, s.col, s.row, 0, ' ');

@@ -116,13 +116,13 @@ void scroll_window_up(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, 
     scroll_up(v, uint8_t(x1 - 1), uint8_t(y1 - 1), uint8_t(x2 - 1), uint8_t(y2 - 1), lines);
 }
 
-void scroll_at_row_limit(Video& v, uint8_t& row) {
+uint8_t scroll_at_row_limit(Video& v) {
     if (v.scrolled_off && v.scrolled_off->size() < kScrolledOffStore * 2 * size_t(v.columns)) {
         const uint8_t* top = v.m->video.data();
         v.scrolled_off->insert(v.scrolled_off->end(), top, top + 2 * size_t(v.columns));
     }
     scroll_up(v, 0, 0, v.columns, static_cast<uint8_t>(v.row_limit - 1), 1);
-    row = static_cast<uint8_t>(v.row_limit - 1);
+    return static_cast<uint8_t>(v.row_limit - 1);
 }
 
 }  // namespace artshow::video

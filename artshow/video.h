@@ -67,9 +67,10 @@ inline void store_cell(Video& v, uint8_t col, uint8_t row, uint8_t attr, uint8_t
     pc::store_cell(*v.m, cell_offset(v, col, row), ch, attr);
 }
 
-// The cell writer's scroll: rows 1 to the row limit up one, the position back
-// to the last drawing row.
-void scroll_at_row_limit(Video& v, uint8_t& row);
+// The cell writer's scroll: rows 1 to the row limit up one; gives the row the
+// position goes back to, the last drawing row (a value, so that the caller's
+// position can stay in registers).
+uint8_t scroll_at_row_limit(Video& v);
 
 // Stores one cell at (col, row) and advances the caller's position. Inline:
 // the renderer calls it for every character it draws.
@@ -79,7 +80,7 @@ inline void write_cell(Video& v, uint8_t& col, uint8_t& row, uint8_t attr, uint8
         col = 1;
         ++row;
     }
-    if (row >= v.row_limit) scroll_at_row_limit(v, row);
+    if (row >= v.row_limit) row = scroll_at_row_limit(v);
 }
 
 }  // namespace artshow::video

@@ -104,16 +104,21 @@ inline std::vector<Input> shared_corpus(const std::filesystem::path& source_dir,
     return corpus(dir.path);
 }
 
+// The generators' numbers: the same every run, so figures compare.
+struct Lcg {
+    uint32_t seed;
+    uint32_t operator()(uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    }
+};
+
 // Typical art bytes: colour runs, cursor-forward gaps, shading blocks, now and
 // then a jump, lines ended with CR LF.
 inline std::string generated_art(size_t size) {
     std::string out;
     out.reserve(size + 256);
-    uint32_t seed = 12345;
-    auto rnd = [&](uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
+    Lcg rnd{12345};
     static const char kBlocks[] = "\xB0\xB1\xB2\xDB\xDC\xDF\xFE \xC4\xCD";
     out += "\x1b[2J";
     while (out.size() < size) {
@@ -141,6 +146,46 @@ inline std::string generated_art(size_t size) {
         }
         if (rnd(20) == 0) out += "\x1b[" + std::to_string(1 + rnd(25)) + ";" + std::to_string(1 + rnd(80)) + "H";
         else out += "\x1b[0m\r\n";
+    }
+    return out;
+}
+
+// Art as real packs draw it, a little denser than the shared corpus: a
+// colour change or a cursor move every few characters, two bytes in three in
+// sequences, about 110 sequences a KB.
+inline std::string dense_art(size_t size) {
+    std::string out;
+    out.reserve(size + 256);
+    Lcg rnd{54321};
+    auto num = [](uint32_t n) { return std::to_string(n); };
+    static const char kBlocks[] = "\xB0\xB1\xB2\xDB\xDC\xDF\xFE \xC4\xCD\xBA\xC9";
+    out += "\x1b[0m\x1b[2J";
+    while (out.size() < size) {
+        int col = 1;
+        while (col <= 78) {
+            switch (rnd(10)) {
+            case 0: out += "\x1b[" + num(rnd(2)) + ";" + num(30 + rnd(8)) + ";" + num(40 + rnd(8)) + "m"; break;
+            case 1:
+            case 2: out += "\x1b[" + num(30 + rnd(8)) + "m"; break;
+            case 3: out += "\x1b[" + num(rnd(2)) + ";" + num(30 + rnd(8)) + "m"; break;
+            case 4: {
+                const int n = 1 + int(rnd(4));
+                out += "\x1b[" + num(uint32_t(n)) + "C";
+                col += n;
+                break;
+            }
+            default: {
+                const int n = 1 + int(rnd(5));
+                for (int i = 0; i < n; ++i) out += kBlocks[rnd(sizeof kBlocks - 1)];
+                col += n;
+            }
+            }
+        }
+        switch (rnd(8)) {
+        case 0: out += "\x1b[" + num(1 + rnd(24)) + ";" + num(1 + rnd(80)) + "H"; break;
+        case 1: out += "\x1b[s\x1b[" + num(1 + rnd(3)) + "A\x1b[" + num(1 + rnd(9)) + "D\xDB\x1b[u\r\n"; break;
+        default: out += "\r\n";
+        }
     }
     return out;
 }

@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
         inputs.push_back(std::move(together));
     }
     inputs.push_back({"generated (8 MB)", bench::generated_art(8u << 20)});
+    inputs.push_back({"generated dense (8 MB)", bench::dense_art(8u << 20)});
 
     if (!bytes_only) timings(program, inputs, runs);
 

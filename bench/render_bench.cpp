@@ -2,7 +2,8 @@
 // layer on the same bytes, and the real-time pacing of speed levels 1 to 4.
 // "headless" runs on the test host, which waives 63 of 64 key tests and has no
 // terminal to write to: cheaper than any real host (ratio: libvterm's time
-// over it). "bare host": a key test that only counts, the renderer's own cost.
+// over it). "bare host": key tests that only read memory, as the terminal
+// host's do while nothing comes in: the renderer's own cost.
 // "whole program": the built artshow in a pseudo-terminal on all the inputs
 // joined, what a user gets (program_bench has the details).
 //   render_bench [--no-pacing] [FILE...]
@@ -14,6 +15,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -47,19 +49,25 @@ int memfd_with(const std::string& bytes) {
     return fd;
 }
 
-// The least a host can do: a key test that only counts, and the prompt's key
-// once the drawing is done. Shows the renderer's own cost apart from the host's.
+// The least a host can do: key tests that only read memory, as the terminal
+// host's do while nothing comes in, and the prompt's key once the drawing is
+// done. Shows the renderer's own cost apart from the host's.
 class BareHost : public pc::Host {
 public:
-    explicit BareHost(pc::Machine& m) : m_(m) {}
+    explicit BareHost(pc::Machine& m) : m_(m) { m.attention = &attention; }
     uint64_t clock = 0;
+    std::atomic<bool> attention{false};
     bool poll() override {
+        attention.store(false, std::memory_order_relaxed);
         if (clock > 0 && m_.keys.empty()) pc::push_key(m_, ' ', 0x39);
         return true;
     }
     bool wait_key() override { return poll(); }
     uint64_t now_us() override { return clock; }
-    void sleep_until_us(uint64_t t) override { clock = std::max(clock, t); }
+    void sleep_until_us(uint64_t t) override {
+        clock = std::max(clock, t);
+        attention.store(true, std::memory_order_relaxed);  // the prompt's key is due
+    }
     pc::LocalTime local_time() override { return {}; }
     void bell() override {}
     bool redirected() const override { return false; }
@@ -82,6 +90,7 @@ struct BareViewer {
     void render(int fd) {
         lseek(fd, 0, SEEK_SET);
         host.clock = 0;
+        host.attention.store(false);
         artshow::ansi::render_fd(v, fd, 0, 0);
     }
 };

@@ -148,6 +148,17 @@ inline bool key_waiting(Machine& m) {
     if (m.attention && !m.attention->load(std::memory_order_relaxed)) return false;
     return key_waiting_slow(m);
 }
+// How many key tests from now on surely answer "no key" without asking the
+// host (UINT32_MAX: all until attention is raised), so that a caller can make
+// a run of them at once and account for them with skip_key_tests.
+inline uint32_t quiet_key_tests(const Machine& m) {
+    if (!m.keys.empty()) return 0;
+    if (m.attention && !m.attention->load(std::memory_order_relaxed)) return UINT32_MAX;
+    return m.poll_skip;
+}
+// `n` key tests made without asking, n <= quiet_key_tests(m): as n calls of
+// key_waiting that answered false.
+inline void skip_key_tests(Machine& m, uint32_t n) { m.poll_skip -= n < m.poll_skip ? n : m.poll_skip; }
 // Function 00h: waits for a key and takes it out of the buffer.
 uint16_t read_key(Machine& m);
 // Hosts call this for every key they decode. Applies Caps Lock to letters as

@@ -39,6 +39,12 @@ void delete_line(TextConsole& c);
 
 // Inline: the renderer tests for a key once per byte it reads.
 inline bool key_pressed(TextConsole& c) { return c.pending_scan >= 0 || pc::key_waiting(*c.m); }
+// Key tests that surely find nothing, and the accounting for a run of them
+// (pc::quiet_key_tests); an extended key's waiting scan code is a key.
+inline uint32_t quiet_key_tests(const TextConsole& c) {
+    return c.pending_scan >= 0 ? 0 : pc::quiet_key_tests(*c.m);
+}
+inline void skip_key_tests(TextConsole& c, uint32_t n) { pc::skip_key_tests(*c.m, n); }
 uint8_t read_char(TextConsole& c);       // extended keys: 0, then the scan code
 // Waits ms milliseconds against a running deadline, so many short waits add up
 // exactly; 0 returns at once.
