@@ -3,16 +3,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <optional>
 #include <string>
 
 #include "artshow/main_screen.h"
 #include "artshow/png_picture.h"
 #include "artshow/sauce.h"
 #include "artshow/usage.h"
-#include "pc/exit_codes.h"
-#include "host/terminal/terminal_host.h"
-#include "host/window/window_host.h"
+#include "host/exit_codes.h"
+#include "host/program_host.h"
 
 namespace {
 
@@ -22,20 +21,6 @@ struct WindowMouse : artshow::console::MouseDriver {
     explicit WindowMouse(pc::WindowHost& h) : host(h) {}
     void int33(artshow::console::MouseRegs& r) override { host.int33(r.ax, r.bx, r.cx, r.dx); }
 };
-
-// Runs the viewer on an open host; a fatal stop's report goes out only once
-// the host has given the terminal (or the window) back.
-template <typename HostT>
-int run_viewer(pc::Machine& m, HostT& host, artshow::console::MouseDriver* mouse) {
-    std::string report;
-    const int code = artshow::main_screen::run(m, report, mouse);
-    host.close();
-    if (!report.empty()) {
-        std::fputs(report.c_str(), stdout);
-        std::fflush(stdout);
-    }
-    return code;
-}
 
 // --info FILE: the record as text; a file without one is no failure.
 int print_info(const std::string& file) {
@@ -79,20 +64,23 @@ int main(int argc, char** argv) {
 
     pc::Machine m;
     m.ice = png.ice;
-    if (win.window) {
-        win.mouse = true;   // the key reader reads the mouse driver
-        std::unique_ptr<pc::WindowHost> host = pc::WindowHost::open(m, win, "artshow", error);
-        if (!host) {
-            std::fprintf(stderr, "artshow: %s\n", error.c_str());
-            return pc::exit_code::kNoDisplay;
-        }
-        WindowMouse mouse(*host);
-        return run_viewer(m, *host, &mouse);
+    win.mouse = true;   // the key reader reads the mouse driver, where there is one
+    pc::ProgramHost host(m, win, "artshow");
+    if (!host.opened()) return host.refuse();
+    std::optional<WindowMouse> mouse;
+    if (host.window()) mouse.emplace(*host.window());
+    std::string report;
+    int code;
+    try {
+        code = artshow::main_screen::run(m, report, mouse ? &*mouse : nullptr);
+    } catch (const pc::InputEnded&) {
+        return host.input_ended();
     }
-    std::unique_ptr<pc::TerminalHost> host = pc::TerminalHost::open(m, error);
-    if (!host) {
-        std::fprintf(stderr, "artshow: %s\n", error.c_str());
-        return pc::exit_code::kNoDisplay;
+    // A fatal stop's report goes out only once the terminal (or the window) is given back.
+    host.close();
+    if (!report.empty()) {
+        std::fputs(report.c_str(), stdout);
+        std::fflush(stdout);
     }
-    return run_viewer(m, *host, nullptr);
+    return code;
 }

@@ -75,8 +75,6 @@ public:
     void sleep_until_us(uint64_t t) override;
     LocalTime local_time() override;
     void bell() override;
-    // A closed window ends the run like a hung-up terminal, without a word.
-    InputEnd input_end() const override { return {nullptr, exit_code::kWindowClosed}; }
     bool redirected() const override { return false; }
 
     void present(Machine& m);   // shows the screen now if it changed
