@@ -7,7 +7,7 @@
 #include "artshow/key_reader.h"
 #include "artshow/main_screen.h"
 #include "pc/dos_file.h"
-#include "pc/exit_codes.h"
+#include "host/exit_codes.h"
 
 namespace artshow::file_run {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <optional>
 #include <string>
 
 #include "artshow/file_run.h"
@@ -16,29 +16,10 @@
 #include "artshow/recording.h"
 #include "artshow/sauce.h"
 #include "artshow/usage.h"
-#include "host/terminal/terminal_host.h"
-#include "host/window/window_host.h"
-#include "pc/exit_codes.h"
+#include "host/program_host.h"
+#include "host/exit_codes.h"
 
 namespace {
-
-// Runs the viewer, or the FILEs given, on an open host; a fatal stop's report
-// (on standard output, as DOS wrote it) and the files that could not be read
-// (on standard error) go out only once the host has given the terminal (or
-// the window) back.
-template <typename HostT>
-int run_viewer(pc::Machine& m, HostT& host, const artshow::file_run::Request& files) {
-    std::string report;
-    const bool viewer = files.files.empty();
-    const int code = viewer ? artshow::main_screen::run(m, report) : artshow::file_run::run(m, files, report);
-    host.close();
-    if (!report.empty()) {
-        std::FILE* out = viewer ? stdout : stderr;
-        std::fputs(report.c_str(), out);
-        std::fflush(out);
-    }
-    return code;
-}
 
 // --info FILE: the record as text; a file without one is no failure.
 int print_info(const std::string& file) {
@@ -93,19 +74,25 @@ int main(int argc, char** argv) {
 
     pc::Machine m;
     m.ice = png.ice;
-    if (win.window) {
-        win.mouse = true;   // the key reader reads the mouse driver
-        std::unique_ptr<pc::WindowHost> host = pc::WindowHost::open(m, win, "artshow", error);
-        if (!host) {
-            std::fprintf(stderr, "artshow: %s\n", error.c_str());
-            return pc::exit_code::kNoDisplay;
-        }
-        return run_viewer(m, *host, files);
+    win.mouse = true;   // the key reader reads the mouse driver, where there is one
+    pc::ProgramHost host(m, win, "artshow");
+    if (!host.opened()) return host.refuse();
+    std::string report;
+    const bool viewer = files.files.empty();
+    int code;
+    try {
+        code = viewer ? artshow::main_screen::run(m, report) : artshow::file_run::run(m, files, report);
+    } catch (const pc::InputEnded&) {
+        return host.input_ended();
     }
-    std::unique_ptr<pc::TerminalHost> host = pc::TerminalHost::open(m, error);
-    if (!host) {
-        std::fprintf(stderr, "artshow: %s\n", error.c_str());
-        return pc::exit_code::kNoDisplay;
+    // A fatal stop's report (on standard output, as DOS wrote it) and the
+    // files that could not be read (on standard error) go out only once the
+    // terminal (or the window) is given back.
+    host.close();
+    if (!report.empty()) {
+        std::FILE* out = viewer ? stdout : stderr;
+        std::fputs(report.c_str(), out);
+        std::fflush(out);
     }
-    return run_viewer(m, *host, files);
+    return code;
 }

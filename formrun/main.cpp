@@ -8,8 +8,7 @@
 
 #include "formrun/app_menu.h"
 #include "formrun/usage.h"
-#include "host/terminal/terminal_host.h"
-#include "host/window/window_host.h"
+#include "host/program_host.h"
 
 int main(int argc, char** argv) {
     const auto args = pc::command_line::parse(formrun::kProgram, argc, argv);
@@ -29,17 +28,14 @@ int main(int argc, char** argv) {
     }
 
     pc::Machine machine;
-    std::string error;
-    std::unique_ptr<pc::WindowHost> window;
-    std::unique_ptr<pc::TerminalHost> terminal;
-    if (win.window) window = pc::WindowHost::open(machine, win, "formrun", error);
-    else terminal = pc::TerminalHost::open(machine, error);
-    if (!window && !terminal) {
-        std::fprintf(stderr, "formrun: %s\n", error.c_str());
-        return pc::exit_code::kNoDisplay;
+    pc::ProgramHost host(machine, win, "formrun");
+    if (!host.opened()) return host.refuse();
+    int code;
+    try {
+        code = formrun::run(machine);
+    } catch (const pc::InputEnded&) {
+        return host.input_ended();
     }
-    const int code = formrun::run(machine);
-    if (window) window->close();
-    else terminal->close();
+    host.close();
     return code;
 }

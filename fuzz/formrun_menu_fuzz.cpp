@@ -166,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         host.redirected_io = true;
         try {
             formrun::run(m);   // the error report, or the message that there is no script
-        } catch (const pc::ScriptExhausted&) {
+        } catch (const pc::InputEnded&) {
         }
         return 0;
     }
@@ -180,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         if (formrun::draw_banner(state) != formrun::Error::None) return 0;
         if (formrun::run_menu(state, list, choice, selection)) return 0;
-    } catch (const pc::ScriptExhausted&) {
+    } catch (const pc::InputEnded&) {
         return 0;   // neither Enter nor Esc came
     }
     // Where the arrows moved the highlight, up to the key that ended the menu

@@ -47,7 +47,7 @@ inline void run_script_reporting(formrun::State& state, pc::HeadlessHost& host,
         fds.check_closed();
         host.redirected_io = true;   // the report must not wait for a key
         if (f) formrun::console::report_fatal(*state.screen, f.error, f.where);
-    } catch (const pc::ScriptExhausted&) {
+    } catch (const pc::InputEnded&) {
         fds.close_abandoned();
     }
 }

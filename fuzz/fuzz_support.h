@@ -78,8 +78,8 @@ inline void empty_dir(const fs::path& dir) {
 }
 
 // The descriptors a run opens. The program closes its files on every path it
-// returns by, and exits where the input ends; the headless host instead throws
-// ScriptExhausted through it, which abandons the files then open.
+// returns by; where the input ends, InputEnded unwinds it to main, which ends
+// the process, and abandons the files then open.
 struct Descriptors {
     std::vector<int> before = open_now();
 

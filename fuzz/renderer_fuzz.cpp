@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     artshow::video::init(v, m, con);
     try {
         artshow::ansi::render_fd(v, fd, mode, 0);
-    } catch (const pc::ScriptExhausted&) {
+    } catch (const pc::InputEnded&) {
         // A pause whose key never comes: the drawing simply stops there.
     }
     close(fd);

@@ -181,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(report.starts_with("Runtime error "));
             fds.close_abandoned();   // the program exits after the report
         }
-    } catch (const pc::ScriptExhausted&) {
+    } catch (const pc::InputEnded&) {
         // Waiting for a key the input does not hold.
         fds.close_abandoned();
     }

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/exit_codes.h"
+#include "host/exit_codes.h"
 
 namespace pc::command_line {
 

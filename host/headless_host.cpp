@@ -32,7 +32,7 @@ void HeadlessHost::after_polls(uint32_t n) {
     script_.push_back({Item::Polls, n});
 }
 
-void HeadlessHost::deliver(Machine& m) {
+void HeadlessHost::deliver() {
     while (!script_.empty()) {
         Item& it = script_.front();
         if (it.kind == Item::Pause) {
@@ -53,7 +53,7 @@ void HeadlessHost::deliver(Machine& m) {
             script_.pop_front();
         } else {
             // Through push_key, so Caps Lock acts as it does on real keys.
-            push_key(m, static_cast<uint8_t>(it.value & 0xFF), static_cast<uint8_t>(it.value >> 8));
+            push_key(m_, static_cast<uint8_t>(it.value & 0xFF), static_cast<uint8_t>(it.value >> 8));
             script_.pop_front();
         }
     }
@@ -90,16 +90,16 @@ bool HeadlessHost::poll() {
     settle();
     ++polls;
     if (counting_polls_ && polls_left_ > 0) --polls_left_;
-    deliver(m);
+    deliver();
     if (!m.keys.empty()) return true;
     now_ += poll_cost_us;
-    deliver(m);
+    deliver();
     if (script_.empty() && m.keys.empty()) {
         if (!exhausted_) {
             exhausted_ = true;
             exhausted_at_ = now_;
         } else if (now_ - exhausted_at_ >= exhaust_after_us) {
-            throw ScriptExhausted{};
+            return false;
         }
     } else {
         exhausted_ = false;
@@ -111,9 +111,9 @@ bool HeadlessHost::poll() {
 bool HeadlessHost::wait_key() {
     Machine& m = m_;
     settle();
-    deliver(m);
+    deliver();
     while (m.keys.empty()) {
-        if (script_.empty()) throw ScriptExhausted{};
+        if (script_.empty()) return false;
         Item& it = script_.front();
         if (it.kind == Item::Pause) {
             if (!pausing_) {
@@ -126,7 +126,7 @@ bool HeadlessHost::wait_key() {
             if (!counting_polls_) counting_polls_ = true;
             polls_left_ = 0;
         }
-        deliver(m);
+        deliver();
     }
     return true;
 }
@@ -134,13 +134,13 @@ bool HeadlessHost::wait_key() {
 void HeadlessHost::sleep_until_us(uint64_t t) {
     settle();
     if (t > now_) now_ = t;
-    deliver(m_);
+    deliver();
 }
 
 LocalTime HeadlessHost::local_time() {
     settle();
     now_ += poll_cost_us;
-    deliver(m_);
+    deliver();
     LocalTime t = start_time;
     uint64_t cs = now_ / 10000;  // hundredths since start
     uint64_t total = ((uint64_t(t.hour) * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths + cs;

@@ -1,5 +1,8 @@
 // A host for tests: keys come from a script, the clock is virtual and only
-// moves when the program waits, and the screen can be dumped as text.
+// moves when the program waits, and the screen can be dumped as text. Once the
+// script has run out, a program waiting for a key ends in pc::InputEnded, as
+// it would on a terminal whose input ended, so a test can stop a program that
+// would otherwise wait for ever.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +13,6 @@
 #include "pc/host.h"
 
 namespace pc {
-
-// Thrown when the program waits for a key the script will never deliver, so a
-// test can stop a program that would otherwise wait for ever. Test-only.
-struct ScriptExhausted {};
 
 class HeadlessHost : public Host {
 public:
@@ -28,7 +27,7 @@ public:
     bool script_done() const { return script_.empty(); }
 
     // Virtual time idles this long after the script ran out before a key test
-    // throws ScriptExhausted (a blocking read throws at once).
+    // says input ended (a blocking read says so at once).
     uint64_t exhaust_after_us = 5'000'000;
     // Every empty key test and every wall-clock read costs this much time.
     uint64_t poll_cost_us = 10;
@@ -79,7 +78,7 @@ private:
         enum Kind { Key, Pause, Polls } kind;
         uint32_t value;  // key word, milliseconds, or poll count
     };
-    void deliver(Machine& m);   // move due keys into the BIOS buffer
+    void deliver();             // move due keys into the BIOS buffer
     void settle();              // account for the key tests waived since the last call
     uint32_t quiet_polls() const;
     Machine& m_;

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "host/store_watch.h"
+
 namespace pc::host_clock {
 namespace {
 
@@ -16,6 +18,11 @@ int64_t hundredth_of(const timespec& ts) { return int64_t(ts.tv_sec) * 100 + ts.
 bool sleep_until_ns(uint64_t ns) {
     const timespec ts{time_t(ns / 1'000'000'000u), long(ns % 1'000'000'000u)};
     return clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != EINTR;
+}
+
+void nap_ms(int ms) {
+    const timespec ts{ms / 1000, long(ms % 1000) * 1'000'000L};
+    nanosleep(&ts, nullptr);
 }
 
 LocalTime local_time(DayReads& r) {
@@ -38,3 +45,14 @@ LocalTime local_time(DayReads& r) {
 }
 
 }  // namespace pc::host_clock
+
+namespace pc {
+
+pacing::Step HostClock::step(Machine& m, pacing::Kind kind, uint64_t now, uint64_t due_us) {
+    const pacing::Result r = pacing::next(pace, {kind, now, due_us});
+    pace = r.state;
+    if (r.step.watch) store_watch::arm(m);
+    return r.step;
+}
+
+}  // namespace pc

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "host/pacing.h"
 #include "pc/machine.h"
 
 namespace pc::host_clock {
@@ -16,6 +17,10 @@ inline uint64_t mono_ns() {
 }
 // Sleeps until the monotonic clock reads `ns`. False when a signal woke it first.
 bool sleep_until_ns(uint64_t ns);
+// Sleeps `ms` milliseconds, or less when a signal comes.
+void nap_ms(int ms);
+// Whole milliseconds for a wait of `us`, rounded up: the wait never ends early.
+inline int ms_for(uint64_t us) { return int((us + 999) / 1000); }
 
 // Time-of-day reads so far, to tell a program busy-reading the time of day
 // (a delay loop) from one that reads it now and then.
@@ -29,3 +34,27 @@ struct DayReads {
 LocalTime local_time(DayReads& r);
 
 }  // namespace pc::host_clock
+
+namespace pc {
+
+// What a real host keeps of time, the same on the terminal and in a window:
+// its clock since it opened, the pacing policy it feeds, the time-of-day reads.
+struct HostClock {
+    uint64_t epoch_ns = 0;
+    pacing::State pace{};
+    host_clock::DayReads day_reads;
+
+    void start() { epoch_ns = host_clock::mono_ns(); }
+    uint64_t us() const { return (host_clock::mono_ns() - epoch_ns) / 1000; }
+    // Sleeps until us() reads `t`. False when a signal woke it first.
+    bool sleep_until_us(uint64_t t) const { return host_clock::sleep_until_ns(epoch_ns + t * 1000); }
+    LocalTime local_time() { return host_clock::local_time(day_reads); }
+
+    // Tells the pacing policy what happened.
+    void note(pacing::Kind kind, uint64_t now) { pace = pacing::next(pace, {kind, now}).state; }
+    // The same, for its step: it starts watching `m`'s video memory itself
+    // when told to; showing and napping are the host's.
+    pacing::Step step(Machine& m, pacing::Kind kind, uint64_t now, uint64_t due_us = 0);
+};
+
+}  // namespace pc

@@ -5,10 +5,15 @@
 
 #include <cstdint>
 
-#include "pc/exit_codes.h"
 #include "pc/machine.h"
 
 namespace pc {
+
+// Raised by the machine's key services when a program waits for a key and
+// the host says none can come any more (input ended, the window closed). The
+// programs are DOS busy loops with no way out for "the keyboard is gone", so
+// this unwinds them to main, which closes the host and ends with its report.
+struct InputEnded {};
 
 class Host {
 public:
@@ -17,7 +22,7 @@ public:
     // Key test: take in any input that has arrived (into the machine's keys)
     // and show a frame when one is due. Must stay cheap: programs call it once
     // per byte. False when no key can come any more (input ended): the host
-    // has given its screen back and the caller ends the program.
+    // has given its screen back and the machine raises InputEnded.
     virtual bool poll() = 0;
     // Show the screen, then block until the machine's keys hold at least one
     // key. False as poll() is.
@@ -28,19 +33,10 @@ public:
     virtual LocalTime local_time() = 0;                  // wall clock
     virtual void bell() = 0;
 
-    // What ends the program once poll() or wait_key() said false: a line for
-    // standard error (or null) and the exit status.
-    struct InputEnd {
-        const char* message;
-        int status;
-    };
     // True once no key can come any more. A program that waits for a key
     // while it animates (and so never looks idle) asks this, and its next
     // blocking read ends it as wait_key() does.
     virtual bool input_ended() const { return false; }
-    virtual InputEnd input_end() const {
-        return {"Input ended while the program was waiting for a key.", exit_code::kInputEnded};
-    }
 
     // True when standard input or output is not the terminal the host runs
     // on (DOS programs check this before they wait for "any key").

@@ -1,7 +1,5 @@
 #include "pc/machine.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "pc/host.h"
@@ -21,28 +19,17 @@ void set_video_mode(Machine& m, uint8_t mode, uint8_t columns, uint8_t rows, boo
     if (!keep_memory) fill_cells(m, 0, Machine::kVideoBytes / 2, ' ', 0x07);
 }
 
-namespace {
-
-// No key can come any more (standard input ended, the window was closed) and
-// the program waits for one: it can never go on. The host has given the
-// terminal back already.
-[[noreturn]] void input_ended(const Host& h) {
-    const Host::InputEnd end = h.input_end();
-    if (end.message) std::fprintf(stderr, "%s\n", end.message);
-    std::exit(end.status);
-}
-
-}  // namespace
-
+// The key services are where a program learns that no key can come: the one
+// place InputEnded is raised.
 bool key_waiting_slow(Machine& m) {
-    if (m.host && !m.host->poll()) input_ended(*m.host);
+    if (m.host && !m.host->poll()) throw InputEnded{};
     return !m.keys.empty();
 }
 
 uint16_t read_key(Machine& m) {
     while (m.keys.empty()) {
         if (!m.host) return 0;
-        if (!m.host->wait_key()) input_ended(*m.host);
+        if (!m.host->wait_key()) throw InputEnded{};
     }
     uint16_t k = m.keys.front();
     m.keys.pop_front();

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "host/host_clock.h"
 #include "host/store_watch.h"
@@ -53,7 +52,7 @@ std::unique_ptr<TerminalHost> TerminalHost::open_on(Machine& m, int in_fd, int o
     h->redirected_ = !(h->in_tty_ && h->out_tty_);
     choose_colours(h->renderer_, std::getenv("TERM"), colorterm);
 
-    h->epoch_ns_ = host_clock::mono_ns();
+    h->clock_.start();
     h->update_size();
     h->publish_restore();
     if (!terminal_mode::take(in_fd, out_fd, &h->attention_, error)) return nullptr;
@@ -159,13 +158,9 @@ void TerminalHost::update_size() {
 
 void TerminalHost::write_out(const std::string& bytes) { terminal_mode::write_all(out_fd_, bytes.data(), bytes.size()); }
 
-uint64_t TerminalHost::clock_us() const { return (host_clock::mono_ns() - epoch_ns_) / 1000; }
-
-void TerminalHost::note(pacing::Kind kind, uint64_t now) { pace_ = pacing::next(pace_, {kind, now}).state; }
-
 void TerminalHost::present() {
-    const uint64_t now = clock_us();
-    note(pacing::Kind::Shown, now);
+    const uint64_t now = clock_.us();
+    clock_.note(pacing::Kind::Shown, now);
     if (terminal_mode::take_resized()) {
         update_size();
         invalidate(renderer_);
@@ -178,7 +173,7 @@ void TerminalHost::present() {
     const Seen seen{m_.columns, m_.rows, m_.cursor_col, m_.cursor_row, m_.cursor_start, m_.cursor_end, m_.font};
     if (renderer_.valid && seen == seen_ && seen_video_.size() == bytes &&
         std::memcmp(seen_video_.data(), m_.video.data(), bytes) == 0) {
-        note(pacing::Kind::Unchanged, now);
+        clock_.note(pacing::Kind::Unchanged, now);
         ring_due_bell();
         return;
     }
@@ -195,7 +190,7 @@ void TerminalHost::present() {
     }
     seen_ = seen;
     seen_video_.assign(m_.video.begin(), m_.video.begin() + std::ptrdiff_t(bytes));
-    note(changed ? pacing::Kind::Drawn : pacing::Kind::Unchanged, now);
+    clock_.note(changed ? pacing::Kind::Drawn : pacing::Kind::Unchanged, now);
     if (bell_due_) out_buf_ += '\a';
     bell_due_ = false;
     if (!out_buf_.empty()) write_out(out_buf_);
@@ -241,18 +236,17 @@ void TerminalHost::take_input(int timeout_ms) {
             char buf[4096];
             ssize_t n = ::read(in_fd_, buf, sizeof buf);
             if (n > 0) {
-                decode_keys(decoder_, std::string_view(buf, size_t(n)), clock_us(), decoded_);
+                decode_keys(decoder_, std::string_view(buf, size_t(n)), clock_.us(), decoded_);
             } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                 in_eof_ = true;
-                note(pacing::Kind::InputEnded, clock_us());
+                clock_.note(pacing::Kind::InputEnded, clock_.us());
             }
         }
     } else if (timeout_ms > 0) {
-        timespec ts{0, long(timeout_ms) * 1'000'000L};
-        nanosleep(&ts, nullptr);
+        host_clock::nap_ms(timeout_ms);
     }
     if (rearm && !in_eof_) kick_watcher();
-    deliver(clock_us());
+    deliver(clock_.us());
 }
 
 void TerminalHost::deliver(uint64_t now) {
@@ -271,7 +265,7 @@ void TerminalHost::deliver(uint64_t now) {
     }
     for (uint16_t w : decoded_) push_key(m_, static_cast<uint8_t>(w & 0xFF), static_cast<uint8_t>(w >> 8));
     decoded_.clear();
-    note(pacing::Kind::Key, now);
+    clock_.note(pacing::Kind::Key, now);
 }
 
 void TerminalHost::service(uint64_t now) {
@@ -281,32 +275,30 @@ void TerminalHost::service(uint64_t now) {
         take_input(0);
         next_input_us_ = now + kInputEveryUs;
     }
-    if (store_watch::take()) note(pacing::Kind::Drawn, now);
+    if (store_watch::take()) clock_.note(pacing::Kind::Drawn, now);
     if (terminal_mode::signalled()) present();
 }
 
 bool TerminalHost::pace(pacing::Kind kind, uint64_t now) {
-    const pacing::Result r = pacing::next(pace_, {kind, now});
-    pace_ = r.state;
-    if (r.step.watch) store_watch::arm(m_);
-    if (r.step.show) present();
-    if (r.step.give_up && m_.keys.empty()) {
+    const pacing::Step step = clock_.step(m_, kind, now);
+    if (step.show) present();
+    if (step.give_up && m_.keys.empty()) {
         gave_up_ = true;
         return false;
     }
-    if (r.step.nap_us == 0) return r.step.stay;
-    int ms = int((r.step.nap_us + 999) / 1000);
+    if (step.nap_us == 0) return step.stay;
+    int ms = host_clock::ms_for(step.nap_us);
     if (decoder_pending(decoder_)) ms = 1;  // a lone Esc is due soon
     take_input(ms);
-    next_input_us_ = clock_us() + kInputEveryUs;  // just looked
+    next_input_us_ = clock_.us() + kInputEveryUs;  // just looked
     return true;
 }
 
 bool TerminalHost::poll() {
     // Cleared first: whatever raises it from here on is seen by the next test.
     attention_.store(false, std::memory_order_relaxed);
-    day_reads_.same = 0;
-    const uint64_t now = clock_us();
+    clock_.day_reads.same = 0;
+    const uint64_t now = clock_.us();
     service(now);
     if (!m_.keys.empty()) {
         set_stay(false);  // it answers the key now: frames come on the watcher's tick
@@ -342,16 +334,16 @@ void TerminalHost::kick_watcher() {
 }
 
 bool TerminalHost::wait_key() {
-    day_reads_.same = 0;
+    clock_.day_reads.same = 0;
     present();
     set_stay(true);  // it blocks on the input itself
     while (m_.keys.empty()) {
         if (in_eof_) return give_up();
         int timeout = -1;
         if (decoder_pending(decoder_)) {
-            uint64_t now = clock_us();
+            uint64_t now = clock_.us();
             uint64_t due = decoder_.last_byte_us + kEscQuietUs;
-            timeout = due > now ? int((due - now + 999) / 1000) : 0;
+            timeout = due > now ? host_clock::ms_for(due - now) : 0;
         }
         take_input(timeout);  // a signal ends the wait early
         if (terminal_mode::signalled()) present();
@@ -362,34 +354,34 @@ bool TerminalHost::wait_key() {
 }
 
 uint64_t TerminalHost::now_us() {
-    const uint64_t now = clock_us();
+    const uint64_t now = clock_.us();
     service(now);
     pace(pacing::Kind::ClockRead, now);
-    return clock_us();
+    return clock_.us();
 }
 
 void TerminalHost::sleep_until_us(uint64_t t) {
-    day_reads_.same = 0;
-    uint64_t now = clock_us();
+    clock_.day_reads.same = 0;
+    uint64_t now = clock_.us();
     service(now);
-    note(pacing::Kind::Sleep, now);
+    clock_.note(pacing::Kind::Sleep, now);
     // A long sleep shows everything first; short ones leave it to the next due frame.
-    if (t > now + kFrameUs || now >= pace_.next_frame_us) present();
+    if (t > now + kFrameUs || now >= clock_.pace.next_frame_us) present();
     // Nothing to tick for while it sleeps: the first key test after it comes here instead.
     const bool long_sleep = t >= now + pacing::kTickUs;
     if (long_sleep) set_stay(true);
-    while (!host_clock::sleep_until_ns(epoch_ns_ + t * 1000)) {
+    while (!clock_.sleep_until_us(t)) {
         if (terminal_mode::signalled()) present();
     }
     if (long_sleep) attention_.store(true, std::memory_order_relaxed);
-    service(clock_us());
+    service(clock_.us());
 }
 
 LocalTime TerminalHost::local_time() {
-    const uint64_t now = clock_us();
+    const uint64_t now = clock_.us();
     service(now);
-    if (now >= pace_.next_frame_us) present();
-    return host_clock::local_time(day_reads_);
+    if (now >= clock_.pace.next_frame_us) present();
+    return clock_.local_time();
 }
 
 // Rung with the next frame, once however often the program rang since.

@@ -55,14 +55,12 @@ public:
 private:
     TerminalHost(Machine& m, int in_fd, int out_fd);
 
-    uint64_t clock_us() const;
     void service(uint64_t now);  // input, signals, stores seen
     void take_input(int timeout_ms);  // waits at most timeout_ms for input
     void deliver(uint64_t now);
     // Feeds the pacing policy and does what it says; true when the next key
     // test should come to the host too (it napped, or watches for stores).
     bool pace(pacing::Kind kind, uint64_t now);
-    void note(pacing::Kind kind, uint64_t now);
     bool give_up();
     void start_watcher();
     void stop_watcher();
@@ -99,10 +97,8 @@ private:
     bool bell_due_ = false;
     bool gave_up_ = false;      // input ended and the program still waits
 
-    uint64_t epoch_ns_ = 0;       // monotonic clock at open
+    HostClock clock_;             // started at open
     uint64_t next_input_us_ = 0;  // when stdin is looked at next, without a watcher
-    pacing::State pace_{};
-    host_clock::DayReads day_reads_;
 
     // A thread that only watches stdin and a tick, raising attention_ so that
     // the program's key tests stay memory reads until there is work. Only this

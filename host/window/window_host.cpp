@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "host/window/png.h"
 #include "pc/colour.h"
@@ -124,7 +123,7 @@ std::unique_ptr<WindowHost> WindowHost::open(Machine& m, const WindowOptions& o,
                                              std::string& error) {
     std::unique_ptr<WindowHost> h(new WindowHost(m, o, name));
     if (!h->create(error)) return nullptr;
-    h->epoch_ns_ = host_clock::mono_ns();
+    h->clock_.start();
     m.host = h.get();
     // Only a program that reads the mouse finds a driver behind INT 33h.
     if (o.mouse) mouse::install(m);
@@ -135,7 +134,7 @@ std::unique_ptr<WindowHost> WindowHost::open(Machine& m, const WindowOptions& o,
     if (mod & KMOD_CAPS) flags |= kCapsLockBit;
     if (mod & KMOD_NUM) flags |= kNumLockBit;
     if (mod & KMOD_SCROLL) flags |= kScrollLockBit;
-    h->present(m);
+    h->present();
     return h;
 }
 
@@ -180,7 +179,7 @@ bool WindowHost::create(std::string& error) {
     }
     SDL_DisplayMode dm{};
     if (sdl.SDL_GetCurrentDisplayMode(0, &dm) == 0 && dm.refresh_rate > 0)
-        pace_.frame_us = 1'000'000u / unsigned(dm.refresh_rate);
+        clock_.pace.frame_us = 1'000'000u / unsigned(dm.refresh_rate);
     window_ = sdl.SDL_CreateWindow(name_.c_str(), x, y, w * scale_, h * scale_, SDL_WINDOW_RESIZABLE);
     if (!window_ || !sdl.SDL_GetWindowSurface(window_)) {
         error = std::string("cannot open a window: ") + sdl.SDL_GetError();
@@ -242,19 +241,20 @@ void WindowHost::fit_window(int width, int height) {
 // Frames go to the window's surface a cell row at a time, and only the rows
 // that changed reach the display: a blinking cursor costs one row, not a
 // frame, which keeps a waiting program nearly asleep.
-void WindowHost::present(Machine& m) {
+void WindowHost::present() {
+    const Machine& m = m_;
     if (!window_) return;
-    const uint64_t now = clock_us();
-    note(pacing::Kind::Shown, now);
+    const uint64_t now = clock_.us();
+    clock_.note(pacing::Kind::Shown, now);
     bool blinks = false;
     const raster::View v = settle_phase(raster::view_of(m, raster::phase_at_us(now)), blinks);
     const Changes c = changed_rows(v);
     if (!c.any) {
-        note(pacing::Kind::Unchanged, now);
+        clock_.note(pacing::Kind::Unchanged, now);
         return;
     }
     // A blink turning is no sign of life: only a changed screen keeps the program awake.
-    if (c.content) note(pacing::Kind::Drawn, now);
+    if (c.content) clock_.note(pacing::Kind::Drawn, now);
     shown_cells_.assign(v.cells, v.cells + size_t(v.columns) * 2 * size_t(v.rows));
     shown_view_ = v;
     shown_blinks_ = blinks || v.cursor;
@@ -370,21 +370,23 @@ void WindowHost::show_rows(const std::vector<SDL_Rect>& rects) {
     surface_stale_ = false;
 }
 
-void WindowHost::print_screen(Machine& m) {
-    const uint64_t now = clock_us();
+void WindowHost::print_screen() {
+    const Machine& m = m_;
+    const uint64_t now = clock_.us();
     std::string saved;
     const std::string e = png::save_new(raster::view_of(m, raster::phase_at_us(now)), name_ + "-", saved);
     notice_ = e.empty() ? "saved " + saved : "Print Screen failed: " + e;
     update_title();
 }
 
-void WindowHost::key_down(Machine& m, const SDL_Event& e) {
+void WindowHost::key_down(const SDL_Event& e) {
+    Machine& m = m_;
     const SDL_Scancode sc = e.key.keysym.scancode;
     const uint16_t mod = e.key.keysym.mod;
     const bool ctrl = mod & KMOD_CTRL, alt = mod & KMOD_ALT, shift = mod & KMOD_SHIFT;
     uint8_t& flags = keyboard_flags(m);
     if (sc == SDL_SCANCODE_PRINTSCREEN) {
-        if (!e.key.repeat) print_screen(m);
+        if (!e.key.repeat) print_screen();
         return;
     }
     if (grabbed_ && ctrl && alt && sc == SDL_SCANCODE_G) {
@@ -413,7 +415,8 @@ void WindowHost::key_down(Machine& m, const SDL_Event& e) {
     push_key(m, uint8_t(w & 0xFF), uint8_t(w >> 8));
 }
 
-void WindowHost::handle(Machine& m, const SDL_Event& e) {
+void WindowHost::handle(const SDL_Event& e) {
+    Machine& m = m_;
     switch (e.type) {
     case SDL_QUIT:
         close();   // the next key test or wait ends the program
@@ -427,7 +430,7 @@ void WindowHost::handle(Machine& m, const SDL_Event& e) {
         flags = uint8_t((flags & 0xF0) | ((mod & KMOD_RSHIFT) ? 1 : 0) | ((mod & KMOD_LSHIFT) ? 2 : 0) |
                         ((mod & KMOD_CTRL) ? 4 : 0) | ((mod & KMOD_ALT) ? 8 : 0));
         if (e.type == SDL_KEYDOWN) {
-            key_down(m, e);
+            key_down(e);
         } else if ((e.key.keysym.scancode == SDL_SCANCODE_LALT || e.key.keysym.scancode == SDL_SCANCODE_RALT) &&
                    alt_code_ >= 0) {
             if (alt_code_ != 0) push_key(m, uint8_t(alt_code_), 0);   // Alt + keypad: the character typed; 0 types none
@@ -462,19 +465,18 @@ void WindowHost::handle(Machine& m, const SDL_Event& e) {
     }
 }
 
-void WindowHost::pump(Machine& m, int wait_ms) {
+void WindowHost::pump(int wait_ms) {
+    Machine& m = m_;
     if (!window_) return;   // closed: SDL is gone
     const size_t keys = m.keys.size();
     SDL_Event e;
     if (wait_ms != 0 ? sdl.SDL_WaitEventTimeout(&e, wait_ms) == 1 : sdl.SDL_PollEvent(&e) == 1) {
-        handle(m, e);
-        while (sdl.SDL_PollEvent(&e) == 1) handle(m, e);
+        handle(e);
+        while (sdl.SDL_PollEvent(&e) == 1) handle(e);
     }
-    if (m.keys.size() > keys) note(pacing::Kind::Key, clock_us());
-    if (surface_stale_) present(m);
+    if (m.keys.size() > keys) clock_.note(pacing::Kind::Key, clock_.us());
+    if (surface_stale_) present();
 }
-
-uint64_t WindowHost::clock_us() const { return (host_clock::mono_ns() - epoch_ns_) / 1000; }
 
 uint64_t WindowHost::next_phase_us(uint64_t now) const {
     if (!shown_valid_ || !shown_blinks_) return 0;
@@ -482,43 +484,38 @@ uint64_t WindowHost::next_phase_us(uint64_t now) const {
     return raster::next_turn_us(now) + 1000;
 }
 
-void WindowHost::note(pacing::Kind kind, uint64_t now) { pace_ = pacing::next(pace_, {kind, now}).state; }
-
 void WindowHost::service(uint64_t now) {
     if (now >= next_events_us_) {
-        pump(m_, 0);
+        pump(0);
         next_events_us_ = now + kEventsEveryUs;
     }
-    if (store_watch::take()) note(pacing::Kind::Drawn, now);
+    if (store_watch::take()) clock_.note(pacing::Kind::Drawn, now);
 }
 
 void WindowHost::pace(pacing::Kind kind, uint64_t now) {
-    if (now < pacing::quiet_until_us(pace_)) return;   // the common case while a program draws
-    const pacing::Result r = pacing::next(pace_, {kind, now, next_phase_us(now)});
-    pace_ = r.state;
-    if (r.step.watch) store_watch::arm(m_);
-    if (r.step.show) present(m_);
-    if (r.step.nap_us != 0) nap(r.step.nap_us);
+    if (now < pacing::quiet_until_us(clock_.pace)) return;   // the common case while a program draws
+    const pacing::Step step = clock_.step(m_, kind, now, next_phase_us(now));
+    if (step.show) present();
+    if (step.nap_us != 0) nap(step.nap_us);
 }
 
 // Any event ends a nap; after it the frame, whose blink phase may have turned.
 void WindowHost::nap(uint64_t us) {
-    const int ms = int((us + 999) / 1000);
+    const int ms = host_clock::ms_for(us);
     if (ms > 2) {
-        pump(m_, ms);
+        pump(ms);
     } else {
         // Too short for the event wait to honour: sleep, then look at the events.
-        const timespec ts{0, long(ms) * 1'000'000L};
-        nanosleep(&ts, nullptr);
-        pump(m_, 0);
+        host_clock::nap_ms(ms);
+        pump(0);
     }
-    present(m_);
-    next_events_us_ = clock_us() + kEventsEveryUs;
+    present();
+    next_events_us_ = clock_.us() + kEventsEveryUs;
 }
 
 bool WindowHost::poll() {
     if (closed_) return false;
-    const uint64_t now = clock_us();
+    const uint64_t now = clock_.us();
     service(now);
     if (m_.keys.empty()) pace(pacing::Kind::KeyTest, now);
     return !closed_;
@@ -526,50 +523,50 @@ bool WindowHost::poll() {
 
 bool WindowHost::wait_key() {
     if (closed_) return false;
-    present(m_);
+    present();
     while (m_.keys.empty()) {
-        const uint64_t now = clock_us(), phase = next_phase_us(now);
-        pump(m_, phase ? int((phase - now + 999) / 1000) : -1);
+        const uint64_t now = clock_.us(), phase = next_phase_us(now);
+        pump(phase ? int((phase - now + 999) / 1000) : -1);
         if (closed_) return false;
-        present(m_);
+        present();
     }
     return true;
 }
 
 uint64_t WindowHost::now_us() {
-    const uint64_t now = clock_us();
+    const uint64_t now = clock_.us();
     service(now);
     pace(pacing::Kind::ClockRead, now);
-    return clock_us();
+    return clock_.us();
 }
 
 void WindowHost::sleep_until_us(uint64_t t) {
-    const uint64_t start = clock_us();
-    note(pacing::Kind::Sleep, start);
+    const uint64_t start = clock_.us();
+    clock_.note(pacing::Kind::Sleep, start);
     // The screen cannot change while the program sleeps, but for a blink
     // phase turning: one frame is enough. A long sleep shows everything first.
-    uint64_t show_at = t > start + pace_.frame_us ? start : pace_.next_frame_us;
+    uint64_t show_at = t > start + clock_.pace.frame_us ? start : clock_.pace.next_frame_us;
     for (;;) {
-        const uint64_t now = clock_us();
+        const uint64_t now = clock_.us();
         service(now);
         if (now >= show_at) {
-            present(m_);
+            present();
             const uint64_t phase = next_phase_us(now);
             show_at = phase ? phase : UINT64_MAX;
         }
         if (now >= t) return;
         // Long waits keep the window alive; the last stretch sleeps exactly.
         const uint64_t until = std::min(t, show_at), left = until > now ? until - now : 0;
-        if (left > 2000) pump(m_, int(left / 1000 - 1));
-        else host_clock::sleep_until_ns(epoch_ns_ + until * 1000);
+        if (left > 2000) pump(int(left / 1000 - 1));
+        else clock_.sleep_until_us(until);
     }
 }
 
 LocalTime WindowHost::local_time() {
-    const uint64_t now = clock_us();
+    const uint64_t now = clock_.us();
     service(now);
     pace(pacing::Kind::ClockRead, now);   // a busy wait on the time of day naps too
-    return host_clock::local_time(day_reads_);
+    return clock_.local_time();
 }
 
 void WindowHost::bell() {

@@ -73,24 +73,20 @@ public:
     void sleep_until_us(uint64_t t) override;
     LocalTime local_time() override;
     void bell() override;
-    // A closed window ends the run like a hung-up terminal, without a word.
-    InputEnd input_end() const override { return {nullptr, exit_code::kWindowClosed}; }
     bool redirected() const override { return false; }
 
-    void present(Machine& m);   // shows the screen now if it changed
+    void present();   // shows the screen now if it changed
     const std::string& title() const { return title_; }
 
 private:
     WindowHost(Machine& m, const WindowOptions& o, const std::string& name);
     bool create(std::string& error);
-    uint64_t clock_us() const;
     void service(uint64_t now);                  // events, stores seen
-    void pump(Machine& m, int wait_ms);          // handles events, waiting at most wait_ms for one (-1: no limit)
-    void handle(Machine& m, const SDL_Event& e);
-    void key_down(Machine& m, const SDL_Event& e);
+    void pump(int wait_ms);                      // handles events, waiting at most wait_ms for one (-1: no limit)
+    void handle(const SDL_Event& e);
+    void key_down(const SDL_Event& e);
     // Feeds the pacing policy and does what it says.
     void pace(pacing::Kind kind, uint64_t now);
-    void note(pacing::Kind kind, uint64_t now);
     void nap(uint64_t us);
     uint64_t next_phase_us(uint64_t now) const;  // just after the blink phase turns; 0: nothing blinks
     // present's steps: what changed since the last frame, the rows the
@@ -109,7 +105,7 @@ private:
     void fit_window(int width, int height);
     void set_grab(bool on);
     void update_title();
-    void print_screen(Machine& m);
+    void print_screen();
 
     Machine& m_;
     WindowOptions opt_;
@@ -130,10 +126,8 @@ private:
     bool shown_blinks_ = false;     // it has blinking cells or a cursor
     bool shown_valid_ = false;
 
-    uint64_t epoch_ns_ = 0;
+    HostClock clock_;               // started at open; its frame period is the display's
     uint64_t next_events_us_ = 0;
-    pacing::State pace_{};          // its frame period is the display's
-    host_clock::DayReads day_reads_;
 
     int alt_code_ = -1;             // Alt + keypad digits so far
 

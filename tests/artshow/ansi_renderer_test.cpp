@@ -58,7 +58,7 @@ struct Fixture {
     // Draws until the program waits for a key the script does not give.
     void draw_until_stuck(std::string_view bytes) {
         dir.write("ART.VOR", bytes);
-        EXPECT_THROW(ansi::render(v, slot("ART.VOR"), 0, 0), pc::ScriptExhausted);
+        EXPECT_THROW(ansi::render(v, slot("ART.VOR"), 0, 0), pc::InputEnded);
     }
     std::string row_text(int row, int from = 1, int to = 80) const {
         return test_support::cell_text(m, from, row, to - from + 1);

@@ -165,7 +165,7 @@ Outcome reference(const Case& c) {
     Machine x(c);
     try {
         reference_drawing(x.v, c.bytes, c.mode, c.speed);
-    } catch (const pc::ScriptExhausted&) {
+    } catch (const pc::InputEnded&) {
         return stuck();
     }
     return x.host.snapshot();
@@ -181,7 +181,7 @@ Outcome drawn(const Case& c) {
     ::lseek(fd, 0, SEEK_SET);
     try {
         ansi::render_fd(x.v, fd, c.mode, c.speed);
-    } catch (const pc::ScriptExhausted&) {
+    } catch (const pc::InputEnded&) {
     }
     ::close(fd);
     if (!x.host.at_prompt) return stuck();

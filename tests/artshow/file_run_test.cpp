@@ -8,7 +8,7 @@
 
 #include "artshow/main_screen.h"
 #include "artshow/usage.h"
-#include "pc/exit_codes.h"
+#include "host/exit_codes.h"
 #include "host/headless_host.h"
 #include "tests/support/support.h"
 
@@ -29,7 +29,7 @@ struct Session {
     std::optional<int> run(const fr::Request& r) {
         try {
             return fr::run(m, r, report);
-        } catch (const pc::ScriptExhausted&) {
+        } catch (const pc::InputEnded&) {
             return std::nullopt;
         }
     }

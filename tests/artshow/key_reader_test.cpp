@@ -84,7 +84,7 @@ TEST_F(KeyReaderTest, HooksSeeEveryPollAndTheFinishedCode) {
 
 TEST_F(KeyReaderTest, AnExtendedKeyWithNothingBehindItNeverReturns) {
     host.key(0, 14);
-    EXPECT_THROW(artshow::keys::read_key(k), pc::ScriptExhausted);
+    EXPECT_THROW(artshow::keys::read_key(k), pc::InputEnded);
 }
 
 }  // namespace

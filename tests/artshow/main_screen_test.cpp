@@ -35,7 +35,7 @@ struct Session {
         ms::start_up(app, m);
         try {
             return ms::main_loop(app, report);
-        } catch (const pc::ScriptExhausted&) {
+        } catch (const pc::InputEnded&) {
             return std::nullopt;
         }
     }

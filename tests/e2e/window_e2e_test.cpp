@@ -176,7 +176,7 @@ std::vector<Picture> expected_main_screen(const std::string& dir, int downs) {
     std::string report;
     try {
         artshow::main_screen::run(m, report);
-    } catch (const pc::ScriptExhausted&) {
+    } catch (const pc::InputEnded&) {
     }
     std::filesystem::current_path(old);
     std::vector<Picture> out;

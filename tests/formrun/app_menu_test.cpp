@@ -87,7 +87,7 @@ struct Program : Rig {
     void run() {
         try {
             exit_code = formrun::run(m);
-        } catch (const pc::ScriptExhausted&) {
+        } catch (const pc::InputEnded&) {
             waiting = true;
         }
     }
@@ -242,7 +242,7 @@ TEST(Program, TheNameOfADeletedScriptRunsNoOtherScript) {
     int exit_code = -1;
     try {
         exit_code = formrun::run(m);
-    } catch (const pc::ScriptExhausted&) {
+    } catch (const pc::InputEnded&) {
     }
     EXPECT_EQ(exit_code, 255);
     const std::string text = host.text_dump();

@@ -56,7 +56,7 @@ TEST_F(ReportTest, PromptStandsBeforeTheWait) {
     try {
         con::report_fatal(s, Error::FileNotFound, 1);
         FAIL() << "did not wait for a key";
-    } catch (const pc::ScriptExhausted&) {
+    } catch (const pc::InputEnded&) {
     }
     EXPECT_NE(host.text_dump().find("Hit any key to return to system"), std::string::npos);
 }

@@ -84,7 +84,7 @@ TEST(LineEditor, EachRedrawEndsWithALineBreak) {
     std::string answer;
     int ending = 0;
     // Stop the editor while it waits after the second key.
-    EXPECT_THROW(formrun::edit_line(r.screen, answer, 5, ending), pc::ScriptExhausted);
+    EXPECT_THROW(formrun::edit_line(r.screen, answer, 5, ending), pc::InputEnded);
     EXPECT_EQ(r.row(5).substr(29, 6), "ab    ");
     for (int col = 30; col <= 34; ++col) EXPECT_EQ(r.attr(col, 5), 0x1E) << col;
     EXPECT_EQ(r.attr(35, 5), 0x07);
@@ -98,7 +98,7 @@ TEST(LineEditor, BackspaceOnEmptyZeroFieldStillRedraws) {
     r.host.key(8, 0x0E);
     std::string answer;
     int ending = 0;
-    EXPECT_THROW(formrun::edit_line(r.screen, answer, 0, ending), pc::ScriptExhausted);
+    EXPECT_THROW(formrun::edit_line(r.screen, answer, 0, ending), pc::InputEnded);
     EXPECT_EQ(con::cursor_row(r.screen), 6);
     EXPECT_EQ(con::cursor_col(r.screen), 1);
 }
@@ -109,7 +109,7 @@ TEST(LineEditor, FieldOnTheLastWindowRowScrollsOnEveryRedraw) {
     r.host.text("ab");
     std::string answer;
     int ending = 0;
-    EXPECT_THROW(formrun::edit_line(r.screen, answer, 4, ending), pc::ScriptExhausted);
+    EXPECT_THROW(formrun::edit_line(r.screen, answer, 4, ending), pc::InputEnded);
     EXPECT_EQ(r.row(22).substr(9, 4), "a   ");
     EXPECT_EQ(r.row(23).substr(9, 4), "ab  ");
     EXPECT_EQ(r.row(24), std::string(80, ' '));
@@ -123,7 +123,7 @@ TEST(LineEditor, FieldPastColumn80StartsItsBlanksOnTheNextRow) {
     r.host.text("abcd");
     std::string answer;
     int ending = 0;
-    EXPECT_THROW(formrun::edit_line(r.screen, answer, 5, ending), pc::ScriptExhausted);
+    EXPECT_THROW(formrun::edit_line(r.screen, answer, 5, ending), pc::InputEnded);
     // Blanks do not fit after column 78: they go to row 6 from column 1.
     for (int col = 1; col <= 5; ++col) EXPECT_EQ(r.attr(col, 6), 0x70) << col;
     // "abc" fitted at the field start; "abcd" no longer does.

@@ -24,7 +24,7 @@ TEST(HeadlessHost, KeysArriveAfterPausesAndPolls) {
     EXPECT_FALSE(pc::key_waiting(m));
     EXPECT_TRUE(pc::key_waiting(m));           // third test after the count began
     EXPECT_EQ(pc::read_key(m), 'c');
-    EXPECT_THROW(pc::read_key(m), pc::ScriptExhausted);
+    EXPECT_THROW(pc::read_key(m), pc::InputEnded);
 }
 
 TEST(HeadlessHost, CapsLockSwapsLetterCase) {
@@ -76,12 +76,12 @@ TEST(HeadlessHost, WaivedKeyTestsAreStillCounted) {
     EXPECT_EQ(pc::read_key(m), 'x');
 }
 
-TEST(HeadlessHost, PollingWithoutScriptEndsInScriptExhausted) {
+TEST(HeadlessHost, PollingWithoutScriptEndsInInputEnded) {
     pc::Machine m;
     pc::HeadlessHost h(m);
     h.exhaust_after_us = 100'000;
     EXPECT_THROW(
-        for (;;) pc::key_waiting(m), pc::ScriptExhausted);
+        for (;;) pc::key_waiting(m), pc::InputEnded);
     EXPECT_GE(h.clock_us, 100'000u);
     EXPECT_LT(h.clock_us, 110'000u);
 }

@@ -222,8 +222,8 @@ TEST(TerminalHost, RedirectedRunsOnPipesAndEndsClearlyWhenInputRunsOut) {
     EXPECT_TRUE(host->redirected());
     EXPECT_EQ(pc::read_key(m), 0x1E61);
     EXPECT_EQ(pc::read_key(m), 0x3062);
-    // No key can come any more: a clear message and an end, not a hang.
-    EXPECT_EXIT(pc::read_key(m), testing::ExitedWithCode(1), "Input ended");
+    // No key can come any more: an end, not a hang (main says why).
+    EXPECT_THROW(pc::read_key(m), pc::InputEnded);
     host->close();
     ::close(in[0]);
     ::close(out[0]);

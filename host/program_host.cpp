@@ -1,0 +1,31 @@
+#include "host/program_host.h"
+
+#include <cstdio>
+
+#include "host/exit_codes.h"
+
+namespace pc {
+
+ProgramHost::ProgramHost(Machine& m, const WindowOptions& o, std::string_view program) : program_(program) {
+    if (o.window) window_ = WindowHost::open(m, o, program_, error_);
+    else terminal_ = TerminalHost::open(m, error_);
+}
+
+int ProgramHost::refuse() const {
+    std::fprintf(stderr, "%s: %s\n", program_.c_str(), error_.c_str());
+    return exit_code::kNoDisplay;
+}
+
+void ProgramHost::close() {
+    if (window_) window_->close();
+    if (terminal_) terminal_->close();
+}
+
+int ProgramHost::input_ended() {
+    close();  // the message goes below what the program left
+    if (window_) return exit_code::kWindowClosed;
+    std::fputs("Input ended while the program was waiting for a key.\n", stderr);
+    return exit_code::kInputEnded;
+}
+
+}  // namespace pc
