@@ -32,6 +32,8 @@ inline constexpr uint8_t sgr_to_pc(unsigned sgr_colour) { return kPcToSgr[sgr_co
 // Attribute byte: bits 0-3 foreground, 4-6 background, 7 blink (the adapter
 // in its power-on state blinks rather than showing bright backgrounds).
 inline constexpr uint8_t kBlinkBit = 0x80;
+inline constexpr uint8_t kBackgroundBits = 0x70;
+inline constexpr uint8_t kBackgroundBlueBit = 0x10;
 inline constexpr uint8_t attr_fg(uint8_t attr) { return attr & 0x0F; }
 inline constexpr uint8_t attr_bg(uint8_t attr) { return attr >> 4 & 0x07; }
 inline constexpr bool attr_blinks(uint8_t attr) { return (attr & kBlinkBit) != 0; }
