@@ -275,8 +275,8 @@ void act(State& s, const SequenceScan& sc, uint8_t final) {
             ++s.col;
         } else {
             s.col = uint8_t(s.col + p1);
-            if (s.col > v.columns) {
-                s.col = uint8_t(s.col - v.columns);
+            if (s.col > v.m->columns) {
+                s.col = uint8_t(s.col - v.m->columns);
                 ++s.row;
             }
         }
@@ -291,9 +291,9 @@ void act(State& s, const SequenceScan& sc, uint8_t final) {
         console::clear_window(s.con);
         s.row = s.col = 1;
         break;
-    case 'j': video::scroll_window_up(v, 1, 1, v.columns, v.row_limit, v.row_limit); break;
+    case 'j': video::scroll_window_up(v, 1, 1, v.m->columns, v.row_limit, v.row_limit); break;
     case 'K':
-        for (int x = s.col; x <= v.columns; ++x) video::store_cell(v, uint8_t(x), s.row, 0, ' ');
+        for (int x = s.col; x <= v.m->columns; ++x) video::store_cell(v, uint8_t(x), s.row, 0, ' ');
         break;
     case 'm': {
         auto apply = [&s](const Param& p) {

@@ -5,34 +5,45 @@
 #include <cstdlib>
 
 #include "artshow/data/data.h"
+#include "pc/bios_video.h"
+#include "pc/colour.h"
 
 namespace artshow::video {
 
 namespace {
 
-struct ModeEntry {
+// The viewer's seven screen modes: the adapter's mode each one sets, and its
+// label. The 80x25 modes draw on all 25 rows and scroll on the 26th, just past
+// the page; the others scroll on their last row.
+struct ScreenMode {
     uint8_t bios_mode;
-    uint8_t columns;
-    uint8_t row_limit;
+    bool scroll_row_past_page;
     std::string_view label;
 };
 
-constexpr auto kModeTable = std::to_array<ModeEntry>({
-    //  BIOS   columns  row limit  label
-    {0x03, 80, 26, "CGA(80x25) "},
-    {0x4E, 80, 60, "EGA(80x60) "},
-    {0x21, 132, 60, "VGA(132x80)"},
-    {0x2A, 100, 40, "VGA(100x40)"},
-    {0x22, 132, 40, "VGA(132x40)"},
-    {0x23, 132, 25, "VGA(132x25)"},
-    {0x2C, 80, 26, "VGA(80x25) "},
+constexpr auto kScreenModes = std::to_array<ScreenMode>({
+    //  BIOS  scroll row past page  label
+    {0x03, true, "CGA(80x25) "},
+    {0x4E, false, "EGA(80x60) "},
+    {0x21, false, "VGA(132x80)"},
+    {0x2A, false, "VGA(100x40)"},
+    {0x22, false, "VGA(132x40)"},
+    {0x23, false, "VGA(132x25)"},
+    {0x2C, true, "VGA(80x25) "},
 });
-static_assert(kModeTable.size() == kModeCount);
+static_assert(kScreenModes.size() == kModeCount);
+static_assert(std::ranges::all_of(kScreenModes, [](const ScreenMode& e) { return pc::bios::find_mode(e.bios_mode); }),
+              "every screen mode is one the adapter has");
+
+constexpr const pc::bios::VideoMode& video_mode(const ScreenMode& e) { return *pc::bios::find_mode(e.bios_mode); }
+constexpr uint8_t row_limit(const ScreenMode& e) {
+    return static_cast<uint8_t>(video_mode(e).rows + (e.scroll_row_past_page ? 1 : 0));
+}
 
 void load_font(Video& v, const pc::Font& font) {
-    console::bios::set_display_page(*v.m, 0x00, v.bios_log);
-    console::bios::set_mode(*v.m, 0x03, v.bios_log);
-    console::bios::load_user_font(*v.m, font, 256, 0, 0, 16, v.bios_log);
+    pc::bios::set_display_page(*v.m, 0x00);
+    pc::bios::set_mode(*v.m, 0x03);
+    pc::bios::load_user_font(*v.m, font, 256, 0, 0, 16);
 }
 
 void show_image(Video& v, const data::ScreenImage& img) {
@@ -54,33 +65,32 @@ void change_attrs(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, Op o
 void init(Video& v, pc::Machine& m, console::TextConsole& con) {
     v.m = &m;
     v.con = &con;
-    v.columns = kModeTable[0].columns;
-    v.row_limit = kModeTable[0].row_limit;
+    v.row_limit = row_limit(kScreenModes[0]);
 }
 
 std::string_view mode_label(uint8_t screen_mode) {
-    return screen_mode < kModeTable.size() ? kModeTable[screen_mode].label : std::string_view{};
+    return screen_mode < kScreenModes.size() ? kScreenModes[screen_mode].label : std::string_view{};
 }
 
 uint8_t mode_columns(uint8_t screen_mode) {
-    return screen_mode < kModeTable.size() ? kModeTable[screen_mode].columns : 0;
+    return screen_mode < kScreenModes.size() ? video_mode(kScreenModes[screen_mode]).columns : 0;
 }
 
 uint8_t mode_for_columns(int columns) {
     uint8_t best = 0;
-    for (uint8_t i = 1; i < kModeTable.size(); ++i) {
-        const int d = std::abs(kModeTable[i].columns - columns), was = std::abs(kModeTable[best].columns - columns);
-        if (d < was || (d == was && kModeTable[i].columns < kModeTable[best].columns)) best = i;
+    for (uint8_t i = 1; i < kScreenModes.size(); ++i) {
+        const int have = mode_columns(i), had = mode_columns(best);
+        const int d = std::abs(have - columns), was = std::abs(had - columns);
+        if (d < was || (d == was && have < had)) best = i;
     }
     return best;
 }
 
 void set_mode(Video& v, uint8_t screen_mode) {
-    if (screen_mode >= kModeTable.size()) return;
-    const ModeEntry& e = kModeTable[screen_mode];
-    v.columns = e.columns;
-    v.row_limit = e.row_limit;
-    console::bios::set_mode(*v.m, e.bios_mode, v.bios_log);
+    if (screen_mode >= kScreenModes.size()) return;
+    const ScreenMode& e = kScreenModes[screen_mode];
+    v.row_limit = row_limit(e);
+    pc::bios::set_mode(*v.m, e.bios_mode);
 }
 
 void load_menu_font(Video& v) { load_font(v, data::menu_font()); }
@@ -91,11 +101,11 @@ void show_members_screen(Video& v) { show_image(v, data::members_screen()); }
 void show_sites_screen(Video& v) { show_image(v, data::sites_screen()); }
 
 void highlight(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
-    change_attrs(v, x1, y1, x2, y2, [](uint8_t a) { return uint8_t(a | 0x10); });
+    change_attrs(v, x1, y1, x2, y2, [](uint8_t a) { return uint8_t(a | pc::kBackgroundBlueBit); });
 }
 
 void unhighlight(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
-    change_attrs(v, x1, y1, x2, y2, [](uint8_t a) { return uint8_t(a & 0x8F); });
+    change_attrs(v, x1, y1, x2, y2, [](uint8_t a) { return uint8_t(a & ~pc::kBackgroundBits); });
 }
 
 void set_colours(Video& v, uint8_t fg, uint8_t bg) {
@@ -105,11 +115,11 @@ void set_colours(Video& v, uint8_t fg, uint8_t bg) {
 
 void set_foreground(Video& v, uint8_t fg) { console::set_foreground(*v.con, fg); }
 
-void set_cursor_shape(Video& v) { console::bios::set_cursor_shape(*v.m, 9, 10, v.bios_log); }
-void hide_cursor(Video& v) { console::bios::set_cursor_shape(*v.m, 1, 0, v.bios_log); }
+void set_cursor_shape(Video& v) { pc::bios::set_cursor_shape(*v.m, 9, 10); }
+void hide_cursor(Video& v) { pc::bios::set_cursor_shape(*v.m, 1, 0); }
 
 void scroll_up(Video& v, uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t lines) {
-    console::bios::scroll_up(*v.m, lines, 0, top, left, bottom, right, v.bios_log);
+    pc::scroll_up(*v.m, lines, 0, top, left, bottom, right);
 }
 
 void scroll_window_up(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t lines) {
@@ -117,11 +127,12 @@ void scroll_window_up(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, 
 }
 
 uint8_t scroll_at_row_limit(Video& v) {
-    if (v.scrolled_off && v.scrolled_off->size() < kScrolledOffStore * 2 * size_t(v.columns)) {
+    const uint8_t columns = v.m->columns;
+    if (v.scrolled_off && v.scrolled_off->size() < kScrolledOffStore * 2 * size_t(columns)) {
         const uint8_t* top = v.m->video.data();
-        v.scrolled_off->insert(v.scrolled_off->end(), top, top + 2 * size_t(v.columns));
+        v.scrolled_off->insert(v.scrolled_off->end(), top, top + 2 * size_t(columns));
     }
-    scroll_up(v, 0, 0, v.columns, static_cast<uint8_t>(v.row_limit - 1), 1);
+    scroll_up(v, 0, 0, columns, static_cast<uint8_t>(v.row_limit - 1), 1);
     return static_cast<uint8_t>(v.row_limit - 1);
 }
 

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "artshow/console/bios_video.h"
 #include "artshow/console/text_console.h"
 #include "pc/machine.h"
 
@@ -15,9 +14,7 @@ namespace artshow::video {
 struct Video {
     pc::Machine* m = nullptr;
     console::TextConsole* con = nullptr;
-    uint8_t columns = 80;      // column count of the current mode
     uint8_t row_limit = 26;    // the row on which the cell writer scrolls
-    console::bios::CallLog* bios_log = nullptr;  // tests: every INT 10h call made
     // Pictures of a drawing (--png): the rows the cell writer scrolls off the
     // top are kept here, and the renderer ends before its closing prompt.
     std::vector<uint8_t>* scrolled_off = nullptr;
@@ -44,8 +41,8 @@ void show_main_screen(Video& v);
 void show_members_screen(Video& v);
 void show_sites_screen(Video& v);
 
-void highlight(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);    // attr OR 10h
-void unhighlight(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);  // attr AND 8Fh
+void highlight(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);    // background blue bit set
+void unhighlight(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);  // background bits cleared
 
 void set_colours(Video& v, uint8_t fg, uint8_t bg);
 void set_foreground(Video& v, uint8_t fg);
@@ -59,7 +56,7 @@ void scroll_window_up(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, 
 
 // Offset of the cell (col, row), both from 1, in the current mode's columns.
 inline uint16_t cell_offset(const Video& v, uint8_t col, uint8_t row) {
-    return pc::cell_offset(v.columns, col, row);
+    return pc::cell_offset(v.m->columns, col, row);
 }
 
 // Stores one cell at (col, row); no position moves.

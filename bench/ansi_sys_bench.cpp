@@ -11,6 +11,7 @@
 #include <string>
 
 #include "formrun/console/console_device.h"
+#include "pc/bios_video.h"
 #include "pc/ansi_sys.h"
 #include "tests/support/corpus_dir.h"
 
@@ -40,7 +41,7 @@ double run_device(const std::string& bytes, int rounds) {
 
 double run_driver(const std::string& bytes, int rounds) {
     pc::Machine m;
-    pc::set_video_mode(m, 0x03, 80, 25);
+    pc::bios::set_mode(m, 0x03);
     pc::ansi_sys::State s;
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < rounds; ++i) pc::ansi_sys::write(m, s, bytes);

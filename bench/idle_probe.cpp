@@ -13,6 +13,7 @@
 #include <string>
 
 #include "pc/machine.h"
+#include "pc/bios_video.h"
 #include "host/terminal/terminal_host.h"
 
 namespace {
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "idle_probe: %s\n", error.c_str());
         return 1;
     }
-    pc::set_video_mode(m, 0x03, 80, 25);
+    pc::bios::set_mode(m, 0x03);
     put_text(m, 1, 1, "PROBE READY", 0x1E);
     put_text(m, 1, 2, "blink", 0x8C);
     const char controls[] = {0x1B, '[', '2', 'J', 0x07, 0x0D, 0x0A, 0x1B, ']', '0', ';', 0};

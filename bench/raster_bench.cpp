@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "host/window/rasterizer.h"
+#include "pc/bios_video.h"
 #include "tests/support/corpus_dir.h"
 
 namespace {
@@ -30,7 +31,8 @@ double seconds_since(Clock::time_point t0) { return std::chrono::duration<double
 
 // A screen of every glyph and attribute, with blinking cells and a cursor.
 void fill(pc::Machine& m, int columns, int rows) {
-    pc::set_video_mode(m, 0x03, uint8_t(columns), uint8_t(rows));
+    pc::bios::set_mode(m, 0x03);
+    m.columns = uint8_t(columns), m.rows = uint8_t(rows);
     for (int i = 0; i < columns * rows; ++i) {
         m.video[2 * i] = uint8_t(i * 7);
         m.video[2 * i + 1] = uint8_t(i * 13);

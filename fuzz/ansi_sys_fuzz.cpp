@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "pc/bios_video.h"
 #include "pc/ansi_sys.h"
 
 namespace {
@@ -36,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t cut = bytes.empty() ? 0 : (size_t(data[2]) * bytes.size()) / 256;
 
     pc::Machine m;   // no host: the bell rings nowhere, and nothing else waits
-    pc::set_video_mode(m, g.mode, g.columns, g.rows);
+    pc::bios::set_mode(m, 0x03);  // then the geometry asked for, in the table or not
+    m.mode = g.mode, m.columns = g.columns, m.rows = g.rows;
     const size_t page = 2 * size_t(g.columns) * g.rows;
     std::fill(m.video.begin() + page, m.video.end(), kUntouched);
     m.cursor_row = uint8_t(data[0] % g.rows);

@@ -6,19 +6,6 @@
 
 namespace pc {
 
-void set_video_mode(Machine& m, uint8_t mode, uint8_t columns, uint8_t rows, bool keep_memory) {
-    m.mode = mode;
-    m.columns = columns;
-    m.rows = rows;
-    m.font = nullptr;
-    m.page = 0;
-    m.cursor_col = 0;
-    m.cursor_row = 0;
-    m.cursor_start = 6;
-    m.cursor_end = 7;
-    if (!keep_memory) fill_cells(m, 0, Machine::kVideoBytes / 2, ' ', 0x07);
-}
-
 // The key services are where a program learns that no key can come: the one
 // place InputEnded is raised.
 bool key_waiting_slow(Machine& m) {

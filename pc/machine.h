@@ -75,11 +75,7 @@ struct Machine {
 };
 
 // --- video -------------------------------------------------------------------
-
-// What INT 10h set-mode does to the adapter: geometry, BIOS font, cursor home;
-// video memory is blanked to 0720h cells unless keep_memory.
-void set_video_mode(Machine& m, uint8_t mode, uint8_t columns, uint8_t rows,
-                    bool keep_memory = false);
+// Mode sets, cursor shape, display page and font loads: bios_video.h.
 
 // Cell (col, row), both from 1, on a page `columns` wide, counted in cells
 // from the start of video memory.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pc/bios_video.h"
 #include "pc/colour.h"
 
 namespace formrun::console {
@@ -38,7 +39,7 @@ void sync_cursor(Screen& s) {
 }
 
 void init(Screen& s, pc::Machine& m) {
-    pc::set_video_mode(m, 0x03, 80, 25);
+    pc::bios::set_mode(m, 0x03);
     s = Screen{};
     s.m = &m;
     sync_cursor(s);

@@ -129,7 +129,7 @@ void reference_drawing(video::Video& v, const std::string& bytes, uint8_t mode, 
             if (final == 'C' && !has1) ++col;
             if (final == 'C' && has1) {
                 col = uint8_t(col + p1);
-                if (col > v.columns) col = uint8_t(col - v.columns), ++row;
+                if (col > v.m->columns) col = uint8_t(col - v.m->columns), ++row;
             }
             if (final == 'H' || final == 'f') {
                 row = has1 ? p1 : 1;
@@ -139,8 +139,8 @@ void reference_drawing(video::Video& v, const std::string& bytes, uint8_t mode, 
                 console::clear_window(con);
                 row = col = 1;
             }
-            if (final == 'j') video::scroll_window_up(v, 1, 1, v.columns, v.row_limit, v.row_limit);
-            for (unsigned x = col; final == 'K' && x <= v.columns; ++x) video::store_cell(v, uint8_t(x), row, 0, ' ');
+            if (final == 'j') video::scroll_window_up(v, 1, 1, v.m->columns, v.row_limit, v.row_limit);
+            for (unsigned x = col; final == 'K' && x <= v.m->columns; ++x) video::store_cell(v, uint8_t(x), row, 0, ' ');
             for (unsigned i = 0; final == 'm' && i < index && i < 3; ++i) {
                 if (params[i].empty()) continue;
                 const uint8_t n = parameter(params[i]);

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "pc/bios_video.h"
 #include "artshow/png_picture.h"
 #include "artshow/file_run.h"
 #include "artshow/recording.h"
@@ -157,7 +158,7 @@ TEST(Recording, GifPlaysTheDrawingInPacedTimeAndEndsOnThePicture) {
 TEST(Recording, BlinkingTextTurnsEverySixteenFramesWhileHeld) {
     test_support::WorkDir dir;
     pc::Machine m;
-    pc::set_video_mode(m, 0x03, 80, 25);
+    pc::bios::set_mode(m, 0x03);
     for (int col = 1; col <= 5; ++col) pc::put_cell(m, col, 1, uint8_t("BLINK"[col - 1]), 0x8F);
     pc::put_cell(m, 1, 2, 'x', 0x07);
     const int fd = ::open("blink.gif", O_WRONLY | O_CREAT | O_TRUNC, 0644);

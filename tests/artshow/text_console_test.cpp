@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/headless_host.h"
+#include "pc/bios_video.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -17,7 +18,7 @@ struct Fixture {
     pc::HeadlessHost host{m};
     TextConsole c;
     Fixture() {
-        pc::set_video_mode(m, 3, 80, 25);
+        pc::bios::set_mode(m, 0x03);
         init(c, m);
     }
     // Characters of columns 1..w of one row, '.' for a blank.

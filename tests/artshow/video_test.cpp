@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "artshow/data/data.h"
 #include "host/headless_host.h"
 
@@ -14,64 +16,55 @@ struct Fixture {
     pc::HeadlessHost host{m};
     console::TextConsole con;
     video::Video v;
-    console::bios::CallLog log;
     Fixture() {
         console::init(con, m);
         video::init(v, m, con);
-        v.bios_log = &log;
     }
 };
 
-TEST(Video, ModeSetterRecordsGeometryAndCallsTheBios) {
-    struct Case {
-        uint8_t entry, bios_mode, columns, row_limit, rows;
-        const char* label;
-    } cases[] = {
-        {0, 0x03, 80, 26, 25, "CGA(80x25) "}, {1, 0x4E, 80, 60, 60, "EGA(80x60) "},
-        {2, 0x21, 132, 60, 60, "VGA(132x80)"}, {3, 0x2A, 100, 40, 40, "VGA(100x40)"},
-        {4, 0x22, 132, 40, 40, "VGA(132x40)"}, {5, 0x23, 132, 25, 25, "VGA(132x25)"},
-        {6, 0x2C, 80, 26, 25, "VGA(80x25) "},
-    };
-    for (const Case& c : cases) {
+// What the renderer draws on after a screen mode is set: a blank page of the
+// mode's columns, in the BIOS font, every drawing row on it.
+TEST(Video, EveryScreenModeGivesTheRendererAFreshPage) {
+    for (uint8_t entry = 0; entry < video::kModeCount; ++entry) {
+        SCOPED_TRACE(testing::Message() << "screen mode " << int(entry));
         Fixture f;
         video::load_menu_font(f.v);
+        video::hide_cursor(f.v);
         f.m.video[5000] = 'x';
-        f.log.clear();
-        video::set_mode(f.v, c.entry);
-        EXPECT_EQ(f.v.columns, c.columns) << int(c.entry);
-        EXPECT_EQ(f.v.row_limit, c.row_limit) << int(c.entry);
-        EXPECT_EQ(f.m.columns, c.columns) << int(c.entry);
-        EXPECT_EQ(f.m.rows, c.rows) << int(c.entry);
-        EXPECT_EQ(f.m.font, nullptr) << "BIOS font back, entry " << int(c.entry);
-        EXPECT_EQ(f.m.video[5000], ' ') << "screen cleared, entry " << int(c.entry);
-        ASSERT_EQ(f.log.size(), 1u);
-        EXPECT_EQ(f.log[0].ah, 0x00);
-        EXPECT_EQ(f.log[0].al, c.bios_mode);
-        EXPECT_EQ(video::mode_label(c.entry), c.label);
+        video::set_mode(f.v, entry);
+        EXPECT_EQ(f.m.columns, video::mode_columns(entry));
+        const std::string_view label = video::mode_label(entry);
+        EXPECT_EQ(label.size(), 11u);
+        EXPECT_EQ(label.substr(4, label.find('x') - 4), std::to_string(f.m.columns)) << "the label's columns";
+        // The scroll row is the page's last row or the one just past it.
+        EXPECT_GE(f.v.row_limit, f.m.rows);
+        EXPECT_LE(f.v.row_limit, f.m.rows + 1);
+        EXPECT_EQ(f.m.font, nullptr) << "the BIOS font back";
+        EXPECT_EQ(f.m.cursor_start, 6) << "the BIOS cursor back";
+        EXPECT_EQ(f.m.cursor_end, 7);
+        EXPECT_EQ(f.m.video[5000], ' ') << "the screen cleared";
+        for (int row = 1; row <= f.v.row_limit; ++row)
+            for (int col = 1; col <= f.m.columns; ++col) {
+                ASSERT_EQ(pc::cell_char(f.m, col, row), ' ') << col << "," << row;
+                ASSERT_EQ(pc::cell_attr(f.m, col, row), 0x07) << col << "," << row;
+            }
     }
     EXPECT_EQ(video::mode_label(7), "");
 }
 
-TEST(Video, FontLoadsMakeThreeBiosCalls) {
+TEST(Video, FontLoadsGiveThe80x25ModeWithTheFont) {
     Fixture f;
     video::set_mode(f.v, 5);
-    f.log.clear();
+    video::hide_cursor(f.v);
+    f.m.video[5000] = 'x';
     video::load_exit_font(f.v);
-    ASSERT_EQ(f.log.size(), 3u);
-    EXPECT_EQ(f.log[0].ah, 0x05);
-    EXPECT_EQ(f.log[0].al, 0x00);
-    EXPECT_EQ(f.log[1].ah, 0x00);
-    EXPECT_EQ(f.log[1].al, 0x03);
-    const auto& load = f.log[2];
-    EXPECT_EQ(load.ah << 8 | load.al, 0x1110);
-    EXPECT_EQ(load.cx, 256);
-    EXPECT_EQ(load.dx, 0);
-    EXPECT_EQ(load.bl, 0);
-    EXPECT_EQ(load.bh, 16);
-    EXPECT_EQ(load.font, &data::exit_font());
     EXPECT_EQ(f.m.font, &data::exit_font());
+    EXPECT_EQ(f.m.mode, 0x03);
     EXPECT_EQ(f.m.columns, 80);
     EXPECT_EQ(f.m.rows, 25);
+    EXPECT_EQ(f.m.page, 0);
+    EXPECT_EQ(f.m.cursor_start, 6);
+    EXPECT_EQ(f.m.video[5000], ' ');
 
     // Screen images change nothing but video memory.
     video::load_menu_font(f.v);
@@ -84,7 +77,7 @@ TEST(Video, FontLoadsMakeThreeBiosCalls) {
     EXPECT_TRUE(std::equal(data::main_screen().begin(), data::main_screen().end(), f.m.video.begin()));
 }
 
-TEST(Video, CursorShapeAndScrollRegisters) {
+TEST(Video, CursorShapeAndWindowScroll) {
     Fixture f;
     video::set_cursor_shape(f.v);
     EXPECT_EQ(f.m.cursor_start, 9);
@@ -92,15 +85,16 @@ TEST(Video, CursorShapeAndScrollRegisters) {
     video::hide_cursor(f.v);
     EXPECT_EQ(f.m.cursor_start, 1);
     EXPECT_EQ(f.m.cursor_end, 0);
-    f.log.clear();
-    video::scroll_window_up(f.v, 2, 3, 40, 20, 18);
-    ASSERT_EQ(f.log.size(), 1u);
-    const auto& c = f.log[0];
-    EXPECT_EQ(c.ah, 0x06);
-    EXPECT_EQ(c.al, 18);
-    EXPECT_EQ(c.bh, 0);
-    EXPECT_EQ(c.cx, 0x0201);
-    EXPECT_EQ(c.dx, 0x1327);
+
+    for (int row = 1; row <= 25; ++row)
+        for (int col = 1; col <= 80; ++col) pc::put_cell(f.m, col, row, uint8_t('a' + row), 0x1E);
+    video::scroll_window_up(f.v, 2, 3, 40, 20, 18);   // the window's height: blanked
+    for (int row = 1; row <= 25; ++row)
+        for (int col = 1; col <= 80; ++col) {
+            const bool inside = col >= 2 && col <= 40 && row >= 3 && row <= 20;
+            ASSERT_EQ(pc::cell_char(f.m, col, row), inside ? ' ' : 'a' + row) << col << "," << row;
+            ASSERT_EQ(pc::cell_attr(f.m, col, row), inside ? 0x00 : 0x1E) << col << "," << row;
+        }
 }
 
 TEST(Video, HighlightTouchesOnlyBackgroundBits) {
@@ -153,13 +147,15 @@ TEST(Video, CellWriterWrapsAndScrollsAtTheRowLimit) {
         {"far below: one scroll, not shown", 0, 1, 40, 2, 25, 0, 0},
         {"entry 5: row 25 is the limit", 5, 1, 25, 2, 24, 1, 24},
         {"132 columns wrap after 80", 4, 80, 10, 1, 11, 80, 10},
+        {"entry 6 draws on row 25 too", 6, 80, 25, 1, 25, 80, 24},
+        {"entry 2 is labelled 80 rows, scrolls on 60", 2, 1, 60, 2, 59, 1, 59},
         {"column 0 is the row above's last cell", 0, 0, 3, 1, 3, 80, 2},
     };
     for (const Case& c : cases) {
         Fixture f;
         video::set_mode(f.v, c.entry);
         // A marker row just above where a scroll would move things.
-        for (int x = 1; x <= f.v.columns; ++x) f.m.video[2 * (x - 1) + 1] = 0x1E;
+        for (int x = 1; x <= f.m.columns; ++x) f.m.video[2 * (x - 1) + 1] = 0x1E;
         uint8_t col = c.col, row = c.row;
         video::write_cell(f.v, col, row, 0x4F, '#');
         EXPECT_EQ(col, c.want_col) << c.what;
@@ -174,7 +170,7 @@ TEST(Video, CellWriterWrapsAndScrollsAtTheRowLimit) {
             // The row that came in at the limit is blank, attribute 0.
             EXPECT_EQ(pc::cell_char(f.m, 1, f.v.row_limit), ' ') << c.what;
             EXPECT_EQ(pc::cell_attr(f.m, 1, f.v.row_limit), 0x00) << c.what;
-            EXPECT_EQ(pc::cell_attr(f.m, f.v.columns, f.v.row_limit), 0x00) << c.what;
+            EXPECT_EQ(pc::cell_attr(f.m, f.m.columns, f.v.row_limit), 0x00) << c.what;
         }
         if (c.entry == 4) {
             EXPECT_EQ(pc::cell_char(f.m, 81, 10), ' ') << c.what;

@@ -1,3 +1,4 @@
+#include "pc/bios_video.h"
 #include "pc/ansi_sys.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ struct AnsiSysTest : ::testing::Test {
     pc::Machine m;
     pc::HeadlessHost host{m};
     ansi::State dev;
-    void SetUp() override { pc::set_video_mode(m, 0x03, 80, 25); }
+    void SetUp() override { pc::bios::set_mode(m, 0x03); }
 
     void open_at(int row, int col) {
         m.cursor_row = uint8_t(row - 1);
@@ -82,7 +83,7 @@ TEST_F(AnsiSysTest, BytesToCells) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        pc::set_video_mode(m, 0x03, 80, 25);
+        pc::bios::set_mode(m, 0x03);
         dev = {};
         open_at(3, 5);
         write(c.bytes);
@@ -158,7 +159,8 @@ TEST_F(AnsiSysTest, ScrolledOffRowsAreKept) {
 
 // The page is the current mode's: its columns wrap, its last row scrolls.
 TEST_F(AnsiSysTest, FollowsTheModesGeometry) {
-    pc::set_video_mode(m, 0x54, 132, 43);
+    pc::bios::set_mode(m, 0x03);  // then a page the table has not got
+    m.mode = 0x54, m.columns = 132, m.rows = 43;
     open_at(43, 130);
     write("xyz");
     EXPECT_EQ(pc::cell_char(m, 132, 42), 'z');   // wrapped after column 132, then scrolled

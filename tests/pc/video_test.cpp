@@ -1,16 +1,18 @@
-// The adapter's scroll and fill services, which both programs' consoles use.
+// The adapter's video BIOS, and the scroll and fill services both programs'
+// consoles use.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "pc/machine.h"
+#include "pc/bios_video.h"
 
 namespace {
 
 struct Page {
     pc::Machine m;
     Page() {
-        pc::set_video_mode(m, 0x03, 80, 25);
+        pc::bios::set_mode(m, 0x03);
         // Rows 1 to 26 read a to z in every column, attribute 07h.
         for (int row = 1; row <= 26; ++row)
             for (int col = 1; col <= 80; ++col) pc::put_cell(m, col, row, uint8_t('a' + row - 1), 0x07);
@@ -82,6 +84,80 @@ TEST(VideoServices, FillStopsAtTheEndOfVideoMemory) {
             const uint8_t want = !inside ? 0xA5 : i % 2 ? 0x4F : 'x';
             ASSERT_EQ(m.video[i], want) << "fill at " << c.at << ", byte " << i;
         }
+    }
+}
+
+// A machine in the state a program leaves it: a font loaded, the cursor moved
+// and hidden, page 1, the screen written.
+struct Used {
+    pc::Machine m;
+    pc::Font font;
+    Used() {
+        pc::bios::set_mode(m, 0x03);
+        pc::bios::load_user_font(m, font, 256, 0, 0, 16);
+        pc::bios::set_cursor_shape(m, 1, 0);
+        pc::bios::set_display_page(m, 1);
+        m.cursor_col = 40, m.cursor_row = 12;
+        m.ice = true;
+        m.video.fill(0xA5);
+    }
+};
+
+TEST(BiosVideo, SetModeGivesTheModesPageAndTheBiosState) {
+    struct Case {
+        uint8_t al;
+        bool known, keeps_memory;
+    };
+    for (const Case c : {Case{0x03, true, false}, Case{0x23, true, false}, Case{0x83, true, true},
+                         Case{0xA1, true, true}, Case{0x13, false, true}, Case{0x07, false, true}}) {
+        SCOPED_TRACE(testing::Message() << "AL " << std::hex << int(c.al));
+        Used u;
+        const pc::Machine was = u.m;
+        pc::bios::set_mode(u.m, c.al);
+        const pc::bios::VideoMode* mode = pc::bios::find_mode(c.al & 0x7F);
+        ASSERT_EQ(mode != nullptr, c.known);
+        EXPECT_TRUE(u.m.ice) << "mode sets leave the user's --ice";
+        if (!c.known) {
+            EXPECT_EQ(u.m.font, &u.font);
+            EXPECT_EQ(u.m.page, 1);
+            EXPECT_EQ(u.m.cursor_start, 1);
+            EXPECT_EQ(u.m.video, was.video);
+            continue;
+        }
+        EXPECT_EQ(u.m.mode, c.al & 0x7F);
+        EXPECT_EQ(u.m.columns, mode->columns);
+        EXPECT_EQ(u.m.rows, mode->rows);
+        EXPECT_EQ(u.m.font, nullptr) << "the BIOS font back";
+        EXPECT_EQ(u.m.page, 0);
+        EXPECT_EQ(u.m.cursor_col, 0);
+        EXPECT_EQ(u.m.cursor_row, 0);
+        EXPECT_EQ(u.m.cursor_start, 6);
+        EXPECT_EQ(u.m.cursor_end, 7);
+        for (uint32_t i = 0; i < pc::Machine::kVideoBytes; ++i) {
+            const uint8_t blank = i % 2 ? 0x07 : ' ';
+            ASSERT_EQ(u.m.video[i], c.keeps_memory ? 0xA5 : blank) << "byte " << i;
+        }
+    }
+}
+
+TEST(BiosVideo, UserFontLoadsOnlyAWholeFont) {
+    struct Case {
+        uint16_t cx, dx;
+        uint8_t bl, bh;
+        int rows;   // 0: nothing loaded
+    };
+    for (const Case c : {Case{256, 0, 0, 16, 25}, Case{256, 0, 0, 8, 50}, Case{256, 0, 0, 14, 28},
+                         Case{128, 0, 0, 16, 0}, Case{256, 32, 0, 16, 0}, Case{256, 0, 1, 16, 0},
+                         Case{256, 0, 0, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.cx << " glyphs from " << c.dx << ", block " << int(c.bl)
+                                        << ", " << int(c.bh) << " bytes");
+        pc::Machine m;
+        pc::Font font;
+        pc::bios::set_mode(m, 0x03);
+        pc::bios::load_user_font(m, font, c.cx, c.dx, c.bl, c.bh);
+        EXPECT_EQ(m.font, c.rows ? &font : nullptr);
+        EXPECT_EQ(m.rows, c.rows ? c.rows : 25);
+        EXPECT_EQ(m.columns, 80);
     }
 }
 

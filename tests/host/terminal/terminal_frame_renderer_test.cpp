@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pc/colour.h"
+#include "pc/bios_video.h"
 #include "pc/cp437.h"
 
 #include <vterm.h>
@@ -467,7 +468,8 @@ TEST(FrameRenderer, ViewportShowsTheRowsFromItsTop) {
     for (const Case c : {Case{25, 24}, Case{25, 23}, Case{40, 38}, Case{60, 59}}) {
         SCOPED_TRACE(testing::Message() << c.rows << " rows on " << c.term_rows);
         pc::Machine m;
-        pc::set_video_mode(m, 3, 80, uint8_t(c.rows));
+        pc::bios::set_mode(m, 0x03);
+        m.rows = uint8_t(c.rows);
         for (int row = 1; row <= c.rows; ++row)
             for (int col = 1; col <= 80; ++col) put(m, col, row, uint8_t('A' + row % 26), uint8_t(row % 7 + 1));
         pc::FrameRenderer r;
@@ -516,7 +518,8 @@ TEST(FrameRenderer, ModeChangeAndNoticeRepaintEverything) {
     EXPECT_EQ(t.ch(19, 1), U':');
     EXPECT_EQ(t.ch(20, 1), 0u) << "the rest of the row is cleared";
 
-    pc::set_video_mode(m, 0x23, 132, 43);
+    pc::bios::set_mode(m, 0x23);
+    m.rows = 43;
     put(m, 132, 43, 'q', 0x07);
     t.show(r, m);
     expect_shows_machine(t, m);

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "pc/bios_video.h"
+
 namespace {
 
 // A pseudo-terminal: the host gets the slave side, the test plays the user on
@@ -99,7 +101,7 @@ TEST(TerminalHost, TakesRawModeAndGivesTheTerminalBackAsFound) {
     EXPECT_FALSE(pc::TerminalHost::open_on(other, pty.slave, pty.slave, nullptr, second_error));
     EXPECT_FALSE(second_error.empty());
 
-    pc::set_video_mode(m, 3, 80, 25);
+    pc::bios::set_mode(m, 0x03);
     for (int col = 1; col <= 5; ++col) m.video[2 * (2 * 80 + col - 1)] = 'x';  // row 3
     m.cursor_row = 0;
     host->close();
@@ -132,7 +134,7 @@ TEST_F(OnPty, KeysArriveDecodedAndALoneEscAfterItsQuietTime) {
 }
 
 TEST_F(OnPty, SleepsToItsDeadlineAndShowsTheFrameBeforeALongOne) {
-    pc::set_video_mode(m, 3, 80, 25);
+    pc::bios::set_mode(m, 0x03);
     pty.drain();
 
     m.video[0] = 'Q';
@@ -158,7 +160,7 @@ TEST(TerminalHost, TooSmallTerminalShowsANoticeUntilItGrowsAndDropsKeysMeanwhile
         pc::Machine m;
         auto host = open_host(pty, m);
         ASSERT_TRUE(host);
-        pc::set_video_mode(m, 3, 80, 25);
+        pc::bios::set_mode(m, 0x03);
         m.video[0] = 'Q';
         host->present();
         std::string out = pty.drain();
@@ -197,7 +199,7 @@ TEST(TerminalHost, CtrlCUnderTheNoticeEndsTheProgram) {
         {
             pc::Machine m;
             auto host = open_host(pty, m);
-            pc::set_video_mode(m, 3, 80, 25);
+            pc::bios::set_mode(m, 0x03);
             host->present();
             pty.type("\x03");
             for (int i = 0; i < 10'000; ++i, usleep(100)) m.host->poll();

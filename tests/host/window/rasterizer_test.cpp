@@ -3,6 +3,7 @@
 #include <array>
 
 #include "pc/colour.h"
+#include "pc/bios_video.h"
 #include "host/window/rasterizer.h"
 #include "pc/rom_font.h"
 
@@ -18,7 +19,7 @@ struct Picture {
     int col = 0, row = 0;
 
     Picture(uint8_t ch, uint8_t attr, int c = 0, int r = 0) : col(c), row(r) {
-        pc::set_video_mode(m, 0x03, 80, 25);
+        pc::bios::set_mode(m, 0x03);
         m.cursor_start = 1, m.cursor_end = 0;   // no cursor unless a test asks
         put(ch, attr);
     }
@@ -124,7 +125,8 @@ TEST(Rasterizer, LetterSpacingOverridesTheModesCellWidth) {
     };
     for (const Case& c : std::to_array<Case>({{80, 0, 720}, {80, 8, 640}, {132, 0, 1056}, {132, 9, 1188}})) {
         pc::Machine m;
-        pc::set_video_mode(m, 0x03, uint8_t(c.columns), 25);
+        pc::bios::set_mode(m, 0x03);
+        m.columns = uint8_t(c.columns);
         m.video[0] = 0xC4, m.video[1] = 0x0F;   // a line glyph: the ninth dot repeats the eighth
         raster::View v = raster::view_of(m);
         v.dots = c.dots;
@@ -219,7 +221,8 @@ TEST(Rasterizer, EveryModeOfTheViewerShowsAtItsFullSize) {
              {132, 25, 1056, 400},
          })) {
         pc::Machine m;
-        pc::set_video_mode(m, 0x03, c.columns, c.rows);
+        pc::bios::set_mode(m, 0x03);
+        m.columns = c.columns, m.rows = c.rows;
         const std::size_t last = 2 * (std::size_t(c.columns) * c.rows - 1);
         m.video[last] = 0xDB;
         m.video[last + 1] = 0x0F;

@@ -1,0 +1,51 @@
+// INT 10h, the video BIOS of the emulated adapter: the services the programs
+// call, over the machine's video state. Register values are the BIOS's own
+// (coordinates from 0). Scrolling (functions 06h and 07h) is in machine.h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "pc/machine.h"
+
+namespace pc::bios {
+
+struct VideoMode {
+    uint8_t number, columns, rows;
+};
+
+// The text modes this adapter offers. Mode 21h is given the 60 rows that a
+// drawing in it uses, like the other extended modes whose last row is the
+// viewer's scroll row.
+inline constexpr auto kVideoModes = std::to_array<VideoMode>({
+    //  mode  columns rows
+    {0x03, 80, 25},
+    {0x4E, 80, 60},
+    {0x21, 132, 60},
+    {0x2A, 100, 40},
+    {0x22, 132, 40},
+    {0x23, 132, 25},
+    {0x2C, 80, 25},
+});
+static_assert(kVideoModes.size() == 7);
+
+// The mode of that number, or null where the adapter has none.
+constexpr const VideoMode* find_mode(uint8_t number) {
+    for (const VideoMode& v : kVideoModes)
+        if (v.number == number) return &v;
+    return nullptr;
+}
+
+// AH=00h: the mode's geometry, the BIOS font, display page 0, the cursor home
+// in its power-on shape. Bit 7 of AL keeps video memory; otherwise the screen
+// is blanked to 0720h cells. Unknown modes change nothing.
+void set_mode(Machine& m, uint8_t al);
+// AH=01h: start and end scan line; start > end hides the cursor.
+void set_cursor_shape(Machine& m, uint8_t ch, uint8_t cl);
+// AH=05h.
+void set_display_page(Machine& m, uint8_t al);
+// AX=1110h: loads a user font (CX glyphs from DX, BH bytes each, block BL)
+// and sets the rows to what the glyph height gives on 400 scan lines.
+void load_user_font(Machine& m, const Font& font, uint16_t cx, uint16_t dx, uint8_t bl, uint8_t bh);
+
+}  // namespace pc::bios
