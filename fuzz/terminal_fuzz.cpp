@@ -41,16 +41,19 @@ void decode(const uint8_t* data, size_t size) {
 }
 
 // Everything written must be our own: CSI sequences of the forms we make
-// (SGR, moves, clears, modes, scrolls), carriage return with or without a
-// line feed, and UTF-8 text; never another control byte.
+// (SGR, moves, erases, modes, scrolls), the cursor saved and restored
+// (ESC 7, ESC 8), carriage return with or without a line feed, and UTF-8
+// text; never another control byte.
 void check_output(const std::string& out) {
     for (size_t i = 0; i < out.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(out[i]);
-        if (c == 0x1B) {
+        if (c == 0x1B && i + 1 < out.size() && (out[i + 1] == '7' || out[i + 1] == '8')) {
+            ++i;
+        } else if (c == 0x1B) {
             check(i + 1 < out.size() && out[i + 1] == '[');
             size_t j = i + 2;
             while (j < out.size() && (std::strchr("0123456789;?", out[j]) != nullptr)) ++j;
-            check(j < out.size() && std::strchr("mHJhlCS", out[j]) != nullptr);
+            check(j < out.size() && std::strchr("mHJKXhlABCDST", out[j]) != nullptr);
             i = j;
         } else if (c == '\r') {
             if (i + 1 < out.size() && out[i + 1] == '\n') ++i;
