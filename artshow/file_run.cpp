@@ -83,7 +83,7 @@ int run(pc::Machine& m, const Request& r, std::string& report) {
         }
         // An extended key left the prompt: its second byte would pause or
         // stop the next drawing.
-        if (drawn.key == 0 && console::key_pressed(a.con)) console::read_char(a.con);
+        if (drawn.key == 0 && runtime::key_pressed(a.con)) runtime::read_char(a.con);
         if (drawn.key == keys::kEsc || drawn.key == keys::kCtrlC) break;
     }
     main_screen::exit_program(a);

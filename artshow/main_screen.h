@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "artshow/console/mouse.h"
-#include "artshow/console/text_console.h"
+#include "artshow/runtime/mouse.h"
+#include "artshow/runtime/text_console.h"
 #include "artshow/file_list.h"
 #include "artshow/key_reader.h"
 #include "artshow/video.h"
@@ -31,7 +31,7 @@ struct Settings {
 // Everything that lives for the whole run.
 struct App {
     pc::Machine* m = nullptr;
-    console::TextConsole con;
+    runtime::TextConsole con;
     video::Video v;
     keys::KeyReader keys;
     files::FileList list;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "artshow/console/keyboard.h"
+#include "artshow/runtime/keyboard.h"
 #include "artshow/data/data.h"
 #include "host/headless_host.h"
 #include "tests/artshow/name_slot.h"
@@ -146,7 +146,7 @@ TEST_F(MainScreenTest, MaskEntryTurnsCapsLockOnAndBack) {
         during.m.bda[0x17] = caps_before ? 0x40 : 0x00;
         during.host.text(" aB");   // the entry still waits after these
         EXPECT_EQ(during.run(), std::nullopt);
-        EXPECT_TRUE(artshow::console::caps_lock_on(during.m));
+        EXPECT_TRUE(artshow::runtime::caps_lock_on(during.m));
         EXPECT_EQ(during.text(35, 19, 3), "AB ");
         EXPECT_GT(during.m.cursor_start, during.m.cursor_end);
 
@@ -154,7 +154,7 @@ TEST_F(MainScreenTest, MaskEntryTurnsCapsLockOnAndBack) {
         after.m.bda[0x17] = caps_before ? 0x40 : 0x00;
         after.host.text(" aB\r");
         EXPECT_EQ(after.run(), std::nullopt);
-        EXPECT_EQ(artshow::console::caps_lock_on(after.m), caps_before);
+        EXPECT_EQ(artshow::runtime::caps_lock_on(after.m), caps_before);
         EXPECT_EQ(after.app.s.mask, "AB");
     }
 }

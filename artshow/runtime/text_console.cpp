@@ -1,9 +1,9 @@
-#include "artshow/console/text_console.h"
+#include "artshow/runtime/text_console.h"
 
 #include "pc/colour.h"
 #include "pc/machine.h"
 
-namespace artshow::console {
+namespace artshow::runtime {
 
 namespace {
 
@@ -157,4 +157,4 @@ void no_sound(TextConsole&) {
     // program's order of operations is kept.
 }
 
-}  // namespace artshow::console
+}  // namespace artshow::runtime
