@@ -1,4 +1,4 @@
-#include "artshow/main_screen.h"
+#include "artshow/viewer.h"
 
 #include <array>
 
@@ -6,7 +6,7 @@
 #include "artshow/runtime/keyboard.h"
 #include "artshow/data/data.h"
 
-namespace artshow::main_screen {
+namespace artshow::viewer {
 namespace {
 
 struct SpeedRow {
@@ -266,4 +266,4 @@ int run(pc::Machine& m, std::string& report) {
     return run(a, m, report);
 }
 
-}  // namespace artshow::main_screen
+}  // namespace artshow::viewer

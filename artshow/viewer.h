@@ -13,7 +13,7 @@
 #include "artshow/video.h"
 #include "pc/machine.h"
 
-namespace artshow::main_screen {
+namespace artshow::viewer {
 
 inline constexpr size_t kMaskWidth = 12;
 inline constexpr std::string_view kDefaultMask = "*.VoR";
@@ -56,4 +56,4 @@ int exit_program(App& a);
 int run(App& a, pc::Machine& m, std::string& report);
 int run(pc::Machine& m, std::string& report);
 
-}  // namespace artshow::main_screen
+}  // namespace artshow::viewer
