@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "artshow/runtime/keyboard.h"
+#include "artshow/runtime/lock_keys.h"
 #include "artshow/runtime/mouse.h"
 #include "artshow/runtime/text_console.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "artshow/ansi_renderer.h"
-#include "artshow/runtime/keyboard.h"
+#include "artshow/runtime/lock_keys.h"
 #include "artshow/data/data.h"
 
 namespace artshow::viewer {

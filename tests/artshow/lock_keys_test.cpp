@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "artshow/runtime/keyboard.h"
+#include "artshow/runtime/lock_keys.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "artshow/runtime/keyboard.h"
+#include "artshow/runtime/lock_keys.h"
 #include "artshow/data/data.h"
 #include "host/headless_host.h"
 #include "tests/artshow/name_slot.h"

@@ -1,4 +1,4 @@
-#include "artshow/runtime/keyboard.h"
+#include "artshow/runtime/lock_keys.h"
 
 namespace artshow::runtime {
 namespace {
