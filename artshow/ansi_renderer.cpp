@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "artshow/console/text_console.h"
+#include "artshow/runtime/text_console.h"
 #include "pc/colour.h"
 #include "pc/dos_file.h"
 #include "pc/host.h"
@@ -79,7 +79,7 @@ constexpr size_t kGuardBytes = 8;
 // test, and a scan may read a word at a time.
 struct Source {
     pc::dos::File file;
-    console::TextConsole* keyboard = nullptr;  // standard input is the keyboard
+    runtime::TextConsole* keyboard = nullptr;  // standard input is the keyboard
     bool at_end = false;
     int error = 0;
     std::unique_ptr<uint8_t[]> buf = std::make_unique_for_overwrite<uint8_t[]>(kBufferBytes + kGuardBytes);
@@ -140,18 +140,18 @@ struct Source {
     // A line typed at the keyboard with echo, as DOS reads the console:
     // Enter gives CR LF, Ctrl-Z ends the input, Backspace takes a character back.
     bool read_line() {
-        console::TextConsole& c = *keyboard;
+        runtime::TextConsole& c = *keyboard;
         const size_t room = kBufferBytes - 2;
         for (;;) {
-            uint8_t ch = console::read_char(c);
+            uint8_t ch = runtime::read_char(c);
             if (ch == 0) {
-                console::read_char(c);  // an extended key types nothing
+                runtime::read_char(c);  // an extended key types nothing
                 continue;
             }
             if (ch == 13) {
                 buf[len++] = 13;
                 buf[len++] = 10;
-                console::line_break(c);
+                runtime::line_break(c);
                 return true;
             }
             if (ch == kEndOfFile) {
@@ -162,13 +162,13 @@ struct Source {
             if (ch == 8) {
                 if (len > 0) {
                     --len;
-                    console::write(c, "\b \b");
+                    runtime::write(c, "\b \b");
                 }
                 continue;
             }
             if (len < room) {
                 buf[len++] = ch;
-                console::write_char(c, ch);
+                runtime::write_char(c, ch);
             }
         }
     }
@@ -257,7 +257,7 @@ struct SequenceScan {
 
 struct State {
     video::Video& v;
-    console::TextConsole& con;
+    runtime::TextConsole& con;
     uint8_t attr = kStartAttr;
     uint8_t col = 1, row = 1;
     uint8_t saved_col = 1, saved_row = 1;
@@ -288,7 +288,7 @@ void act(State& s, const SequenceScan& sc, uint8_t final) {
         s.col = has2 ? p2 : 1;
         break;
     case 'J':
-        console::clear_window(s.con);
+        runtime::clear_window(s.con);
         s.row = s.col = 1;
         break;
     case 'j': video::scroll_window_up(v, 1, 1, v.m->columns, v.row_limit, v.row_limit); break;
@@ -392,7 +392,7 @@ std::string runtime_error(int code, std::string_view location) {
 State set_up(video::Video& v, uint8_t screen_mode) {
     video::set_mode(v, screen_mode);
     State s{v, *v.con};
-    console::clear_window(s.con);
+    runtime::clear_window(s.con);
     s.col = 1;
     s.row = uint8_t(v.row_limit - 1);
     return s;
@@ -402,7 +402,7 @@ State set_up(video::Video& v, uint8_t screen_mode) {
 // alias the position and the attribute.
 RenderResult draw(State s, Source& in, uint8_t speed) {
     video::Video& v = s.v;
-    console::TextConsole& con = s.con;
+    runtime::TextConsole& con = s.con;
     bool stop = false, end_mark = false;
     uint8_t remembered = 0;
     SequenceScan sequence;
@@ -415,7 +415,7 @@ RenderResult draw(State s, Source& in, uint8_t speed) {
     constexpr uint32_t kCreditTests = 4096;
     uint32_t credit = 0, used = 0;
     auto account = [&] {
-        console::skip_key_tests(con, used);
+        runtime::skip_key_tests(con, used);
         used = credit = 0;
     };
     // Handles bytes from p on, outside a sequence: a run at once when it can,
@@ -427,7 +427,7 @@ RenderResult draw(State s, Source& in, uint8_t speed) {
         if (speed == 0 && remembered == 0) {
             if (credit == 0) {
                 account();
-                credit = std::min(console::quiet_key_tests(con), kCreditTests);
+                credit = std::min(runtime::quiet_key_tests(con), kCreditTests);
             }
         }
         if (credit != 0) {
@@ -463,10 +463,10 @@ RenderResult draw(State s, Source& in, uint8_t speed) {
         }
         ++p;
         if (remembered == 27) stop = true;
-        if (remembered == 'P') console::read_char(con);  // the pause
+        if (remembered == 'P') runtime::read_char(con);  // the pause
         remembered = 0;
-        if (console::key_pressed(con)) {
-            uint8_t k = console::read_char(con);
+        if (runtime::key_pressed(con)) {
+            uint8_t k = runtime::read_char(con);
             if (k >= 'a' && k <= 'z') k = uint8_t(k - 32);
             remembered = k;
         }
@@ -479,7 +479,7 @@ RenderResult draw(State s, Source& in, uint8_t speed) {
             ++s.row;
         } else {
             video::write_cell(v, s.col, s.row, s.attr, b);
-            if (speed != 0) console::delay(con, speed);
+            if (speed != 0) runtime::delay(con, speed);
         }
         return p;
     };
@@ -528,13 +528,13 @@ RenderResult draw(State s, Source& in, uint8_t speed) {
         for (uint8_t step : kPromptSteps) {
             s.col = prompt_col;
             s.attr = step;
-            console::delay(con, kPromptStepMs);
+            runtime::delay(con, kPromptStepMs);
             write_prompt();
         }
         // No key can come: the read below ends the program.
-    } while (!console::key_pressed(con) && !pc::no_more_keys(*v.m));
+    } while (!runtime::key_pressed(con) && !pc::no_more_keys(*v.m));
     RenderResult done;
-    done.key = console::read_char(con);
+    done.key = runtime::read_char(con);
     return done;
 }
 

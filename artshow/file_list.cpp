@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "artshow/console/dir_search.h"
+#include "artshow/runtime/dir_search.h"
 
 namespace artshow::files {
 namespace {
@@ -41,14 +41,14 @@ constexpr uint8_t kFileFieldCol = 38, kFileFieldRow = 22;
 constexpr uint8_t kArtistFieldCol = 32, kArtistFieldRow = 24;
 constexpr uint8_t kSearchAttr = 0x20;
 
-console::TextConsole& con(video::Video& v) { return *v.con; }
+runtime::TextConsole& con(video::Video& v) { return *v.con; }
 
 const std::string& slot(const std::array<std::string, kSlots + 1>& slots, int i) {
     static const std::string empty;
     return i >= 1 && i <= kSlots ? slots[static_cast<size_t>(i)] : empty;
 }
 
-void whole_screen(video::Video& v) { console::set_window(con(v), 1, 1, 80, 25); }
+void whole_screen(video::Video& v) { runtime::set_window(con(v), 1, 1, 80, 25); }
 
 void highlight_row(video::Video& v, int row) {
     video::highlight(v, kLeft, static_cast<uint8_t>(row), kRight, static_cast<uint8_t>(row));
@@ -70,20 +70,20 @@ void draw_fields(FileList& fl, video::Video& v) {
 // Writes twelve rows from entry `first` on; the last row gets no line break,
 // which would scroll the window.
 void draw_rows(FileList& fl, video::Video& v, int first, int highlight_window_row) {
-    console::no_sound(con(v));
-    console::set_window(con(v), kLeft, kTop, kNameRight, kBottom);
+    runtime::no_sound(con(v));
+    runtime::set_window(con(v), kLeft, kTop, kNameRight, kBottom);
     video::set_colours(v, 15, 0);
-    console::clear_window(con(v));
+    runtime::clear_window(con(v));
     for (int r = 1; r <= kWindowRows; ++r) {
-        console::write(con(v), slot(fl.names, first + r - 1));
-        if (r < kWindowRows) console::line_break(con(v));
+        runtime::write(con(v), slot(fl.names, first + r - 1));
+        if (r < kWindowRows) runtime::line_break(con(v));
     }
     highlight_row(v, highlight_window_row + kTop - 1);
     whole_screen(v);
 }
 
-void fill_name_field(console::SearchRecord& r) {
-    std::fill_n(r.bytes.begin() + console::SearchRecord::kName, console::SearchRecord::kNameBytes,
+void fill_name_field(runtime::SearchRecord& r) {
+    std::fill_n(r.bytes.begin() + runtime::SearchRecord::kName, runtime::SearchRecord::kNameBytes,
                 uint8_t{' '});
 }
 
@@ -99,16 +99,16 @@ std::string_view artist_of(std::string_view name_slot) {
 void scan_and_sort(FileList& fl, std::string_view mask) {
     for (int i = 1; i <= fl.count; ++i) fl.names[static_cast<size_t>(i)].clear();
 
-    console::DirSearch d;
+    runtime::DirSearch d;
     fill_name_field(d.dta);
-    bool found = console::find_first(d, mask, kSearchAttr) == pc::dos::Error::None;
+    bool found = runtime::find_first(d, mask, kSearchAttr) == pc::dos::Error::None;
     fl.count = 0;
     for (int i = 1; found && i <= kMaxEntries; ++i) {
         ++fl.count;
-        const uint8_t* field = d.dta.bytes.data() + console::SearchRecord::kName;
+        const uint8_t* field = d.dta.bytes.data() + runtime::SearchRecord::kName;
         fl.names[static_cast<size_t>(i)].assign(field, field + kNameWidth);
         fill_name_field(d.dta);
-        found = console::find_next(d) == pc::dos::Error::None;
+        found = runtime::find_next(d) == pc::dos::Error::None;
     }
 
     // Exchange sort; std::string compares its characters as unsigned bytes.
@@ -129,9 +129,9 @@ void look_up_artists(FileList& fl) {
 }
 
 void clear_list_window(video::Video& v) {
-    console::set_window(con(v), kLeft, kTop, kRight, kBottom);
+    runtime::set_window(con(v), kLeft, kTop, kRight, kBottom);
     video::set_colours(v, 15, 0);
-    console::clear_window(con(v));
+    runtime::clear_window(con(v));
     whole_screen(v);
 }
 
@@ -159,14 +159,14 @@ void step_up(FileList& fl, video::Video& v) {
     } else {
         // The list scrolls down: only the new top name is written.
         video::set_colours(v, 15, 0);
-        console::set_window(con(v), kLeft, kTop, kRight, kBottom);
+        runtime::set_window(con(v), kLeft, kTop, kRight, kBottom);
         unhighlight_row(v, kTop);
-        console::insert_line(con(v));
+        runtime::insert_line(con(v));
         --fl.index;
         copy_current(fl);
-        console::go_to(con(v), 1, 1);
-        console::write(con(v), fl.current_file);
-        console::line_break(con(v));
+        runtime::go_to(con(v), 1, 1);
+        runtime::write(con(v), fl.current_file);
+        runtime::line_break(con(v));
         highlight_row(v, kTop);
         fl.window_row = 1;
         whole_screen(v);
@@ -187,14 +187,14 @@ void step_down(FileList& fl, video::Video& v) {
         // The list scrolls up; no line break after the new bottom name, which
         // would scroll the window once more.
         video::set_colours(v, 15, 0);
-        console::set_window(con(v), kLeft, kTop, kRight, kBottom);
+        runtime::set_window(con(v), kLeft, kTop, kRight, kBottom);
         unhighlight_row(v, kBottom);
-        console::go_to(con(v), 1, 1);
-        console::delete_line(con(v));
+        runtime::go_to(con(v), 1, 1);
+        runtime::delete_line(con(v));
         ++fl.index;
         copy_current(fl);
-        console::go_to(con(v), 1, kWindowRows);
-        console::write(con(v), fl.current_file);
+        runtime::go_to(con(v), 1, kWindowRows);
+        runtime::write(con(v), fl.current_file);
         highlight_row(v, kBottom);
         fl.window_row = kWindowRows;
         whole_screen(v);
@@ -204,27 +204,27 @@ void step_down(FileList& fl, video::Video& v) {
 
 void draw_current_file_field(FileList& fl, video::Video& v) {
     video::set_colours(v, 7, 7);
-    console::go_to(con(v), kFileFieldCol, kFileFieldRow);
-    console::write(con(v), std::string(kNameWidth, ' '));
+    runtime::go_to(con(v), kFileFieldCol, kFileFieldRow);
+    runtime::write(con(v), std::string(kNameWidth, ' '));
     video::set_colours(v, 1, 7);
-    console::go_to(con(v), kFileFieldCol, kFileFieldRow);
-    console::write(con(v), fl.current_file);
-    console::line_break(con(v));
+    runtime::go_to(con(v), kFileFieldCol, kFileFieldRow);
+    runtime::write(con(v), fl.current_file);
+    runtime::line_break(con(v));
     video::set_colours(v, 0, 0);
 }
 
 void draw_artist_field(FileList& fl, video::Video& v) {
-    uint8_t x = console::where_x(con(v)), y = console::where_y(con(v));
+    uint8_t x = runtime::where_x(con(v)), y = runtime::where_y(con(v));
     video::set_colours(v, 7, 7);
-    console::go_to(con(v), kArtistFieldCol, kArtistFieldRow);
-    console::write(con(v), std::string(kArtistWidth, ' '));
-    console::line_break(con(v));
+    runtime::go_to(con(v), kArtistFieldCol, kArtistFieldRow);
+    runtime::write(con(v), std::string(kArtistWidth, ' '));
+    runtime::line_break(con(v));
     video::set_colours(v, 1, 7);
-    console::go_to(con(v), kArtistFieldCol, kArtistFieldRow);
+    runtime::go_to(con(v), kArtistFieldCol, kArtistFieldRow);
     fl.current_artist = slot(fl.artists, fl.index);
-    console::write(con(v), fl.current_artist);
-    console::line_break(con(v));
-    console::go_to(con(v), x, y);
+    runtime::write(con(v), fl.current_artist);
+    runtime::line_break(con(v));
+    runtime::go_to(con(v), x, y);
     video::set_colours(v, 0, 0);
 }
 

@@ -5,7 +5,7 @@
 
 #include "artshow/ansi_renderer.h"
 #include "artshow/key_reader.h"
-#include "artshow/main_screen.h"
+#include "artshow/viewer.h"
 #include "pc/dos_file.h"
 #include "host/exit_codes.h"
 
@@ -57,8 +57,8 @@ std::string options(const pc::command_line::Result& args, bool taken, Request& r
 }
 
 int run(pc::Machine& m, const Request& r, std::string& report) {
-    main_screen::App a;
-    main_screen::start_up(a, m);
+    viewer::App a;
+    viewer::start_up(a, m);
     bool failed = false;
     for (const std::string& file : r.files) {
         // The colours the main screen leaves for Enter: the renderer's clear takes them.
@@ -83,10 +83,10 @@ int run(pc::Machine& m, const Request& r, std::string& report) {
         }
         // An extended key left the prompt: its second byte would pause or
         // stop the next drawing.
-        if (drawn.key == 0 && console::key_pressed(a.con)) console::read_char(a.con);
+        if (drawn.key == 0 && runtime::key_pressed(a.con)) runtime::read_char(a.con);
         if (drawn.key == keys::kEsc || drawn.key == keys::kCtrlC) break;
     }
-    main_screen::exit_program(a);
+    viewer::exit_program(a);
     return failed ? pc::exit_code::kNoInput : 0;
 }
 

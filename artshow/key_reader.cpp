@@ -38,12 +38,12 @@ void button(KeyReader& k, uint16_t which, uint8_t code_of_button, uint8_t& code,
     code = code_of_button;
     found = true;
     pc::sleep_ms(*k.m, kButtonRepeatMs);
-    while (console::press_query(k.mouse, which)) {
+    while (runtime::press_query(k.mouse, which)) {
     }
 }
 
 void poll_mouse(KeyReader& k, uint8_t& code, bool& found) {
-    console::MouseState s = console::read_state(k.mouse);
+    runtime::MouseState s = runtime::read_state(k.mouse);
     if (s.buttons == 1) button(k, 0, kMouseLeftButton, code, found);
     else if (s.buttons == 2) button(k, 1, kMouseRightButton, code, found);
 
@@ -61,11 +61,11 @@ void poll_mouse(KeyReader& k, uint8_t& code, bool& found) {
 
 }  // namespace
 
-void start_up(KeyReader& k, pc::Machine& m, console::TextConsole& con) {
+void start_up(KeyReader& k, pc::Machine& m, runtime::TextConsole& con) {
     k.m = &m;
     k.con = &con;
-    k.mouse = console::Mouse{&m};
-    k.mouse_present = console::vector_set(m) && console::reset(k.mouse);
+    k.mouse = runtime::Mouse{&m};
+    k.mouse_present = runtime::vector_set(m) && runtime::reset(k.mouse);
     if (k.mouse_present) k.sensitivity = 1;
     k.idle = no_idle;
     k.filter = no_filter;
@@ -84,20 +84,20 @@ bool extended_code(uint8_t scan, uint8_t& code) {
 uint8_t read_key(KeyReader& k) {
     uint8_t code = 0;
     bool found = false;
-    if (k.mouse_present) console::place_pointer(k.mouse, kMidColumn, kMidRow);
+    if (k.mouse_present) runtime::place_pointer(k.mouse, kMidColumn, kMidRow);
     for (bool done = false; !done;) {
         k.idle();
         if (k.mouse_present) poll_mouse(k, code, found);
-        done = console::key_pressed(*k.con) || found;
+        done = runtime::key_pressed(*k.con) || found;
     }
     // A key that is waiting with a mouse code stays for the next call.
     while (!found) {
-        uint8_t ch = console::read_char(*k.con);
+        uint8_t ch = runtime::read_char(*k.con);
         if (ch != 0) {
             code = ch;
             found = true;
         } else {
-            found = extended_code(console::read_char(*k.con), code);
+            found = extended_code(runtime::read_char(*k.con), code);
         }
     }
     k.filter(code);

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "artshow/console/keyboard.h"
-#include "artshow/console/mouse.h"
-#include "artshow/console/text_console.h"
+#include "artshow/runtime/lock_keys.h"
+#include "artshow/runtime/mouse.h"
+#include "artshow/runtime/text_console.h"
 
 namespace artshow::keys {
 
@@ -20,8 +20,8 @@ inline constexpr uint8_t kAltX = 173, kF1 = 187, kF2 = 188, kUp = 200, kPgUp = 2
 
 struct KeyReader {
     pc::Machine* m = nullptr;
-    console::TextConsole* con = nullptr;
-    console::Mouse mouse;
+    runtime::TextConsole* con = nullptr;
+    runtime::Mouse mouse;
     bool mouse_present = false;
     int16_t sensitivity = 0;   // horizontal dead zone in columns
     void (*idle)() = nullptr;                  // called on every poll while waiting
@@ -30,7 +30,7 @@ struct KeyReader {
 
 // Mouse detection and the default hooks. The driver is called only when the
 // INT 33h vector is set.
-void start_up(KeyReader& k, pc::Machine& m, console::TextConsole& con);
+void start_up(KeyReader& k, pc::Machine& m, runtime::TextConsole& con);
 
 // The code of an extended key's scan code; false for scan codes that give none.
 bool extended_code(uint8_t scan, uint8_t& code);

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "artshow/file_run.h"
-#include "artshow/main_screen.h"
+#include "artshow/viewer.h"
 #include "artshow/png_picture.h"
 #include "artshow/recording.h"
 #include "artshow/sauce.h"
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     const bool viewer = files.files.empty();
     int code;
     try {
-        code = viewer ? artshow::main_screen::run(m, report) : artshow::file_run::run(m, files, report);
+        code = viewer ? artshow::viewer::run(m, report) : artshow::file_run::run(m, files, report);
     } catch (const pc::InputEnded&) {
         return host.input_ended();
     }

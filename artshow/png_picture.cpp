@@ -7,7 +7,7 @@
 #include "artshow/ansi_renderer.h"
 #include "artshow/ansi_sys_drawing.h"
 #include "artshow/sauce.h"
-#include "artshow/console/text_console.h"
+#include "artshow/runtime/text_console.h"
 #include "artshow/video.h"
 #include "pc/colour.h"
 #include "pc/cp437.h"
@@ -106,7 +106,7 @@ namespace {
 void set_up(pc::HeadlessHost& host, pc::Machine& m, Drawing& d) {
     host.exhaust_after_us = UINT64_MAX / 2;   // no keys come, and none are waited for
     host.poll_cost_us = 0;
-    console::init(d.con, m);
+    runtime::init(d.con, m);
     video::init(d.v, m, d.con);
 }
 

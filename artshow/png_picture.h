@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "artshow/ansi_renderer.h"
-#include "artshow/console/text_console.h"
+#include "artshow/runtime/text_console.h"
 #include "artshow/video.h"
 #include "pc/ansi_sys.h"
 #include "pc/dos_file.h"
@@ -39,7 +39,7 @@ std::string options(const pc::command_line::Result& args, Request& r);
 // What a drawing on the headless host leaves: the viewer's console and video
 // state, and the rows the cell writer scrolled off the top.
 struct Drawing {
-    console::TextConsole con;
+    runtime::TextConsole con;
     video::Video v;
     std::vector<uint8_t> scrolled_off;
     pc::ansi_sys::State driver;   // --ansi-sys: the DOS ANSI console driver's

@@ -62,7 +62,7 @@ void change_attrs(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, Op o
 
 }  // namespace
 
-void init(Video& v, pc::Machine& m, console::TextConsole& con) {
+void init(Video& v, pc::Machine& m, runtime::TextConsole& con) {
     v.m = &m;
     v.con = &con;
     v.row_limit = row_limit(kScreenModes[0]);
@@ -109,11 +109,11 @@ void unhighlight(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
 }
 
 void set_colours(Video& v, uint8_t fg, uint8_t bg) {
-    console::set_foreground(*v.con, fg);
-    console::set_background(*v.con, bg);
+    runtime::set_foreground(*v.con, fg);
+    runtime::set_background(*v.con, bg);
 }
 
-void set_foreground(Video& v, uint8_t fg) { console::set_foreground(*v.con, fg); }
+void set_foreground(Video& v, uint8_t fg) { runtime::set_foreground(*v.con, fg); }
 
 void set_cursor_shape(Video& v) { pc::bios::set_cursor_shape(*v.m, 9, 10); }
 void hide_cursor(Video& v) { pc::bios::set_cursor_shape(*v.m, 1, 0); }

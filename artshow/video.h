@@ -6,14 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "artshow/console/text_console.h"
+#include "artshow/runtime/text_console.h"
 #include "pc/machine.h"
 
 namespace artshow::video {
 
 struct Video {
     pc::Machine* m = nullptr;
-    console::TextConsole* con = nullptr;
+    runtime::TextConsole* con = nullptr;
     uint8_t row_limit = 26;    // the row on which the cell writer scrolls
     // Pictures of a drawing (--png): the rows the cell writer scrolls off the
     // top are kept here, and the renderer ends before its closing prompt.
@@ -25,7 +25,7 @@ struct Video {
 inline constexpr size_t kMaxScrolledOffRows = 100'000;
 inline constexpr size_t kScrolledOffStore = kMaxScrolledOffRows + 256;
 
-void init(Video& v, pc::Machine& m, console::TextConsole& con);
+void init(Video& v, pc::Machine& m, runtime::TextConsole& con);
 
 // The seven text modes, 0..6; labels are 11 characters. "" for an index past 6.
 inline constexpr uint8_t kModeCount = 7;

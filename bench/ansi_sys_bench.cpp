@@ -10,13 +10,13 @@
 #include <sstream>
 #include <string>
 
-#include "formrun/console/console_device.h"
+#include "formrun/runtime/console_device.h"
 #include "pc/bios_video.h"
 #include "pc/ansi_sys.h"
 #include "tests/support/corpus_dir.h"
 
 namespace fs = std::filesystem;
-namespace con = formrun::console;
+namespace con = formrun::runtime;
 
 namespace {
 

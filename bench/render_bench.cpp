@@ -79,11 +79,11 @@ private:
 struct BareViewer {
     pc::Machine m;
     BareHost host{m};
-    artshow::console::TextConsole con;
+    artshow::runtime::TextConsole con;
     artshow::video::Video v;
     BareViewer() {
         m.host = &host;
-        artshow::console::init(con, m);
+        artshow::runtime::init(con, m);
         con.attr = 0;
         artshow::video::init(v, m, con);
     }
@@ -99,11 +99,11 @@ struct BareViewer {
 struct Viewer {
     pc::Machine m;
     pc::HeadlessHost host{m};
-    artshow::console::TextConsole con;
+    artshow::runtime::TextConsole con;
     artshow::video::Video v;
     Viewer() {
         host.poll_cost_us = 0;  // the drawing at speed 0 takes no virtual time
-        artshow::console::init(con, m);
+        artshow::runtime::init(con, m);
         con.attr = 0;
         artshow::video::init(v, m, con);
     }
@@ -205,8 +205,8 @@ void pacing() {
         RealTimeHost host{m};
         m.host = &host;
         host.key_after_polls = kCells;
-        artshow::console::TextConsole con;
-        artshow::console::init(con, m);
+        artshow::runtime::TextConsole con;
+        artshow::runtime::init(con, m);
         artshow::video::Video v;
         artshow::video::init(v, m, con);
         const uint64_t t0 = host.now_us();

@@ -3,14 +3,14 @@
 #include <array>
 #include <vector>
 
-#include "formrun/console/error_report.h"
+#include "formrun/runtime/error_report.h"
 #include "pc/cp437.h"
 
 namespace formrun {
 
 namespace {
 
-namespace con = console;
+namespace con = runtime;
 
 // Steps of the menu a report can name (the runner's are 03xxh).
 enum MenuStep : uint16_t {

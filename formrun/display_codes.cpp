@@ -7,7 +7,7 @@ namespace formrun {
 
 namespace {
 
-namespace con = console;
+namespace con = runtime;
 
 constexpr int64_t kDayHundredths = 24LL * 60 * 60 * 100;
 

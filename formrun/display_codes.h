@@ -6,15 +6,15 @@
 #include <string>
 #include <string_view>
 
-#include "formrun/console/errors.h"
-#include "formrun/console/screen_console.h"
+#include "formrun/runtime/errors.h"
+#include "formrun/runtime/screen_console.h"
 
 namespace formrun {
 
 // Program-wide state: the remembered colours and the SET variables live for
 // the whole run and are shared by every call, nested ones included.
 struct State {
-    console::Screen* screen = nullptr;
+    runtime::Screen* screen = nullptr;
     int fg = 0;   // 0..15
     int bg = 0;   // 0..7
     std::array<std::string, 9> set;   // SET1..SET9

@@ -9,29 +9,29 @@ struct Field {
     std::string blanks;
 };
 
-Error redraw(console::Screen& scr, const Field& f, const std::string& answer) {
-    if (Error e = console::locate(scr, f.row, f.col); e != Error::None) return e;
-    console::print(scr, f.blanks, false);
-    if (Error e = console::locate(scr, f.row, f.col); e != Error::None) return e;
+Error redraw(runtime::Screen& scr, const Field& f, const std::string& answer) {
+    if (Error e = runtime::locate(scr, f.row, f.col); e != Error::None) return e;
+    runtime::print(scr, f.blanks, false);
+    if (Error e = runtime::locate(scr, f.row, f.col); e != Error::None) return e;
     // The line break leaves the cursor below the answer, not after it.
-    console::print(scr, answer, true);
+    runtime::print(scr, answer, true);
     return Error::None;
 }
 
 }  // namespace
 
-Error edit_line(console::Screen& scr, std::string& answer, int length, int& ending_key) {
+Error edit_line(runtime::Screen& scr, std::string& answer, int length, int& ending_key) {
     if (length < 0) return Error::IllegalFunctionCall;
-    const Field f{console::cursor_row(scr), console::cursor_col(scr),
+    const Field f{runtime::cursor_row(scr), runtime::cursor_col(scr),
                   std::string(static_cast<size_t>(length), ' ')};
-    if (Error e = console::locate(scr, f.row, f.col); e != Error::None) return e;
-    console::print(scr, f.blanks, false);
-    if (Error e = console::locate(scr, f.row, f.col); e != Error::None) return e;
+    if (Error e = runtime::locate(scr, f.row, f.col); e != Error::None) return e;
+    runtime::print(scr, f.blanks, false);
+    if (Error e = runtime::locate(scr, f.row, f.col); e != Error::None) return e;
     ending_key = kEndedByEnter;
 
     for (;;) {
-        console::Key k;
-        if (!console::poll_key(scr, k)) continue;
+        runtime::Key k;
+        if (!runtime::poll_key(scr, k)) continue;
         if (k.ch == 0) continue;   // extended keys
         if (k.ch == 8) {
             if (!answer.empty()) answer.pop_back();

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "formrun/console/errors.h"
-#include "formrun/console/screen_console.h"
+#include "formrun/runtime/errors.h"
+#include "formrun/runtime/screen_console.h"
 
 namespace formrun {
 
@@ -15,6 +15,6 @@ inline constexpr int kEndedByEsc = 1;
 // Opens a field of `length` blanks at the cursor and edits `answer` until
 // Enter or Esc; `ending_key` tells which. A negative length cannot make its
 // field: IllegalFunctionCall, and nothing is read.
-Error edit_line(console::Screen& scr, std::string& answer, int length, int& ending_key);
+Error edit_line(runtime::Screen& scr, std::string& answer, int length, int& ending_key);
 
 }  // namespace formrun

@@ -1,14 +1,14 @@
 #include "formrun/script_runner.h"
 
-#include "formrun/console/clock.h"
-#include "formrun/console/console_device.h"
+#include "formrun/runtime/clock.h"
+#include "formrun/runtime/console_device.h"
 #include "formrun/line_editor.h"
 
 namespace formrun {
 
 namespace {
 
-namespace con = console;
+namespace con = runtime;
 
 constexpr uint8_t kCtrlZ = 0x1A;
 constexpr std::string_view kCrLf = "\r\n";

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "formrun/console/dos_files.h"
-#include "formrun/console/errors.h"
+#include "formrun/runtime/dos_files.h"
+#include "formrun/runtime/errors.h"
 #include "formrun/display_codes.h"
 
 namespace formrun {
@@ -36,7 +36,7 @@ enum Where : uint16_t {
 // An application script read as text: a line ends at CR, an LF right after
 // that CR is skipped, a bare LF stays in the line, and Ctrl-Z ends the file.
 struct ScriptReader {
-    console::File file;
+    runtime::File file;
     std::array<char, 512> buf{};
     size_t pos = 0, len = 0;
     bool ended = false;   // the physical end or a Ctrl-Z was met

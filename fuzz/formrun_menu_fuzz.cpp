@@ -21,14 +21,14 @@
 #include <vector>
 
 #include "formrun/app_menu.h"
-#include "formrun/console/dos_files.h"
+#include "formrun/runtime/dos_files.h"
 #include "fuzz/formrun_support.h"
 #include "fuzz/fuzz_support.h"
 #include "pc/dos_dir.h"
 
 namespace {
 
-namespace con = formrun::console;
+namespace con = formrun::runtime;
 using fuzz::check;
 
 // Names the search finds, and some it must not (hidden, other extensions);

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <string_view>
 
-#include "formrun/console/error_report.h"
-#include "formrun/console/screen_console.h"
+#include "formrun/runtime/error_report.h"
+#include "formrun/runtime/screen_console.h"
 #include "formrun/script_runner.h"
 #include "fuzz/fuzz_support.h"
 #include "host/headless_host.h"
@@ -46,7 +46,7 @@ inline void run_script_reporting(formrun::State& state, pc::HeadlessHost& host,
         const formrun::Fault f = formrun::run_script(state, name);
         fds.check_closed();
         host.redirected_io = true;   // the report must not wait for a key
-        if (f) formrun::console::report_fatal(*state.screen, f.error, f.where);
+        if (f) formrun::runtime::report_fatal(*state.screen, f.error, f.where);
     } catch (const pc::InputEnded&) {
         fds.close_abandoned();
     }

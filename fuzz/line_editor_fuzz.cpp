@@ -9,14 +9,14 @@
 #include <cstdint>
 #include <string>
 
-#include "formrun/console/screen_console.h"
+#include "formrun/runtime/screen_console.h"
 #include "formrun/line_editor.h"
 #include "fuzz/fuzz_support.h"
 #include "host/headless_host.h"
 
 namespace {
 
-namespace con = formrun::console;
+namespace con = formrun::runtime;
 using fuzz::check;
 
 constexpr size_t kMaxKeys = 512;

@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     host.pause_ms(1);
     host.key(' ');
-    artshow::console::TextConsole con;
-    artshow::console::init(con, m);
+    artshow::runtime::TextConsole con;
+    artshow::runtime::init(con, m);
     con.attr = 0;
     artshow::video::Video v;
     artshow::video::init(v, m, con);

@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::set_up_host(host);
     for (size_t i = 0; i < keys; ++i) fuzz::scripted_key(host, data[1 + i]);
 
-    formrun::console::Screen screen;
-    formrun::console::init(screen, m);
+    formrun::runtime::Screen screen;
+    formrun::runtime::init(screen, m);
     formrun::State state;
     state.screen = &screen;
     fuzz::run_script_reporting(state, host, kScriptName);

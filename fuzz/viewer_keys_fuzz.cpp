@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "artshow/main_screen.h"
+#include "artshow/viewer.h"
 #include "fuzz/fuzz_support.h"
 #include "pc/dos_dir.h"
 #include "host/headless_host.h"
@@ -23,7 +23,7 @@
 
 namespace {
 
-namespace ms = artshow::main_screen;
+namespace vw = artshow::viewer;
 namespace files = artshow::files;
 using fuzz::check;
 
@@ -128,9 +128,9 @@ std::string_view slot_name(const std::string& slot) {
     return std::string_view(slot).substr(0, slot.find('\0'));
 }
 
-void check_state(const ms::App& a) {
-    check(a.s.mask.size() <= ms::kMaskWidth);
-    check(a.s.speed <= 4 && a.s.speed_label == ms::speed_label(a.s.speed) && a.s.speed_label.size() == 8);
+void check_state(const vw::App& a) {
+    check(a.s.mask.size() <= vw::kMaskWidth);
+    check(a.s.speed <= 4 && a.s.speed_label == vw::speed_label(a.s.speed) && a.s.speed_label.size() == 8);
     const files::FileList& fl = a.list;
     check(fl.count <= files::kMaxEntries);
     if (fl.count == 0) return;
@@ -168,11 +168,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (data[0] & 1) pc::mouse::install(m, mouse);
     script_input(data + 1, size - 1, host, mouse);
 
-    ms::App a;
+    vw::App a;
     std::string report;
     const fuzz::Descriptors fds;
     try {
-        const int code = ms::run(a, m, report);
+        const int code = vw::run(a, m, report);
         if (code == 0) {
             check(report.empty());
             check((m.bda[pc::kBdaKeyboardFlags] & 0x70) == locks);

@@ -1,7 +1,7 @@
 // The exit codes both programs share, in one place so that no two meanings
 // share a code. Beside them: artshow's DOS error numbers (2 to 39, its
 // "Runtime error NNN") and formrun's 255 after its error report
-// (formrun/console/error_report.h); a program killed by signal N ends with
+// (formrun/runtime/error_report.h); a program killed by signal N ends with
 // 128 + N as usual. Where one fits, the code is the one of <sysexits.h>.
 #pragma once
 

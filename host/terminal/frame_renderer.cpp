@@ -57,7 +57,7 @@ void append_sgr(std::string& out, const FrameRenderer& r, int from, uint8_t to) 
         out += attr_blinks(to) ? "5" : "25";
     }
     // Bright text as bold: the bold state is part of the colour.
-    const uint8_t colour_bits = r.bright_as_bold ? 0x07 : 0x0F;
+    const uint8_t colour_bits = r.bright_as_bold ? kForegroundColour : uint8_t(kBrightBit | kForegroundColour);
     if (r.bright_as_bold && (attr_fg(to) >= 8) != (known && attr_fg(was) >= 8)) {
         sep();
         out += attr_fg(to) >= 8 ? "1" : "22";
@@ -154,7 +154,7 @@ void emit_cell(FrameRenderer& r, std::string& out, int col, int row, char32_t g,
 uint64_t row_hash(const char32_t* glyphs, const uint8_t* attrs, int cols) {
     uint64_t h = 1469598103934665603ull;
     for (int c = 0; c < cols; ++c) {
-        const uint8_t a = glyphs[c] == U' ' ? attrs[c] & 0x70 : attrs[c];  // as looks_same sees it
+        const uint8_t a = glyphs[c] == U' ' ? attrs[c] & kBackgroundBits : attrs[c];  // as looks_same sees it
         h = (h ^ (uint64_t(glyphs[c]) << 8 | a)) * 1099511628211ull;
     }
     return h;
@@ -170,7 +170,7 @@ bool fills_screen(const FrameRenderer& r) { return fills_rows(r) && (r.term_rows
 // changing no more than that when it is known.
 void pen_for_blanks(FrameRenderer& r, std::string& out, uint8_t blank_attr) {
     if (r.pen >= 0 && attr_bg(uint8_t(r.pen)) == attr_bg(blank_attr)) return;
-    const uint8_t to = r.pen >= 0 ? uint8_t((r.pen & 0x8F) | (blank_attr & 0x70)) : blank_attr;
+    const uint8_t to = r.pen >= 0 ? uint8_t((r.pen & ~kBackgroundBits) | (blank_attr & kBackgroundBits)) : blank_attr;
     append_sgr(out, r, r.pen, to);
     r.pen = to;
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "host/terminal/frame_renderer.h"
+#include "pc/colour.h"
 
 namespace pc::terminal_mode {
 namespace {
@@ -148,7 +149,7 @@ int last_used_row(const Machine& m) {
     for (int row = visible_rows(m); row >= 1; --row)
         for (int col = 1; col <= m.columns; ++col) {
             uint8_t ch = cell_char(m, col, row), a = cell_attr(m, col, row);
-            if ((ch != ' ' && ch != 0 && ch != 0xFF) || (a & 0x70) != 0) return row;
+            if ((ch != ' ' && ch != 0 && ch != 0xFF) || (a & kBackgroundBits) != 0) return row;
         }
     return 0;
 }

@@ -38,11 +38,11 @@ struct Fixture {
     test_support::WorkDir dir;
     pc::Machine m;
     RecordingHost host{m};
-    console::TextConsole con;
+    runtime::TextConsole con;
     video::Video v;
     Fixture() {
         host.poll_cost_us = 0;  // at speed 0 the clock then moves only in the prompt
-        console::init(con, m);
+        runtime::init(con, m);
         con.attr = 0x00;  // the main screen leaves black on black
         video::init(v, m, con);
     }
@@ -257,8 +257,8 @@ TEST(AnsiRenderer, PromptCyclesItsColoursUntilAKey) {
     want.insert(want.end(), cycle.begin(), cycle.end() - 1);
     EXPECT_EQ(f.host.prompt_attrs, want);
     EXPECT_EQ(f.host.clock_us, 600'000u);  // two cycles of ten 30 ms steps
-    EXPECT_TRUE(console::key_pressed(f.con));
-    EXPECT_EQ(console::read_char(f.con), 0x4D);
+    EXPECT_TRUE(runtime::key_pressed(f.con));
+    EXPECT_EQ(runtime::read_char(f.con), 0x4D);
 }
 
 TEST(AnsiRenderer, CellsArePacedAgainstADeadline) {

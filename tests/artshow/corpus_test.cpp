@@ -30,8 +30,8 @@ TEST(Corpus, EveryFileDrawsInEveryMode) {
             host.poll_cost_us = 0;
             host.pause_ms(1);  // due in the prompt: the drawing at speed 0 takes no time
             host.key(' ');
-            console::TextConsole con;
-            console::init(con, m);
+            runtime::TextConsole con;
+            runtime::init(con, m);
             con.attr = 0;
             video::Video v;
             video::init(v, m, con);

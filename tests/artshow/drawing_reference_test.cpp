@@ -71,7 +71,7 @@ struct Case {
 struct Machine {
     pc::Machine m;
     Host host{m};
-    console::TextConsole con;
+    runtime::TextConsole con;
     video::Video v;
     explicit Machine(const Case& c) {
         host.poll_cost_us = c.poll_cost_us;
@@ -81,7 +81,7 @@ struct Machine {
         }
         host.pause_ms(1);  // the prompt's key: due only once the prompt waits
         host.key(' ');
-        console::init(con, m);
+        runtime::init(con, m);
         con.attr = 0;
         video::init(v, m, con);
     }
@@ -92,8 +92,8 @@ uint8_t parameter(const std::string& digits) { return digits.empty() ? 0 : uint8
 // Set-up, the loop, the blank after the drawing and the prompt's first writing.
 void reference_drawing(video::Video& v, const std::string& bytes, uint8_t mode, uint8_t speed) {
     video::set_mode(v, mode);
-    console::TextConsole& con = *v.con;
-    console::clear_window(con);
+    runtime::TextConsole& con = *v.con;
+    runtime::clear_window(con);
     uint8_t attr = 0x0C, col = 1, row = uint8_t(v.row_limit - 1), saved_col = 1, saved_row = 1;
     bool stop = false;
     uint8_t remembered = 0;
@@ -101,16 +101,16 @@ void reference_drawing(video::Video& v, const std::string& bytes, uint8_t mode, 
     while (at < bytes.size() && bytes[at] != '\x1a' && !stop) {
         const auto b = uint8_t(bytes[at++]);
         if (remembered == 27) stop = true;
-        if (remembered == 'P') console::read_char(con);
+        if (remembered == 'P') runtime::read_char(con);
         remembered = 0;
-        if (console::key_pressed(con)) remembered = uint8_t(std::toupper(console::read_char(con)));
+        if (runtime::key_pressed(con)) remembered = uint8_t(std::toupper(runtime::read_char(con)));
         if (b == 13) {
             col = 1;
         } else if (b == 10) {
             ++row;
         } else if (b != 27) {
             video::write_cell(v, col, row, attr, b);
-            console::delay(con, speed);
+            runtime::delay(con, speed);
         } else if (++at < bytes.size()) {  // the byte after ESC is dropped
             std::string params[3];
             unsigned index = 1;
@@ -136,7 +136,7 @@ void reference_drawing(video::Video& v, const std::string& bytes, uint8_t mode, 
                 col = params[1].empty() ? 1 : p2;
             }
             if (final == 'J') {
-                console::clear_window(con);
+                runtime::clear_window(con);
                 row = col = 1;
             }
             if (final == 'j') video::scroll_window_up(v, 1, 1, v.m->columns, v.row_limit, v.row_limit);

@@ -24,12 +24,12 @@ struct FileListTest : ::testing::Test {
     test_support::WorkDir dir;
     pc::Machine m;
     pc::HeadlessHost host{m};
-    artshow::console::TextConsole con;
+    artshow::runtime::TextConsole con;
     artshow::video::Video v;
     FileList fl;
 
     void SetUp() override {
-        artshow::console::init(con, m);
+        artshow::runtime::init(con, m);
         artshow::video::init(v, m, con);
         artshow::video::set_mode(v, 0);
     }

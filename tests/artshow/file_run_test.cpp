@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "artshow/main_screen.h"
+#include "artshow/viewer.h"
 #include "artshow/usage.h"
 #include "host/exit_codes.h"
 #include "host/headless_host.h"

@@ -11,10 +11,10 @@ using artshow::keys::KeyReader;
 struct KeyReaderTest : ::testing::Test {
     pc::Machine m;
     pc::HeadlessHost host{m};
-    artshow::console::TextConsole con;
+    artshow::runtime::TextConsole con;
     KeyReader k;
     void SetUp() override {
-        artshow::console::init(con, m);
+        artshow::runtime::init(con, m);
         artshow::keys::start_up(k, m, con);
     }
 };

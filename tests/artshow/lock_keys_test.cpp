@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "artshow/console/keyboard.h"
+#include "artshow/runtime/lock_keys.h"
 
 namespace {
 
-namespace con = artshow::console;
+namespace con = artshow::runtime;
 
 struct LockKey {
     const char* name;

@@ -3,14 +3,14 @@
 #include <deque>
 #include <vector>
 
-#include "artshow/console/mouse.h"
+#include "artshow/runtime/mouse.h"
 #include "artshow/key_reader.h"
 #include "host/headless_host.h"
 #include "pc/mouse.h"
 
 namespace {
 
-namespace con = artshow::console;
+namespace con = artshow::runtime;
 namespace keys = artshow::keys;
 
 struct Pointer {

@@ -300,8 +300,8 @@ TEST(PngPicture, ScreenIsWhatTheViewerShowsAtThePrompt) {
         host.poll_cost_us = 0;
         host.pause_ms(1);
         host.key(' ');
-        artshow::console::TextConsole con;
-        artshow::console::init(con, m);
+        artshow::runtime::TextConsole con;
+        artshow::runtime::init(con, m);
         con.attr = 0x00;
         artshow::video::Video v;
         artshow::video::init(v, m, con);

@@ -1,4 +1,4 @@
-#include "artshow/console/text_console.h"
+#include "artshow/runtime/text_console.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace artshow::console;
+using namespace artshow::runtime;
 
 struct Fixture {
     pc::Machine m;

@@ -14,10 +14,10 @@ using namespace artshow;
 struct Fixture {
     pc::Machine m;
     pc::HeadlessHost host{m};
-    console::TextConsole con;
+    runtime::TextConsole con;
     video::Video v;
     Fixture() {
-        console::init(con, m);
+        runtime::init(con, m);
         video::init(v, m, con);
     }
 };

@@ -19,7 +19,7 @@
 
 #include <png.h>
 
-#include "artshow/main_screen.h"
+#include "artshow/viewer.h"
 #include "host/headless_host.h"
 #include "host/window/rasterizer.h"
 #include "tmux.h"
@@ -175,7 +175,7 @@ std::vector<Picture> expected_main_screen(const std::string& dir, int downs) {
     host.exhaust_after_us = 500'000;
     std::string report;
     try {
-        artshow::main_screen::run(m, report);
+        artshow::viewer::run(m, report);
     } catch (const pc::InputEnded&) {
     }
     std::filesystem::current_path(old);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "formrun/console/clock.h"
+#include "formrun/runtime/clock.h"
 #include "host/headless_host.h"
 
-namespace con = formrun::console;
+namespace con = formrun::runtime;
 
 namespace {
 

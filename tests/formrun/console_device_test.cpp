@@ -3,11 +3,11 @@
 #include <string>
 
 #include "formapp_fixture.h"
-#include "formrun/console/console_device.h"
+#include "formrun/runtime/console_device.h"
 #include "pc/cp437.h"
 #include "host/headless_host.h"
 
-namespace con = formrun::console;
+namespace con = formrun::runtime;
 using formrun::Error;
 
 namespace {

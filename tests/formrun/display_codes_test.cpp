@@ -9,7 +9,7 @@ namespace {
 
 using formapp_test::Rig;
 using formrun::Error;
-namespace con = formrun::console;
+namespace con = formrun::runtime;
 
 struct ColourCase {
     int fg0, bg0;          // colour state before
@@ -160,7 +160,7 @@ TEST(DisplayCodes, SetVariableShownSeveralTimesInItselfStopsAtThePrintLimit) {
     r.state.set[0] = "x@1@1@1@1@1@1@1@1@1";
     for (int pass = 0; pass < 2; ++pass) {   // every outermost text has its own allowance
         ASSERT_EQ(formrun::display_text(r.state, "@C@1."), Error::None);
-        const int last = formrun::kMaxSetPrints % formrun::console::kColumns;
+        const int last = formrun::kMaxSetPrints % formrun::runtime::kColumns;
         EXPECT_EQ(r.row(24).substr(0, last + 2), std::string(last, 'x') + ". ") << pass;
         EXPECT_EQ(r.row(23), std::string(80, 'x')) << pass;
         EXPECT_EQ(r.state.depth, 0);

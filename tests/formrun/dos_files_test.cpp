@@ -1,4 +1,4 @@
-#include "formrun/console/dos_files.h"
+#include "formrun/runtime/dos_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using formrun::Error;
-namespace con = formrun::console;
+namespace con = formrun::runtime;
 
 class DosFiles : public test_support::ScratchDir {
 protected:

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "formapp_fixture.h"
-#include "formrun/console/error_report.h"
+#include "formrun/runtime/error_report.h"
 #include "host/headless_host.h"
 
-namespace con = formrun::console;
+namespace con = formrun::runtime;
 using formrun::Error;
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "formrun/console/screen_console.h"
+#include "formrun/runtime/screen_console.h"
 #include "formrun/display_codes.h"
 #include "host/headless_host.h"
 #include "tests/support/support.h"
@@ -18,11 +18,11 @@ namespace formapp_test {
 struct Rig {
     pc::Machine m;
     pc::HeadlessHost host{m};
-    formrun::console::Screen screen;
+    formrun::runtime::Screen screen;
     formrun::State state;
 
     Rig() {
-        formrun::console::init(screen, m);
+        formrun::runtime::init(screen, m);
         state.screen = &screen;
         host.exhaust_after_us = 50'000;
     }

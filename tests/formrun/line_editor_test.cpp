@@ -10,7 +10,7 @@ namespace {
 
 using formapp_test::Rig;
 using formrun::Error;
-namespace con = formrun::console;
+namespace con = formrun::runtime;
 
 struct K {
     uint8_t ch, scan;

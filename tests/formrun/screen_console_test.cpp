@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "formrun/console/screen_console.h"
+#include "formrun/runtime/screen_console.h"
 #include "host/headless_host.h"
 #include "tests/support/support.h"
 
-namespace con = formrun::console;
+namespace con = formrun::runtime;
 using formrun::Error;
 
 namespace {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/cp437.h"
-
 namespace {
 
 TEST(HeadlessHost, KeysArriveAfterPausesAndPolls) {
@@ -48,15 +46,6 @@ TEST(HeadlessHost, WallClockFollowsVirtualTime) {
     EXPECT_EQ(t.hour, 0);
     EXPECT_EQ(t.second, 0);
     EXPECT_EQ(t.hundredths, 10);
-}
-
-TEST(Cp437, RoundTripsEveryGlyph) {
-    for (int b = 1; b < 256; ++b) {
-        if (b == 0x20) continue;
-        EXPECT_EQ(pc::unicode_to_cp437(pc::cp437_to_unicode(static_cast<uint8_t>(b))), b) << b;
-    }
-    EXPECT_EQ(pc::cp437_from_utf8("┘└─Æ·"), "\xD9\xC0\xC4\x92\xFA");
-    EXPECT_EQ(pc::cp437_to_utf8("\xB0\xB1\xB2"), "░▒▓");
 }
 
 }  // namespace

@@ -65,4 +65,27 @@ TEST(StoreWatchDeathTest, ASentSigsegvEndsTheProgram) {
     }
 }
 
+// A store that changes nothing is still seen, once, and goes through.
+TEST(StoreWatch, SeesEveryKindOfStoreOnce) {
+    auto m = std::make_unique<pc::Machine>();
+    m->video[10] = 'A';
+    if (!pc::store_watch::arm(*m)) GTEST_SKIP() << "no store watch in this build (ThreadSanitizer)";
+    EXPECT_FALSE(pc::store_watch::take()) << "reading is no store";
+    EXPECT_EQ(m->video[10], 'A');
+    m->video[10] = 'A';  // the same value
+    EXPECT_TRUE(pc::store_watch::take());
+    EXPECT_FALSE(pc::store_watch::take());
+    m->video[0xFFFF] = 'B';  // unwatched now
+    EXPECT_EQ(m->video[0xFFFF], 'B');
+
+    ASSERT_TRUE(pc::store_watch::arm(*m));
+    m->video[0xFFFF] = 'C';  // the last byte of the segment
+    EXPECT_EQ(m->video[0xFFFF], 'C');
+    EXPECT_TRUE(pc::store_watch::take());
+    ASSERT_TRUE(pc::store_watch::arm(*m));
+    pc::store_watch::disarm();
+    m->video[1] = 7;
+    EXPECT_FALSE(pc::store_watch::take());
+}
+
 }  // namespace

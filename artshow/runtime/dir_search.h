@@ -8,7 +8,7 @@
 
 #include "pc/dos_dir.h"
 
-namespace artshow::console {
+namespace artshow::runtime {
 
 struct SearchRecord {
     static constexpr size_t kSize = 43;
@@ -29,4 +29,4 @@ struct DirSearch {
 pc::dos::Error find_first(DirSearch& d, std::string_view pattern, uint8_t attr);
 pc::dos::Error find_next(DirSearch& d);
 
-}  // namespace artshow::console
+}  // namespace artshow::runtime

@@ -1,6 +1,6 @@
-#include "artshow/console/keyboard.h"
+#include "artshow/runtime/lock_keys.h"
 
-namespace artshow::console {
+namespace artshow::runtime {
 namespace {
 
 bool bit_on(const pc::Machine& m, uint8_t bit) { return (m.bda[pc::kBdaKeyboardFlags] & bit) != 0; }
@@ -23,4 +23,4 @@ void set_caps_lock(pc::Machine& m, bool on) { set_bit(m, pc::kCapsLockBit, on); 
 void set_num_lock(pc::Machine& m, bool on) { set_bit(m, pc::kNumLockBit, on); }
 void set_scroll_lock(pc::Machine& m, bool on) { set_bit(m, pc::kScrollLockBit, on); }
 
-}  // namespace artshow::console
+}  // namespace artshow::runtime

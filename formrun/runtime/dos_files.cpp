@@ -1,8 +1,8 @@
-#include "formrun/console/dos_files.h"
+#include "formrun/runtime/dos_files.h"
 
 #include <climits>
 
-namespace formrun::console {
+namespace formrun::runtime {
 
 namespace {
 
@@ -94,4 +94,4 @@ Error find_next(Find& f, std::string& name) {
     return next_file(f, pc::dos::find_next(f.s, e), e, name);
 }
 
-}  // namespace formrun::console
+}  // namespace formrun::runtime

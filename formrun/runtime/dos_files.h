@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "formrun/console/errors.h"
+#include "formrun/runtime/errors.h"
 #include "pc/dos_dir.h"
 #include "pc/dos_file.h"
 
-namespace formrun::console {
+namespace formrun::runtime {
 
 struct File : pc::dos::File {
     std::string name;        // as the script gave it
@@ -40,4 +40,4 @@ struct Find {
 Error find_first(Find& f, std::string_view mask, std::string& name);  // FileNotFound when none
 Error find_next(Find& f, std::string& name);                          // FileNotFound at the end
 
-}  // namespace formrun::console
+}  // namespace formrun::runtime

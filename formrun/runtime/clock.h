@@ -5,7 +5,7 @@
 
 #include "pc/machine.h"
 
-namespace formrun::console {
+namespace formrun::runtime {
 
 // MM-DD-YYYY.
 std::string format_date(const pc::LocalTime& t);
@@ -21,4 +21,4 @@ struct Stamp {
 };
 Stamp dos_stamp(pc::Machine& m);
 
-}  // namespace formrun::console
+}  // namespace formrun::runtime

@@ -1,10 +1,10 @@
-#include "formrun/console/console_device.h"
+#include "formrun/runtime/console_device.h"
 
 #include <algorithm>
 
 #include "pc/ansi_sys.h"
 
-namespace formrun::console {
+namespace formrun::runtime {
 
 namespace {
 
@@ -56,4 +56,4 @@ void close(ConsoleDevice& dev) {
     dev.open = false;
 }
 
-}  // namespace formrun::console
+}  // namespace formrun::runtime

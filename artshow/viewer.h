@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "artshow/console/mouse.h"
-#include "artshow/console/text_console.h"
+#include "artshow/runtime/mouse.h"
+#include "artshow/runtime/text_console.h"
 #include "artshow/file_list.h"
 #include "artshow/key_reader.h"
 #include "artshow/video.h"
 #include "pc/machine.h"
 
-namespace artshow::main_screen {
+namespace artshow::viewer {
 
 inline constexpr size_t kMaskWidth = 12;
 inline constexpr std::string_view kDefaultMask = "*.VoR";
@@ -31,7 +31,7 @@ struct Settings {
 // Everything that lives for the whole run.
 struct App {
     pc::Machine* m = nullptr;
-    console::TextConsole con;
+    runtime::TextConsole con;
     video::Video v;
     keys::KeyReader keys;
     files::FileList list;
@@ -56,4 +56,4 @@ int exit_program(App& a);
 int run(App& a, pc::Machine& m, std::string& report);
 int run(pc::Machine& m, std::string& report);
 
-}  // namespace artshow::main_screen
+}  // namespace artshow::viewer

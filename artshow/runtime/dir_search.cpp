@@ -1,8 +1,8 @@
-#include "artshow/console/dir_search.h"
+#include "artshow/runtime/dir_search.h"
 
 #include <algorithm>
 
-namespace artshow::console {
+namespace artshow::runtime {
 namespace {
 
 void put16(SearchRecord& r, size_t at, uint16_t v) {
@@ -40,4 +40,4 @@ pc::dos::Error find_next(DirSearch& d) {
     return finish(d, pc::dos::find_next(d.search, e), e);
 }
 
-}  // namespace artshow::console
+}  // namespace artshow::runtime

@@ -1,8 +1,8 @@
-#include "formrun/console/clock.h"
+#include "formrun/runtime/clock.h"
 
 #include <cstdio>
 
-namespace formrun::console {
+namespace formrun::runtime {
 
 std::string format_date(const pc::LocalTime& t) {
     char buf[40];
@@ -23,4 +23,4 @@ Stamp dos_stamp(pc::Machine& m) {
     return {format_date(t), format_time_rounded(t)};
 }
 
-}  // namespace formrun::console
+}  // namespace formrun::runtime

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "formrun/console/errors.h"
-#include "formrun/console/screen_console.h"
+#include "formrun/runtime/errors.h"
+#include "formrun/runtime/screen_console.h"
 
-namespace formrun::console {
+namespace formrun::runtime {
 
 inline constexpr int kFatalExitCode = 255;
 // How long the prompt stands before keys count, so keys already on their way
@@ -22,4 +22,4 @@ std::string report_line(Error e, uint16_t where);
 // is redirected, waits for a key. Returns the exit code, 255.
 int report_fatal(Screen& s, Error e, uint16_t where);
 
-}  // namespace formrun::console
+}  // namespace formrun::runtime

@@ -7,7 +7,7 @@
 
 #include "pc/machine.h"
 
-namespace artshow::console {
+namespace artshow::runtime {
 
 struct TextConsole {
     pc::Machine* m = nullptr;
@@ -51,4 +51,4 @@ uint8_t read_char(TextConsole& c);       // extended keys: 0, then the scan code
 void delay(TextConsole& c, uint32_t ms);
 void no_sound(TextConsole& c);
 
-}  // namespace artshow::console
+}  // namespace artshow::runtime

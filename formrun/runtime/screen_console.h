@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "formrun/console/errors.h"
+#include "formrun/runtime/errors.h"
 #include "pc/ansi_sys.h"
 #include "pc/machine.h"
 
-namespace formrun::console {
+namespace formrun::runtime {
 
 struct Screen {
     pc::Machine* m = nullptr;
@@ -66,4 +66,4 @@ bool poll_key(Screen& s, Key& out);
 // Seconds since midnight with hundredths, as DOS reports the time of day.
 double time_of_day(Screen& s);
 
-}  // namespace formrun::console
+}  // namespace formrun::runtime

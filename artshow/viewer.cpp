@@ -1,12 +1,12 @@
-#include "artshow/main_screen.h"
+#include "artshow/viewer.h"
 
 #include <array>
 
 #include "artshow/ansi_renderer.h"
-#include "artshow/console/keyboard.h"
+#include "artshow/runtime/lock_keys.h"
 #include "artshow/data/data.h"
 
-namespace artshow::main_screen {
+namespace artshow::viewer {
 namespace {
 
 struct SpeedRow {
@@ -38,39 +38,39 @@ constexpr uint8_t kMaskCol = 35, kMaskRow = 19, kMaskRight = 47;
 // Why the key loop gave control back.
 enum class Leave { Viewed, Exit, Fatal };
 
-console::TextConsole& con(App& a) { return a.con; }
+runtime::TextConsole& con(App& a) { return a.con; }
 
 void draw_version_field(App& a) {
-    uint8_t x = console::where_x(con(a)), y = console::where_y(con(a));
+    uint8_t x = runtime::where_x(con(a)), y = runtime::where_y(con(a));
     video::set_colours(a.v, 1, 7);
-    console::go_to(con(a), kVersionCol, kVersionRow);
+    runtime::go_to(con(a), kVersionCol, kVersionRow);
     for (size_t i = 0; i < data::kVersion.size(); ++i) {
         video::set_colours(a.v, i == 1 ? 9 : 1, 7);
-        console::write_char(con(a), static_cast<uint8_t>(data::kVersion[i]));
+        runtime::write_char(con(a), static_cast<uint8_t>(data::kVersion[i]));
     }
-    console::go_to(con(a), x, y);
+    runtime::go_to(con(a), x, y);
 }
 
 void draw_mode_field(App& a) {
     video::set_colours(a.v, 3, 0);
-    console::go_to(con(a), kModeCol, kModeRow);
-    console::write(con(a), video::mode_label(a.s.screen_mode));
+    runtime::go_to(con(a), kModeCol, kModeRow);
+    runtime::write(con(a), video::mode_label(a.s.screen_mode));
 }
 
 void draw_speed_field(App& a) {
-    uint8_t x = console::where_x(con(a)), y = console::where_y(con(a));
+    uint8_t x = runtime::where_x(con(a)), y = runtime::where_y(con(a));
     video::set_colours(a.v, 3, 0);
-    console::go_to(con(a), kSpeedCol, kSpeedRow);
-    console::write(con(a), a.s.speed_label);
-    console::go_to(con(a), x, y);
+    runtime::go_to(con(a), kSpeedCol, kSpeedRow);
+    runtime::write(con(a), a.s.speed_label);
+    runtime::go_to(con(a), x, y);
     video::set_colours(a.v, 0, 0);
 }
 
 void draw_mask_field(App& a) {
     video::set_colours(a.v, 3, 0);
-    console::go_to(con(a), kMaskCol, kMaskRow);
-    console::write(con(a), a.s.mask);
-    console::line_break(con(a));
+    runtime::go_to(con(a), kMaskCol, kMaskRow);
+    runtime::write(con(a), a.s.mask);
+    runtime::line_break(con(a));
 }
 
 // TAB: the next entry of the mode table, after the last the first again.
@@ -88,31 +88,31 @@ void set_speed(App& a, uint8_t level) {
 void mask_entry(App& a) {
     for (int i = 1; i <= files::kSlots; ++i)
         a.list.artists[static_cast<size_t>(i)].assign(files::kArtistWidth, ' ');
-    bool caps = console::caps_lock_on(*a.m);
-    console::set_caps_lock(*a.m, true);
+    bool caps = runtime::caps_lock_on(*a.m);
+    runtime::set_caps_lock(*a.m, true);
     video::set_colours(a.v, 3, 0);
-    console::set_window(con(a), kMaskCol, kMaskRow, kMaskRight, kMaskRow);
-    console::clear_window(con(a));
+    runtime::set_window(con(a), kMaskCol, kMaskRow, kMaskRight, kMaskRow);
+    runtime::clear_window(con(a));
 
     std::string buffer;
     for (;;) {
-        uint8_t ch = console::read_char(con(a));
+        uint8_t ch = runtime::read_char(con(a));
         if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 'a' + 'A');
         if (ch == 13) break;
         if (ch == 8) {
             if (!buffer.empty()) {
                 buffer.pop_back();
-                console::write(con(a), "\b \b");
+                runtime::write(con(a), "\b \b");
             }
         } else if (buffer.size() < kMaskWidth) {
-            console::write_char(con(a), ch);
+            runtime::write_char(con(a), ch);
             buffer.push_back(static_cast<char>(ch));
         }
     }
 
-    console::clear_window(con(a));
-    console::set_window(con(a), 1, 1, 80, 25);
-    console::set_caps_lock(*a.m, caps);
+    runtime::clear_window(con(a));
+    runtime::set_window(con(a), 1, 1, 80, 25);
+    runtime::set_caps_lock(*a.m, caps);
     a.s.mask = buffer;
 }
 
@@ -144,7 +144,7 @@ Leave key_loop(App& a, std::string& report, int& code) {
     for (;;) {
         files::draw_artist_field(a.list, a.v);
         // A mouse action alone does not end this wait.
-        while (!console::key_pressed(con(a))) {
+        while (!runtime::key_pressed(con(a))) {
         }
         uint8_t key = keys::read_key(a.keys);
         switch (key) {
@@ -185,14 +185,14 @@ Leave key_loop(App& a, std::string& report, int& code) {
 int exit_program(App& a) {
     video::set_colours(a.v, 7, 0);
     video::set_cursor_shape(a.v);
-    console::set_num_lock(*a.m, a.s.saved_num);
-    console::set_caps_lock(*a.m, a.s.saved_caps);
-    console::set_scroll_lock(*a.m, a.s.saved_scroll);
+    runtime::set_num_lock(*a.m, a.s.saved_num);
+    runtime::set_caps_lock(*a.m, a.s.saved_caps);
+    runtime::set_scroll_lock(*a.m, a.s.saved_scroll);
     video::load_exit_font(a.v);
-    console::clear_window(con(a));
+    runtime::clear_window(con(a));
     video::set_foreground(a.v, 9);
-    console::write(con(a), kCredit);
-    console::line_break(con(a));
+    runtime::write(con(a), kCredit);
+    runtime::line_break(con(a));
     return 0;
 }
 
@@ -214,15 +214,15 @@ void speed_faster(App& a) {
 
 void start_up(App& a, pc::Machine& m) {
     a.m = &m;
-    console::init(a.con, m);
+    runtime::init(a.con, m);
     video::init(a.v, m, a.con);
     keys::start_up(a.keys, m, a.con);
 
     a.s = Settings{};
     video::hide_cursor(a.v);
-    a.s.saved_num = console::num_lock_on(m);
-    a.s.saved_caps = console::caps_lock_on(m);
-    a.s.saved_scroll = console::scroll_lock_on(m);
+    a.s.saved_num = runtime::num_lock_on(m);
+    a.s.saved_caps = runtime::caps_lock_on(m);
+    a.s.saved_scroll = runtime::scroll_lock_on(m);
     a.s.screen_mode = 0;
     set_speed(a, 1);
     a.s.mask = std::string(kDefaultMask);
@@ -266,4 +266,4 @@ int run(pc::Machine& m, std::string& report) {
     return run(a, m, report);
 }
 
-}  // namespace artshow::main_screen
+}  // namespace artshow::viewer

@@ -1,8 +1,8 @@
-#include "artshow/console/mouse.h"
+#include "artshow/runtime/mouse.h"
 
 #include "pc/mouse.h"
 
-namespace artshow::console {
+namespace artshow::runtime {
 namespace {
 
 pc::mouse::Regs call(Mouse& mouse, pc::mouse::Regs regs) {
@@ -33,4 +33,4 @@ bool press_query(Mouse& mouse, uint16_t button) {
     return call(mouse, {5, button, 0, 0}).bx > 0;
 }
 
-}  // namespace artshow::console
+}  // namespace artshow::runtime

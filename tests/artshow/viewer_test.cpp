@@ -1,4 +1,4 @@
-#include "artshow/main_screen.h"
+#include "artshow/viewer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "artshow/console/keyboard.h"
+#include "artshow/runtime/lock_keys.h"
 #include "artshow/data/data.h"
 #include "host/headless_host.h"
 #include "tests/artshow/name_slot.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-namespace ms = artshow::main_screen;
+namespace vw = artshow::viewer;
 using artshow_test::slot;
 
 constexpr uint8_t kScanF1 = 59, kScanF2 = 60, kScanUp = 72, kScanLeft = 75, kScanRight = 77,
@@ -26,15 +26,15 @@ constexpr uint8_t kScanF1 = 59, kScanF2 = 60, kScanUp = 72, kScanLeft = 75, kSca
 struct Session {
     pc::Machine m;
     pc::HeadlessHost host{m};
-    ms::App app;
+    vw::App app;
     std::string report;
 
     // Runs until the viewer ends (its exit code) or waits for a key the
     // script does not hold (nullopt).
     std::optional<int> run() {
-        ms::start_up(app, m);
+        vw::start_up(app, m);
         try {
-            return ms::main_loop(app, report);
+            return vw::main_loop(app, report);
         } catch (const pc::InputEnded&) {
             return std::nullopt;
         }
@@ -55,11 +55,11 @@ struct Session {
     }
 };
 
-struct MainScreenTest : ::testing::Test {
+struct ViewerTest : ::testing::Test {
     test_support::WorkDir dir;
 };
 
-TEST_F(MainScreenTest, TheFirstMainScreenShowsTheSettingsInTheirFields) {
+TEST_F(ViewerTest, TheFirstMainScreenShowsTheSettingsInTheirFields) {
     dir.write("XY-LOGO.VOR", "x");
     dir.write("AB-NOPE.VOR", "x");
     Session s;
@@ -79,7 +79,7 @@ TEST_F(MainScreenTest, TheFirstMainScreenShowsTheSettingsInTheirFields) {
     EXPECT_EQ(s.app.s.speed, 1);
 }
 
-TEST_F(MainScreenTest, SpeedStepsStopAtBothEnds) {
+TEST_F(ViewerTest, SpeedStepsStopAtBothEnds) {
     struct Case {
         int lefts, rights;   // Left presses first, then Right presses
         uint8_t level;
@@ -102,7 +102,7 @@ TEST_F(MainScreenTest, SpeedStepsStopAtBothEnds) {
     }
 }
 
-TEST_F(MainScreenTest, MaskEntryRules) {
+TEST_F(ViewerTest, MaskEntryRules) {
     struct Case {
         const char* typed;   // up to and including the Enter
         const char* mask;
@@ -128,7 +128,7 @@ TEST_F(MainScreenTest, MaskEntryRules) {
     }
 }
 
-TEST_F(MainScreenTest, AnExtendedKeyInTheMaskEndsThePatternDosSees) {
+TEST_F(ViewerTest, AnExtendedKeyInTheMaskEndsThePatternDosSees) {
     dir.write("AB.VOR", "x");
     Session s;
     s.host.text(" *.VOR");
@@ -139,14 +139,14 @@ TEST_F(MainScreenTest, AnExtendedKeyInTheMaskEndsThePatternDosSees) {
     EXPECT_EQ(s.app.list.count, 1);
 }
 
-TEST_F(MainScreenTest, MaskEntryTurnsCapsLockOnAndBack) {
+TEST_F(ViewerTest, MaskEntryTurnsCapsLockOnAndBack) {
     for (bool caps_before : {false, true}) {
         SCOPED_TRACE(caps_before);
         Session during;
         during.m.bda[0x17] = caps_before ? 0x40 : 0x00;
         during.host.text(" aB");   // the entry still waits after these
         EXPECT_EQ(during.run(), std::nullopt);
-        EXPECT_TRUE(artshow::console::caps_lock_on(during.m));
+        EXPECT_TRUE(artshow::runtime::caps_lock_on(during.m));
         EXPECT_EQ(during.text(35, 19, 3), "AB ");
         EXPECT_GT(during.m.cursor_start, during.m.cursor_end);
 
@@ -154,12 +154,12 @@ TEST_F(MainScreenTest, MaskEntryTurnsCapsLockOnAndBack) {
         after.m.bda[0x17] = caps_before ? 0x40 : 0x00;
         after.host.text(" aB\r");
         EXPECT_EQ(after.run(), std::nullopt);
-        EXPECT_EQ(artshow::console::caps_lock_on(after.m), caps_before);
+        EXPECT_EQ(artshow::runtime::caps_lock_on(after.m), caps_before);
         EXPECT_EQ(after.app.s.mask, "AB");
     }
 }
 
-TEST_F(MainScreenTest, ANewMaskRescansAndBlanksOldArtists) {
+TEST_F(ViewerTest, ANewMaskRescansAndBlanksOldArtists) {
     dir.write("XY-ONE.VOR", "x");
     dir.write("QX-TWO.ANS", "x");
     Session s;
@@ -180,7 +180,7 @@ TEST_F(MainScreenTest, ANewMaskRescansAndBlanksOldArtists) {
     EXPECT_EQ(empty.text(38, 22, 12), std::string(12, ' '));
 }
 
-TEST_F(MainScreenTest, InfoScreensCloseOnlyOnEscOrTheirOwnKey) {
+TEST_F(ViewerTest, InfoScreensCloseOnlyOnEscOrTheirOwnKey) {
     dir.write("A.VOR", "x");
     struct Case {
         uint8_t open;
@@ -217,7 +217,7 @@ TEST_F(MainScreenTest, InfoScreensCloseOnlyOnEscOrTheirOwnKey) {
     }
 }
 
-TEST_F(MainScreenTest, KeysWithoutARowChangeNothing) {
+TEST_F(ViewerTest, KeysWithoutARowChangeNothing) {
     dir.write("A.VOR", "x");
     dir.write("B.VOR", "x");
     Session idle;
@@ -233,7 +233,7 @@ TEST_F(MainScreenTest, KeysWithoutARowChangeNothing) {
     EXPECT_EQ(s.app.s.screen_mode, 0);
 }
 
-TEST_F(MainScreenTest, TabStepsTheScreenModeAndEnterDrawsInIt) {
+TEST_F(ViewerTest, TabStepsTheScreenModeAndEnterDrawsInIt) {
     dir.write("A.VOR", "\x1b[2JHi");
     struct Case {
         int tabs;
@@ -278,7 +278,7 @@ TEST_F(MainScreenTest, TabStepsTheScreenModeAndEnterDrawsInIt) {
     EXPECT_EQ(back.text(37, 15, 11), "EGA(80x60) ");
 }
 
-TEST_F(MainScreenTest, ViewingComesBackToTheSameEntryWithoutARescan) {
+TEST_F(ViewerTest, ViewingComesBackToTheSameEntryWithoutARescan) {
     for (int i = 1; i <= 30; ++i)
         dir.write((i < 10 ? "F0" : "F") + std::to_string(i) + ".VOR", "\x1b[2JHi\r\n");
     Session s;
@@ -298,7 +298,7 @@ TEST_F(MainScreenTest, ViewingComesBackToTheSameEntryWithoutARescan) {
     EXPECT_FALSE(s.app.s.first_pass);
 }
 
-TEST_F(MainScreenTest, ViewingUsesTheSpeedLevel) {
+TEST_F(ViewerTest, ViewingUsesTheSpeedLevel) {
     // 200 drawn cells. A key that comes while the drawing runs is taken by it
     // and the prompt stays; one that comes later leaves the prompt.
     dir.write("A.VOR", std::string(200, '#'));
@@ -324,7 +324,7 @@ TEST_F(MainScreenTest, ViewingUsesTheSpeedLevel) {
     }
 }
 
-TEST_F(MainScreenTest, AFileListedUnderItsAliasOpens) {
+TEST_F(ViewerTest, AFileListedUnderItsAliasOpens) {
     dir.write("Long Name Art.vor", "\x1b[2JHi");
     Session s;
     s.host.text("\r");   // the prompt then waits for a key
@@ -336,7 +336,7 @@ TEST_F(MainScreenTest, AFileListedUnderItsAliasOpens) {
     EXPECT_EQ(s.text(28, 25, 25), "Press Any Key To Continue");
 }
 
-TEST_F(MainScreenTest, AFileListedFromAnotherDirectoryOpensThere) {
+TEST_F(ViewerTest, AFileListedFromAnotherDirectoryOpensThere) {
     std::filesystem::create_directories(dir.path() / "work");
     dir.write("sub/IN-SUB.VOR", "\x1b[2Jsub");
     dir.write("UP.VOR", "\x1b[2Jup");
@@ -352,7 +352,7 @@ TEST_F(MainScreenTest, AFileListedFromAnotherDirectoryOpensThere) {
     std::filesystem::current_path(dir.path());
 }
 
-TEST_F(MainScreenTest, AFileThatCannotBeOpenedStopsTheProgram) {
+TEST_F(ViewerTest, AFileThatCannotBeOpenedStopsTheProgram) {
     // The highlighted file goes away while the main screen waits. A file
     // listed after it does not take its ~N name, so that one is not drawn.
     struct Case {
@@ -370,10 +370,10 @@ TEST_F(MainScreenTest, AFileThatCannotBeOpenedStopsTheProgram) {
         Session s;
         static std::filesystem::path target;
         target = here.path(c.files[0]);
-        ms::start_up(s.app, s.m);
+        vw::start_up(s.app, s.m);
         s.app.keys.filter = [](uint8_t&) { std::filesystem::remove(target); };
         s.host.text("\r");
-        EXPECT_EQ(ms::main_loop(s.app, s.report), 2);
+        EXPECT_EQ(vw::main_loop(s.app, s.report), 2);
         EXPECT_EQ(s.app.list.names[1].substr(0, std::string_view(c.listed).size()), c.listed);
         EXPECT_EQ(s.report.rfind("Runtime error 002 at ", 0), 0u) << s.report;
         EXPECT_NE(s.m.font, &artshow::data::exit_font());   // no exit sequence
@@ -381,7 +381,7 @@ TEST_F(MainScreenTest, AFileThatCannotBeOpenedStopsTheProgram) {
     }
 }
 
-TEST_F(MainScreenTest, TheExitRestoresTheMachine) {
+TEST_F(ViewerTest, TheExitRestoresTheMachine) {
     struct Case {
         uint8_t ch, scan;
     };
@@ -390,18 +390,18 @@ TEST_F(MainScreenTest, TheExitRestoresTheMachine) {
         SCOPED_TRACE(int(c.ch) * 1000 + c.scan);
         Session s;
         s.m.bda[0x17] = 0x40 | 0x10 | 0x03;   // Caps and Scroll on, shift keys down
-        ms::start_up(s.app, s.m);
+        vw::start_up(s.app, s.m);
         // Lock keys the user toggles while the viewer runs.
         static pc::Machine* target;
         target = &s.m;
         s.app.keys.filter = [](uint8_t&) { target->bda[0x17] ^= 0x70; };
         s.host.key(c.ch, c.scan);
-        EXPECT_EQ(ms::main_loop(s.app, s.report), 0);
+        EXPECT_EQ(vw::main_loop(s.app, s.report), 0);
         EXPECT_EQ(s.report, "");
         EXPECT_EQ(s.m.bda[0x17], 0x40 | 0x10 | 0x03);
         EXPECT_EQ(s.m.font, &artshow::data::exit_font());
         EXPECT_LE(s.m.cursor_start, s.m.cursor_end);   // shown again
-        EXPECT_EQ(s.text(1, 1, int(ms::kCredit.size()) + 1), std::string(ms::kCredit) + " ");
+        EXPECT_EQ(s.text(1, 1, int(vw::kCredit.size()) + 1), std::string(vw::kCredit) + " ");
         EXPECT_EQ(pc::cell_attr(s.m, 1, 1), 0x09);
         EXPECT_EQ(s.text(1, 2, 80), std::string(80, ' '));
         EXPECT_EQ(pc::cell_attr(s.m, 1, 2), 0x07);
@@ -411,7 +411,7 @@ TEST_F(MainScreenTest, TheExitRestoresTheMachine) {
 
 // The whole main screen, text and attributes, as a fixture to diff by eye.
 // VORN_UPDATE_GOLDEN=1 rewrites it after a deliberate change of the images.
-TEST_F(MainScreenTest, GoldenMainScreen) {
+TEST_F(ViewerTest, GoldenMainScreen) {
     dir.write("XY-LOGO.VOR", "x");
     dir.write("QX-ROSE.VOR", "x");
     dir.write("ZZ-WHO.VOR", "x");

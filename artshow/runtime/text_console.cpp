@@ -1,9 +1,9 @@
-#include "artshow/console/text_console.h"
+#include "artshow/runtime/text_console.h"
 
 #include "pc/colour.h"
 #include "pc/machine.h"
 
-namespace artshow::console {
+namespace artshow::runtime {
 
 namespace {
 
@@ -74,11 +74,11 @@ void init(TextConsole& c, pc::Machine& m) {
 }
 
 void set_foreground(TextConsole& c, uint8_t fg) {
-    c.attr = static_cast<uint8_t>((c.attr & 0x70) | pc::foreground_bits(fg));
+    c.attr = static_cast<uint8_t>((c.attr & pc::kBackgroundBits) | pc::foreground_bits(fg));
 }
 
 void set_background(TextConsole& c, uint8_t bg) {
-    c.attr = static_cast<uint8_t>((c.attr & 0x8F) | ((bg & 7) << 4));
+    c.attr = static_cast<uint8_t>((c.attr & ~pc::kBackgroundBits) | ((bg & 7) << 4));
 }
 
 void set_window(TextConsole& c, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
@@ -157,4 +157,4 @@ void no_sound(TextConsole&) {
     // program's order of operations is kept.
 }
 
-}  // namespace artshow::console
+}  // namespace artshow::runtime

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "formrun/console/errors.h"
-#include "formrun/console/screen_console.h"
+#include "formrun/runtime/errors.h"
+#include "formrun/runtime/screen_console.h"
 
-namespace formrun::console {
+namespace formrun::runtime {
 
 struct ConsoleDevice {
     Screen* screen = nullptr;
@@ -27,4 +27,4 @@ void write_byte(ConsoleDevice& dev, uint8_t b);
 // Hands the cursor back to the screen console.
 void close(ConsoleDevice& dev);
 
-}  // namespace formrun::console
+}  // namespace formrun::runtime

@@ -7,7 +7,7 @@
 
 #include "pc/machine.h"
 
-namespace artshow::console {
+namespace artshow::runtime {
 
 struct Mouse {
     pc::Machine* m = nullptr;
@@ -26,4 +26,4 @@ MouseState read_state(Mouse& mouse);            // function 3
 void place_pointer(Mouse& mouse, int column, int row);  // function 4
 bool press_query(Mouse& mouse, uint16_t button);        // function 5: 0 left, 1 right
 
-}  // namespace artshow::console
+}  // namespace artshow::runtime

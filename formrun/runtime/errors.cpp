@@ -1,4 +1,4 @@
-#include "formrun/console/errors.h"
+#include "formrun/runtime/errors.h"
 
 namespace formrun {
 

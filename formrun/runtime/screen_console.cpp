@@ -1,11 +1,11 @@
-#include "formrun/console/screen_console.h"
+#include "formrun/runtime/screen_console.h"
 
 #include <algorithm>
 
 #include "pc/bios_video.h"
 #include "pc/colour.h"
 
-namespace formrun::console {
+namespace formrun::runtime {
 
 namespace {
 
@@ -136,4 +136,4 @@ double time_of_day(Screen& s) {
     return cs / 100.0;
 }
 
-}  // namespace formrun::console
+}  // namespace formrun::runtime

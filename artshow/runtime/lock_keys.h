@@ -6,7 +6,7 @@
 
 #include "pc/machine.h"
 
-namespace artshow::console {
+namespace artshow::runtime {
 
 bool caps_lock_on(const pc::Machine& m);
 bool num_lock_on(const pc::Machine& m);
@@ -16,4 +16,4 @@ void set_caps_lock(pc::Machine& m, bool on);
 void set_num_lock(pc::Machine& m, bool on);
 void set_scroll_lock(pc::Machine& m, bool on);
 
-}  // namespace artshow::console
+}  // namespace artshow::runtime

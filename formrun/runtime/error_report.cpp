@@ -1,10 +1,10 @@
-#include "formrun/console/error_report.h"
+#include "formrun/runtime/error_report.h"
 
 #include <cstdio>
 
 #include "pc/host.h"
 
-namespace formrun::console {
+namespace formrun::runtime {
 
 namespace {
 constexpr uint16_t kCodeSegment = 0x1000;
@@ -34,4 +34,4 @@ int report_fatal(Screen& s, Error e, uint16_t where) {
     return kFatalExitCode;
 }
 
-}  // namespace formrun::console
+}  // namespace formrun::runtime
