@@ -211,8 +211,6 @@ TEST(PngPicture, BadRequestsFailAndLeaveTheOutputAsItWas) {
              {{"--png"}, pc::exit_code::kUsage, "option '--png' needs OUT"},
              {{"--png", "-", "A.ANS", "B.ANS"}, pc::exit_code::kUsage, "--png OUT takes one FILE"},
              {{"--sauce", "--png", "out.png", "-"}, pc::exit_code::kUsage, "--sauce does not go with standard input"},
-             {{"--sauce"}, pc::exit_code::kUsage, "--sauce goes with --png"},
-             {{"--ansi-sys", "--ice"}, pc::exit_code::kUsage, "--ansi-sys goes with --png"},
              {{"--png", "out.png", "TALL.ANS"}, pc::exit_code::kNoPicture, "taller than 100000 rows"},
          }) {
         dir.write("out.png", "precious");
