@@ -151,7 +151,7 @@ uint64_t gif_hold(pc::gif::Animation& a, const pc::Machine& m, uint64_t end_us, 
     return until;
 }
 
-std::string options(const pc::command_line::Result& args, uint8_t mode, Request& r) {
+std::string options(const pc::command_line::Result& args, const picture::Request& png, Request& r) {
     using pc::command_line::find;
     const auto* rec = find(args, "--record");
     const auto* hold = find(args, "--hold");
@@ -161,7 +161,11 @@ std::string options(const pc::command_line::Result& args, uint8_t mode, Request&
     }
     r.asked = true;
     r.out = std::string(rec->args[0]);
-    r.mode = mode;
+    r.mode = png.mode;
+    r.mode_given = png.mode_given;
+    r.ice = png.ice;
+    r.sauce = png.sauce;
+    r.ansi_sys = png.ansi_sys;
     if (r.out == "-" || ends_with(r.out, ".gif")) r.format = Format::gif;   // "-" as --png writes its picture
     else if (ends_with(r.out, ".cast")) r.format = Format::cast;
     else return "--record writes OUT.gif or OUT.cast, or a GIF to - (standard output)";

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "artshow/png_picture.h"
 #include "host/command_line.h"
 #include "host/window/gif.h"
 #include "pc/machine.h"
@@ -31,9 +32,10 @@ struct Request {
     bool ansi_sys = false;
 };
 
-// The request that --record OUT FILE, --speed, --baud and --hold make, in
-// the mode --mode gave (`mode`). "" or what is wrong.
-std::string options(const pc::command_line::Result& args, uint8_t mode, Request& r);
+// The request that --record OUT FILE, --speed, --baud and --hold make, with
+// what `png` read of the options they share (--mode, --ice, --sauce,
+// --ansi-sys). "" or what is wrong.
+std::string options(const pc::command_line::Result& args, const picture::Request& png, Request& r);
 
 // Draws and writes the recording. Returns the exit code: 0, or
 // pc::exit_code::kNoPicture with the reason in `error` (OUT is then left as
