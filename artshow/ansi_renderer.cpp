@@ -517,17 +517,24 @@ RenderResult draw(State s, Source& in, uint8_t speed) {
     ++s.row;
     video::write_cell(v, s.col, s.row, 0, ' ');
     if (v.scrolled_off) return {};   // a picture of the drawing as it ends: no prompt
+    return closing_prompt(v, s.attr);
+}
+
+}  // namespace
+
+RenderResult closing_prompt(video::Video& v, uint8_t attr) {
+    runtime::TextConsole& con = *v.con;
     const auto prompt_col = uint8_t(40 - kPrompt.size() / 2);
-    s.col = prompt_col;
-    s.row = uint8_t(v.row_limit - 1);
+    uint8_t col = prompt_col;
+    auto row = uint8_t(v.row_limit - 1);
     auto write_prompt = [&] {
-        for (char ch : kPrompt) video::write_cell(v, s.col, s.row, s.attr, uint8_t(ch));
+        for (char ch : kPrompt) video::write_cell(v, col, row, attr, uint8_t(ch));
     };
     write_prompt();
     do {
         for (uint8_t step : kPromptSteps) {
-            s.col = prompt_col;
-            s.attr = step;
+            col = prompt_col;
+            attr = step;
             runtime::delay(con, kPromptStepMs);
             write_prompt();
         }
@@ -537,8 +544,6 @@ RenderResult draw(State s, Source& in, uint8_t speed) {
     done.key = runtime::read_char(con);
     return done;
 }
-
-}  // namespace
 
 RenderResult render(video::Video& v, std::string_view name12, uint8_t screen_mode, uint8_t speed,
                     std::string_view dir, uint32_t baud) {

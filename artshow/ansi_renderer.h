@@ -28,4 +28,8 @@ RenderResult render(video::Video& v, std::string_view name12, uint8_t screen_mod
 // benchmarks, pictures, files named on the command line).
 RenderResult render_fd(video::Video& v, int fd, uint8_t screen_mode, uint8_t speed, uint32_t baud = 0);
 
+// "Press Any Key To Continue" on the bottom row of the drawing, first in
+// `attr`, then its colours cycling until a key comes; returns that key.
+RenderResult closing_prompt(video::Video& v, uint8_t attr);
+
 }  // namespace artshow::ansi

@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "artshow/ansi_renderer.h"
+#include "artshow/ansi_sys_drawing.h"
 #include "artshow/key_reader.h"
+#include "artshow/png_picture.h"
 #include "artshow/viewer.h"
 #include "pc/dos_file.h"
 #include "host/exit_codes.h"
@@ -56,6 +58,20 @@ std::string options(const pc::command_line::Result& args, bool taken, Request& r
     return "";
 }
 
+namespace {
+
+// One file through the DOS ANSI console driver, then the viewer's prompt.
+ansi::RenderResult draw_ansi_sys(viewer::App& a, pc::dos::File& in, uint8_t mode, const Request& r) {
+    video::set_mode(a.v, mode);   // a blank page, the cursor at the top left
+    pc::ansi_sys::State driver;
+    ansi::RenderResult drawn;
+    drawn.dos_error = ansi_sys_drawing::draw(*a.v.m, driver, in, {r.speed, r.baud, true});
+    if (drawn.dos_error != 0) return drawn;
+    return ansi::closing_prompt(a.v, driver.attr);
+}
+
+}  // namespace
+
 int run(pc::Machine& m, const Request& r, std::string& report) {
     viewer::App a;
     viewer::start_up(a, m);
@@ -63,9 +79,30 @@ int run(pc::Machine& m, const Request& r, std::string& report) {
     for (const std::string& file : r.files) {
         // The colours the main screen leaves for Enter: the renderer's clear takes them.
         video::set_colours(a.v, 0, 0);
+        uint8_t mode = r.mode;
+        bool ice = r.ice;
+        int dots = 0;
+        if (r.sauce && file != "-") {
+            std::string notes;
+            dots = picture::follow_sauce(file, r.mode_given, mode, ice, &notes).dots;
+            for (size_t at = 0, end; (end = notes.find('\n', at)) != std::string::npos; at = end + 1)
+                report += "artshow: " + notes.substr(at, end + 1 - at);
+        }
+        m.ice = ice;
+        m.dots = uint8_t(dots);
         ansi::RenderResult drawn;
-        if (file == "-") {
-            drawn = ansi::render(a.v, "", r.mode, r.speed, {}, r.baud);
+        if (file == "-" && r.ansi_sys) {
+            // The driver reads a file; the keyboard is read so by the renderer only.
+            const bool from_elsewhere = m.host && m.host->redirected() && !pc::dos::stdin_is_console();
+            if (!from_elsewhere) {
+                report += "artshow: -: --ansi-sys reads standard input only from a file or a pipe\n";
+                failed = true;
+                continue;
+            }
+            pc::dos::File in = pc::dos::standard_input();
+            drawn = draw_ansi_sys(a, in, mode, r);
+        } else if (file == "-") {
+            drawn = ansi::render(a.v, "", mode, r.speed, {}, r.baud);
         } else {
             pc::dos::File in;
             if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
@@ -73,7 +110,7 @@ int run(pc::Machine& m, const Request& r, std::string& report) {
                 failed = true;
                 continue;
             }
-            drawn = ansi::render_fd(a.v, in.fd, r.mode, r.speed, r.baud);
+            drawn = r.ansi_sys ? draw_ansi_sys(a, in, mode, r) : ansi::render_fd(a.v, in.fd, mode, r.speed, r.baud);
             pc::dos::close(in);
         }
         if (drawn.dos_error != 0) {

@@ -20,6 +20,10 @@ struct Request {
     uint8_t speed = 1;                // --speed L: the viewer's speed level, its start one
     uint32_t baud = 0;                // --baud N: every byte as over an N bps line
     uint8_t mode = 0;                 // --mode N, as --png reads it
+    bool mode_given = false;
+    bool ice = false;                 // --ice, --sauce, --ansi-sys as --png reads them
+    bool sauce = false;
+    bool ansi_sys = false;
 };
 
 // --speed L or --baud N, the pace of a drawing (a drawing of FILEs or a
@@ -34,6 +38,8 @@ std::string options(const pc::command_line::Result& args, bool taken, Request& r
 // Draws r.files one after another on `m`. Esc at a prompt ends the run (Esc
 // while drawing stops that drawing, as in the viewer). A file that cannot be
 // read is named in `report` (lines for standard error) and the run goes on.
+// With `sauce`, each file's record sets the iCE colours, the letter width
+// and (without --mode) the mode for its own drawing.
 // Returns 0, or pc::exit_code::kNoInput when a file could not be read; the
 // exit sequence runs in both cases.
 int run(pc::Machine& m, const Request& r, std::string& report);

@@ -48,17 +48,24 @@ int main(int argc, char** argv) {
     pc::WindowOptions win;
     artshow::file_run::Request files;
     std::string error = artshow::picture::options(args, png);
-    if (error.empty()) error = artshow::recording::options(args, png.mode, rec);
+    if (error.empty()) error = artshow::recording::options(args, png, rec);
     if (error.empty()) error = pc::window_options(args, win);
     if (error.empty()) error = artshow::file_run::options(args, png.asked || rec.asked, files);
     files.mode = png.mode;
+    files.mode_given = png.mode_given;
+    files.ice = png.ice;
+    files.sauce = png.sauce;
+    files.ansi_sys = png.ansi_sys;
+    const bool drawing = png.asked || rec.asked || !files.files.empty();
     const auto* info = pc::command_line::find(args, "--info");
     if (error.empty() && png.asked && win.window) error = "--png and --window do not go together";
     if (error.empty() && rec.asked && win.window) error = "--record and --window do not go together";
     if (error.empty() && info && (png.asked || rec.asked || win.window || !args.operands.empty()))
         error = "--info goes alone";
-    if (error.empty() && png.ice && !png.asked && !win.window) error = "--ice goes with --png or --window";
-    if (error.empty() && png.mode_given && !png.asked && !rec.asked && files.files.empty())
+    if (error.empty() && png.sauce && !drawing) error = "--sauce goes with --png, --record or FILEs";
+    if (error.empty() && png.ansi_sys && !drawing) error = "--ansi-sys goes with --png, --record or FILEs";
+    if (error.empty() && png.sauce && rec.asked && rec.file == "-") error = "--sauce does not go with standard input ('-')";
+    if (error.empty() && png.mode_given && !drawing)
         error = "--mode goes with --png, --record or FILEs";
     if (!error.empty()) return pc::command_line::refuse(artshow::kProgram, error);
     if (!files.dir.empty() && ::chdir(files.dir.c_str()) != 0)
@@ -66,7 +73,9 @@ int main(int argc, char** argv) {
                                         pc::exit_code::kNoInput);
     if (info) return print_info(std::string(info->args[0]));
     if (rec.asked) {
-        const int code = artshow::recording::run(rec, error);
+        std::string notes;
+        const int code = artshow::recording::run(rec, error, &notes);
+        std::fputs(notes.c_str(), stderr);
         if (code != 0) std::fprintf(stderr, "artshow: %s\n", error.c_str());
         return code;
     }

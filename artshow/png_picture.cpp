@@ -27,29 +27,25 @@ bool blank_row(const uint8_t* row, int columns) {
     return true;
 }
 
-// What --sauce takes from the record besides the mode and --ice.
-struct Hints {
-    int dots = 0;
-    std::vector<pc::png::Text> text;
-};
+}  // namespace
 
-Hints follow_sauce(Request& r, std::string* notes) {
+Hints follow_sauce(const std::string& file, bool mode_given, uint8_t& mode, bool& ice, std::string* notes) {
     Hints h;
     sauce::Result found;
     auto note = [&](const std::string& s) {
-        if (notes) *notes += r.file + ": " + s + "\n";
+        if (notes) *notes += file + ": " + s + "\n";
     };
-    if (!sauce::read_file(r.file, found).empty()) return h;   // the drawing says why
+    if (!sauce::read_file(file, found).empty()) return h;   // the drawing says why
     for (const std::string& p : found.problems) note("SAUCE record damaged: " + p);
     if (!found.record) return h;
     const sauce::Record& rec = *found.record;
-    if (sauce::ice(rec)) r.ice = true;
+    if (sauce::ice(rec)) ice = true;
     h.dots = sauce::letter_spacing(rec);
-    if (const int w = sauce::width(rec); w > 0 && !r.mode_given) {
-        r.mode = video::mode_for_columns(w);
-        if (video::mode_columns(r.mode) != w)
-            note("no screen mode has " + std::to_string(w) + " columns; drawing in mode " + std::to_string(r.mode) +
-                 " (" + std::to_string(video::mode_columns(r.mode)) + " columns)");
+    if (const int w = sauce::width(rec); w > 0 && !mode_given) {
+        mode = video::mode_for_columns(w);
+        if (video::mode_columns(mode) != w)
+            note("no screen mode has " + std::to_string(w) + " columns; drawing in mode " + std::to_string(mode) +
+                 " (" + std::to_string(video::mode_columns(mode)) + " columns)");
     }
     const std::pair<const char*, const std::string*> fields[] = {
         {"Title", &rec.title}, {"Author", &rec.author}, {"Group", &rec.group}};
@@ -57,8 +53,6 @@ Hints follow_sauce(Request& r, std::string* notes) {
         if (!value->empty()) h.text.push_back({key, pc::cp437_to_utf8(*value)});
     return h;
 }
-
-}  // namespace
 
 std::string options(const pc::command_line::Result& args, Request& r) {
     using pc::command_line::find;
@@ -83,8 +77,6 @@ std::string options(const pc::command_line::Result& args, Request& r) {
     r.sauce = find(args, "--sauce") != nullptr;
     if (!r.asked && r.screen) return "--screen goes with --png";
     r.ansi_sys = find(args, "--ansi-sys") != nullptr;
-    if (!r.asked && r.sauce) return "--sauce goes with --png";
-    if (!r.asked && r.ansi_sys) return "--ansi-sys goes with --png";
     const bool from_stdin = std::find(r.files.begin(), r.files.end(), "-") != r.files.end();
     if (from_stdin && r.sauce) return "--sauce does not go with standard input ('-')";
     if (r.into_dir) {
@@ -119,14 +111,14 @@ ansi::RenderResult draw(pc::HeadlessHost& host, pc::Machine& m, int fd, uint8_t 
     return ansi::render_fd(d.v, fd, mode, speed, baud);
 }
 
-int draw_ansi_sys(pc::HeadlessHost& host, pc::Machine& m, pc::dos::File& in, uint8_t mode, uint32_t delay_ms,
-                  Drawing& d) {
+int draw_ansi_sys(pc::HeadlessHost& host, pc::Machine& m, pc::dos::File& in, uint8_t mode,
+                  const ansi_sys_drawing::Pace& pace, Drawing& d) {
     set_up(host, m, d);
     video::set_mode(d.v, mode);   // a blank page, the cursor at the top left
     d.driver = {};
     d.driver.scrolled_off = &d.scrolled_off;
     d.driver.scrolled_off_rows = video::kScrolledOffStore;
-    return ansi_sys_drawing::draw(m, d.driver, in, delay_ms);
+    return ansi_sys_drawing::draw(m, d.driver, in, pace);
 }
 
 std::string picture_path(const std::string& dir, const std::string& file) {
@@ -157,7 +149,7 @@ int run_all(const Request& r, std::FILE* err) {
 int run(const Request& req, std::string& error, std::string* notes) {
     Request r = req;
     Hints hints;
-    if (r.sauce) hints = follow_sauce(r, notes);
+    if (r.sauce) hints = follow_sauce(r.file, r.mode_given, r.mode, r.ice, notes);
     const std::string file = r.file == "-" ? "standard input" : r.file;
     pc::dos::File in;
     if (r.file == "-") in = pc::dos::standard_input();
@@ -169,7 +161,7 @@ int run(const Request& req, std::string& error, std::string* notes) {
     pc::HeadlessHost host{m};
     Drawing d;
     ansi::RenderResult drawn;
-    if (r.ansi_sys) drawn.dos_error = draw_ansi_sys(host, m, in, r.mode, 0, d);
+    if (r.ansi_sys) drawn.dos_error = draw_ansi_sys(host, m, in, r.mode, {}, d);
     else drawn = draw(host, m, in.fd, r.mode, 0, 0, d);
     const video::Video& v = d.v;
     std::vector<uint8_t>& cells = d.scrolled_off;

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "artshow/ansi_renderer.h"
+#include "artshow/ansi_sys_drawing.h"
 #include "artshow/runtime/text_console.h"
 #include "artshow/video.h"
 #include "pc/ansi_sys.h"
 #include "pc/dos_file.h"
 #include "host/command_line.h"
 #include "host/headless_host.h"
+#include "host/window/png.h"
 
 namespace artshow::picture {
 
@@ -31,6 +33,16 @@ struct Request {
     bool sauce = false;               // --sauce: the file's SAUCE record's hints
     bool ansi_sys = false;            // --ansi-sys: through the PC's DOS ANSI console driver
 };
+
+// What --sauce takes from FILE's SAUCE record: its iCE flag (sets `ice`), its
+// width (sets `mode` unless `mode_given`), its letter spacing and the PNG
+// text. `notes`: what could not be followed, lines for the user. A file
+// without a record, or one that cannot be read, changes nothing.
+struct Hints {
+    int dots = 0;                    // 8 or 9; 0: the mode's own
+    std::vector<pc::png::Text> text;
+};
+Hints follow_sauce(const std::string& file, bool mode_given, uint8_t& mode, bool& ice, std::string* notes);
 
 // The request that --png OUT, the FILE operands, --screen and --mode N on
 // the command line make. "" or what is wrong.
@@ -53,10 +65,9 @@ ansi::RenderResult draw(pc::HeadlessHost& host, pc::Machine& m, int fd, uint8_t 
 
 // The same through the DOS ANSI console driver instead of the renderer
 // (--ansi-sys): mode table entry `mode` set, then FILE from the top left,
-// `delay_ms` after each byte (0: none). Returns 0 or the DOS error of a
-// failed read.
-int draw_ansi_sys(pc::HeadlessHost& host, pc::Machine& m, pc::dos::File& in, uint8_t mode, uint32_t delay_ms,
-                  Drawing& d);
+// paced by `pace`. Returns 0 or the DOS error of a failed read.
+int draw_ansi_sys(pc::HeadlessHost& host, pc::Machine& m, pc::dos::File& in, uint8_t mode,
+                  const ansi_sys_drawing::Pace& pace, Drawing& d);
 
 // Where --png DIR writes FILE's picture: DIR/NAME.png, NAME the file's name
 // without its extension (NB-NIGHT.VOR gives DIR/NB-NIGHT.png); "" for a FILE

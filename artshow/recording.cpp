@@ -63,6 +63,7 @@ private:
 };
 
 bool any_blinks(const pc::raster::View& v) {
+    if (v.ice) return false;
     for (size_t i = 0; i < size_t(v.columns) * v.rows; ++i)
         if (pc::attr_blinks(v.cells[2 * i + 1])) return true;
     return false;
@@ -150,7 +151,7 @@ uint64_t gif_hold(pc::gif::Animation& a, const pc::Machine& m, uint64_t end_us, 
     return until;
 }
 
-std::string options(const pc::command_line::Result& args, uint8_t mode, Request& r) {
+std::string options(const pc::command_line::Result& args, const picture::Request& png, Request& r) {
     using pc::command_line::find;
     const auto* rec = find(args, "--record");
     const auto* hold = find(args, "--hold");
@@ -160,7 +161,11 @@ std::string options(const pc::command_line::Result& args, uint8_t mode, Request&
     }
     r.asked = true;
     r.out = std::string(rec->args[0]);
-    r.mode = mode;
+    r.mode = png.mode;
+    r.mode_given = png.mode_given;
+    r.ice = png.ice;
+    r.sauce = png.sauce;
+    r.ansi_sys = png.ansi_sys;
     if (r.out == "-" || ends_with(r.out, ".gif")) r.format = Format::gif;   // "-" as --png writes its picture
     else if (ends_with(r.out, ".cast")) r.format = Format::cast;
     else return "--record writes OUT.gif or OUT.cast, or a GIF to - (standard output)";
@@ -179,13 +184,19 @@ std::string options(const pc::command_line::Result& args, uint8_t mode, Request&
     return "";
 }
 
-int run(const Request& r, std::string& error) {
+int run(const Request& r, std::string& error, std::string* notes) {
+    uint8_t mode = r.mode;
+    bool ice = r.ice;
+    int dots = 0;
+    if (r.sauce) dots = picture::follow_sauce(r.file, r.mode_given, mode, ice, notes).dots;
     pc::dos::File in;
     if (std::string e = pc::dos::open_host_file(r.file, in); !e.empty()) {
         error = r.file + ": " + e;
         return pc::exit_code::kNoPicture;
     }
     pc::Machine m;
+    m.ice = ice;
+    m.dots = uint8_t(dots);
     GifRecorder gif{m};
     CastRecorder cast{m};
     Recorder& recorder = r.format == Format::gif ? static_cast<Recorder&>(gif) : cast;
@@ -207,7 +218,9 @@ int run(const Request& r, std::string& error) {
     }
     RecordingHost host{m, recorder};
     picture::Drawing d;   // as --png draws: the same last screen
-    const ansi::RenderResult drawn = picture::draw(host, m, in.fd, r.mode, r.speed, r.baud, d);
+    ansi::RenderResult drawn;
+    if (r.ansi_sys) drawn.dos_error = picture::draw_ansi_sys(host, m, in, mode, {r.speed, r.baud}, d);
+    else drawn = picture::draw(host, m, in.fd, mode, r.speed, r.baud, d);
     pc::dos::close(in);
     const uint64_t end_us = host.now_us();
     if (drawn.dos_error != 0) {

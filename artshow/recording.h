@@ -1,4 +1,5 @@
-// `artshow --record OUT FILE`: FILE drawn by the viewer's renderer on the
+// `artshow --record OUT FILE`: FILE drawn by the viewer's renderer (or the DOS
+// ANSI console driver, --ansi-sys) on the
 // headless host as it played, in virtual time, and written as an animated
 // GIF (OUT.gif, the window's pixels) or an asciicast (OUT.cast, the terminal
 // host's output); "-" is a GIF on standard output.
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "artshow/png_picture.h"
 #include "host/command_line.h"
 #include "host/window/gif.h"
 #include "pc/machine.h"
@@ -24,16 +26,21 @@ struct Request {
     uint8_t speed = 1;                // --speed L: ms of delay per cell
     uint32_t baud = 0;                // --baud N: bytes paced as an N bps line
     uint64_t hold_us = 3'000'000;     // --hold S: the final screen kept this long
+    bool mode_given = false;          // --mode was given: --sauce leaves it
+    bool ice = false;                 // --ice, --sauce, --ansi-sys as --png takes them
+    bool sauce = false;
+    bool ansi_sys = false;
 };
 
-// The request that --record OUT FILE, --speed, --baud and --hold make, in
-// the mode --mode gave (`mode`). "" or what is wrong.
-std::string options(const pc::command_line::Result& args, uint8_t mode, Request& r);
+// The request that --record OUT FILE, --speed, --baud and --hold make, with
+// what `png` read of the options they share (--mode, --ice, --sauce,
+// --ansi-sys). "" or what is wrong.
+std::string options(const pc::command_line::Result& args, const picture::Request& png, Request& r);
 
 // Draws and writes the recording. Returns the exit code: 0, or
 // pc::exit_code::kNoPicture with the reason in `error` (OUT is then left as
-// it was).
-int run(const Request& r, std::string& error);
+// it was). `notes`: what --sauce could not follow, lines for the user.
+int run(const Request& r, std::string& error, std::string* notes = nullptr);
 
 // The window's frames (the VGA's 70 a second, cursor not drawn) of `m`'s
 // screen standing still from `from_us` until `to_us`: one when it changed,

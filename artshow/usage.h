@@ -17,9 +17,11 @@ inline constexpr auto kOptions = pc::command_line::join(pc::kWindowOptions, std:
     {"--speed", "L", "with FILEs or --record: the delay per character, level L of the speed field (0 none, "
                      "1 the start: 1 ms, up to 4: 4 ms)"},
     {"--baud", "N", "with FILEs or --record: every byte comes as over an N bps line (10 bits a byte)"},
-    {"--ice", "", "with --png or --window: attribute bit 7 is a bright background, nothing blinks"},
-    {"--sauce", "", "with --png: follow FILE's SAUCE record (iCE colours, letter spacing, width)"},
-    {"--ansi-sys", "", "with --png: draw through the DOS ANSI console driver, as ANSI.SYS showed art"},
+    {"--ice", "", "attribute bit 7 is a bright background, nothing blinks"},
+    {"--sauce", "", "with --png, --record or FILEs: follow each FILE's SAUCE record (iCE colours, "
+                    "letter spacing, width)"},
+    {"--ansi-sys", "", "with --png, --record or FILEs: draw through the DOS ANSI console driver, "
+                       "as ANSI.SYS showed art"},
     {"--info", "FILE", "print the SAUCE record of FILE and exit"},
     {"--record", "OUT", "write the drawing of FILE as it played: OUT.gif (animated), OUT.cast (asciinema) or - (a GIF)"},
     {"--hold", "S", "with --record: keep the final screen S seconds (default 3)"},

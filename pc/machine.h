@@ -55,6 +55,9 @@ struct Machine {
     // INT 10h AX=1003h BL=0: attribute bit 7 selects backgrounds 8-15 and
     // nothing blinks. Mode sets leave it: it stands for the user's --ice.
     bool ice = false;
+    // Letter width in dots, 8 or 9, as a SAUCE record asks; 0: the mode's
+    // own. Mode sets leave it too.
+    uint8_t dots = 0;
 
     // BIOS keyboard buffer: key words, scan code in the high byte, character low.
     std::deque<uint16_t> keys;

@@ -28,12 +28,20 @@ void append_rgb(std::string& out, uint32_t rgb) {
     append_num(out, rgb & 0xFF);
 }
 
+// With iCE colours bit 7 is the background's bright bit, and nothing blinks.
+uint8_t bg_of(const FrameRenderer& r, uint8_t attr) { return r.ice ? attr >> 4 : attr_bg(attr); }
+bool blinks(const FrameRenderer& r, uint8_t attr) { return !r.ice && attr_blinks(attr); }
+uint8_t bg_bits(const FrameRenderer& r) { return r.ice ? 0xF0 : 0x70; }
+
 void append_colour(std::string& out, const FrameRenderer& r, bool background, int colour) {
     if (r.truecolor) {
         out += background ? "48;2;" : "38;2;";
         append_rgb(out, kVgaPalette[colour]);
     } else if (background) {
-        append_num(out, 40u + pc_to_sgr(colour));
+        // The Linux console has no bright backgrounds: the dark one keeps the
+        // text readable, where blink would make it flash.
+        if (colour >= 8 && r.bright_as_bold) colour -= 8;
+        append_num(out, unsigned((colour < 8 ? 40 : 100) + pc_to_sgr(colour & 7)));
     } else if (r.bright_as_bold) {
         append_num(out, 30u + pc_to_sgr(colour));   // the bright bit goes by bold
     } else {
@@ -52,9 +60,9 @@ void append_sgr(std::string& out, const FrameRenderer& r, int from, uint8_t to) 
     const bool known = from >= 0;
     const auto was = static_cast<uint8_t>(known ? from : 0);
     if (!known) out += '0';
-    if (attr_blinks(to) != (known && attr_blinks(was))) {
+    if (blinks(r, to) != (known && blinks(r, was))) {
         sep();
-        out += attr_blinks(to) ? "5" : "25";
+        out += blinks(r, to) ? "5" : "25";
     }
     // Bright text as bold: the bold state is part of the colour.
     const uint8_t colour_bits = r.bright_as_bold ? kForegroundColour : uint8_t(kBrightBit | kForegroundColour);
@@ -66,9 +74,9 @@ void append_sgr(std::string& out, const FrameRenderer& r, int from, uint8_t to) 
         sep();
         append_colour(out, r, false, attr_fg(to));
     }
-    if (!known || attr_bg(to) != attr_bg(was)) {
+    if (!known || bg_of(r, to) != bg_of(r, was)) {
         sep();
-        append_colour(out, r, true, attr_bg(to));
+        append_colour(out, r, true, bg_of(r, to));
     }
     out += 'm';
 }
@@ -133,11 +141,11 @@ void append_move(FrameRenderer& r, std::string& out, int col, int row) {
 // A blank shows its background only: its foreground and blink change nothing
 // (unless the renderer is exact).
 bool looks_same(const FrameRenderer& r, char32_t g1, uint8_t a1, char32_t g2, uint8_t a2) {
-    return g1 == g2 && (a1 == a2 || (!r.exact && g1 == U' ' && attr_bg(a1) == attr_bg(a2)));
+    return g1 == g2 && (a1 == a2 || (!r.exact && g1 == U' ' && bg_of(r, a1) == bg_of(r, a2)));
 }
 
 void emit_cell(FrameRenderer& r, std::string& out, int col, int row, char32_t g, uint8_t a) {
-    if (!r.exact && g == U' ' && r.pen >= 0 && attr_bg(uint8_t(r.pen)) == attr_bg(a)) a = uint8_t(r.pen);
+    if (!r.exact && g == U' ' && r.pen >= 0 && bg_of(r, uint8_t(r.pen)) == bg_of(r, a)) a = uint8_t(r.pen);
     if (r.pen != a) {
         append_sgr(out, r, r.pen, a);
         r.pen = a;
@@ -151,10 +159,10 @@ void emit_cell(FrameRenderer& r, std::string& out, int col, int row, char32_t g,
 }
 
 // One number per row of cells, to find rows that moved.
-uint64_t row_hash(const char32_t* glyphs, const uint8_t* attrs, int cols) {
+uint64_t row_hash(const FrameRenderer& r, const char32_t* glyphs, const uint8_t* attrs, int cols) {
     uint64_t h = 1469598103934665603ull;
     for (int c = 0; c < cols; ++c) {
-        const uint8_t a = glyphs[c] == U' ' ? attrs[c] & kBackgroundBits : attrs[c];  // as looks_same sees it
+        const uint8_t a = glyphs[c] == U' ' ? attrs[c] & bg_bits(r) : attrs[c];  // as looks_same sees it
         h = (h ^ (uint64_t(glyphs[c]) << 8 | a)) * 1099511628211ull;
     }
     return h;
@@ -169,8 +177,9 @@ bool fills_screen(const FrameRenderer& r) { return fills_rows(r) && (r.term_rows
 // with back-colour erase does). Sets the pen to one with background `bg`,
 // changing no more than that when it is known.
 void pen_for_blanks(FrameRenderer& r, std::string& out, uint8_t blank_attr) {
-    if (r.pen >= 0 && attr_bg(uint8_t(r.pen)) == attr_bg(blank_attr)) return;
-    const uint8_t to = r.pen >= 0 ? uint8_t((r.pen & ~kBackgroundBits) | (blank_attr & kBackgroundBits)) : blank_attr;
+    if (r.pen >= 0 && bg_of(r, uint8_t(r.pen)) == bg_of(r, blank_attr)) return;
+    const uint8_t bits = bg_bits(r);
+    const uint8_t to = r.pen >= 0 ? uint8_t((r.pen & ~bits) | (blank_attr & bits)) : blank_attr;
     append_sgr(out, r, r.pen, to);
     r.pen = to;
 }
@@ -186,8 +195,8 @@ void scroll_if_shorter(FrameRenderer& r, std::string& out, size_t erase_cost) {
     int changed = 0;
     for (int row = 0; row < rows; ++row) {
         const size_t at = size_t(row) * size_t(cols);
-        now[size_t(row)] = row_hash(&r.next_glyphs[at], &r.next_attrs[at], cols);
-        was[size_t(row)] = row_hash(&r.glyphs[at], &r.attrs[at], cols);
+        now[size_t(row)] = row_hash(r, &r.next_glyphs[at], &r.next_attrs[at], cols);
+        was[size_t(row)] = row_hash(r, &r.glyphs[at], &r.attrs[at], cols);
         changed += now[size_t(row)] != was[size_t(row)];
     }
     if (changed < 2) return;
@@ -264,9 +273,9 @@ void scroll_if_shorter(FrameRenderer& r, std::string& out, size_t erase_cost) {
 // an erase is not to be used. The background the erase takes goes to `bg`.
 size_t erase_cost(const FrameRenderer& r, uint8_t& bg) {
     if (r.exact || !fills_screen(r)) return SIZE_MAX;
-    std::array<size_t, 8> blanks{};  // target blanks by background
+    std::array<size_t, 16> blanks{};  // target blanks by background
     for (size_t i = 0; i < r.next_glyphs.size(); ++i)
-        if (r.next_glyphs[i] == U' ') ++blanks[attr_bg(r.next_attrs[i])];
+        if (r.next_glyphs[i] == U' ') ++blanks[bg_of(r, r.next_attrs[i])];
     const auto most = std::max_element(blanks.begin(), blanks.end());
     bg = uint8_t(most - blanks.begin());
     return r.next_glyphs.size() - *most + 16;  // the cells left to draw, and the erase
@@ -295,9 +304,9 @@ void erase_if_shorter(FrameRenderer& r, std::string& out) {
 int erase_run(FrameRenderer& r, std::string& out, int col, int row) {
     if (r.exact) return col;
     const size_t base = size_t(row) * size_t(r.cols);
-    const uint8_t bg = attr_bg(r.next_attrs[base + size_t(col)]);
+    const uint8_t bg = bg_of(r, r.next_attrs[base + size_t(col)]);
     int end = col, last_changed = col;
-    for (; end < r.cols && r.next_glyphs[base + size_t(end)] == U' ' && attr_bg(r.next_attrs[base + size_t(end)]) == bg; ++end)
+    for (; end < r.cols && r.next_glyphs[base + size_t(end)] == U' ' && bg_of(r, r.next_attrs[base + size_t(end)]) == bg; ++end)
         if (!looks_same(r, r.glyphs[base + size_t(end)], r.attrs[base + size_t(end)], U' ', r.next_attrs[base + size_t(end)]))
             last_changed = end;
     std::string erase;
@@ -360,7 +369,8 @@ bool render_frame(FrameRenderer& r, const Machine& m, std::string& out) {
     r.top = std::clamp(r.top, 0, visible_rows(m) - rows);
     const size_t from = size_t(r.top) * size_t(cols);
 
-    if (!r.valid || !r.notice.empty() || r.cols != cols || r.rows != rows) {
+    if (!r.valid || !r.notice.empty() || r.cols != cols || r.rows != rows || r.ice != m.ice) {
+        r.ice = m.ice;   // the attributes shown mean other colours now
         // Unknown content: clear, then every cell counts as changed.
         out += "\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
         r.cols = cols;

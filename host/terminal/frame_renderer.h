@@ -25,6 +25,9 @@ struct FrameRenderer {
     // The terminal's size, 0 when unknown. Erasing to the end of a row or of
     // the screen is used only where it reaches no cell beyond the machine's.
     int term_cols = 0, term_rows = 0;
+    // The machine's iCE setting the shown attributes were drawn under: bit 7
+    // a bright background (SGR 100-107; the Linux console's dark ones), no blink.
+    bool ice = false;
     // The first row of the machine's screen that the terminal's top row
     // shows: a terminal a row or two short shows the screen through a viewport.
     int top = 0;

@@ -24,10 +24,10 @@ bool ok(Animation& a, int result) {
 
 // Whether cell i looks the same on both screens: blinking cells also differ
 // when the phases do.
-bool same_look(const uint8_t* x, raster::Phase px, const uint8_t* y, raster::Phase py, size_t i) {
+bool same_look(const uint8_t* x, raster::Phase px, const uint8_t* y, raster::Phase py, size_t i, bool ice) {
     const uint8_t attr = x[2 * i + 1];
     if (x[2 * i] != y[2 * i] || attr != y[2 * i + 1]) return false;
-    return !attr_blinks(attr) || px.text_shown == py.text_shown;
+    return ice || !attr_blinks(attr) || px.text_shown == py.text_shown;
 }
 
 struct Rect {
@@ -37,12 +37,12 @@ struct Rect {
 // The cells that differ from what is shown; the whole screen for the first
 // frame, one cell when nothing differs (a frame needs an image).
 Rect changed(const Animation& a, const Shot& s) {
-    if (!a.has_shown || a.shown.font != s.font) return {0, 0, s.columns - 1, s.rows - 1};
+    if (!a.has_shown || a.shown.font != s.font || a.shown.ice != s.ice) return {0, 0, s.columns - 1, s.rows - 1};
     Rect r{s.columns, s.rows, -1, -1};
     for (int row = 0; row < s.rows; ++row)
         for (int col = 0; col < s.columns; ++col)
             if (!same_look(s.cells.data(), s.phase, a.shown.cells.data(), a.shown.phase,
-                           size_t(row) * s.columns + col)) {
+                           size_t(row) * s.columns + col, s.ice)) {
                 r.col0 = std::min(r.col0, col), r.row0 = std::min(r.row0, row);
                 r.col1 = std::max(r.col1, col), r.row1 = std::max(r.row1, row);
             }
@@ -91,9 +91,11 @@ void write(Animation& a, const Shot& s, uint64_t delay_cs) {
     v.columns = s.columns, v.rows = s.rows;
     v.font = s.font;
     v.phase = s.phase;
+    v.ice = s.ice;
+    v.dots = s.dots;
     if (!a.has_shown && !put_screen(a, v)) return;
     const Rect r = changed(a, s);
-    const int cw = raster::cell_width(s.columns), width = raster::width_of(v);
+    const int cw = raster::cell_width_of(v), width = raster::width_of(v);
     const int lines = (r.row1 - r.row0 + 1) * raster::kCellHeight;
     a.band.resize(size_t(width) * lines);
     raster::draw_rows_indexed(v, r.row0, r.row1 - r.row0 + 1, a.band.data(), size_t(width));
@@ -120,6 +122,8 @@ void take(Shot& s, const raster::View& v, uint64_t start_cs) {
     s.columns = v.columns, s.rows = v.rows;
     s.font = v.font;
     s.phase = v.phase;
+    s.ice = v.ice;
+    s.dots = v.dots;
     s.start_cs = start_cs;
 }
 
@@ -139,13 +143,13 @@ void frame(Animation& a, const raster::View& v, uint64_t at_us) {
     const uint64_t cs = centiseconds(at_us);
     if (a.has_pending) {
         const Shot& p = a.pending;
-        if (p.columns != v.columns || p.rows != v.rows) {
+        if (p.columns != v.columns || p.rows != v.rows || p.dots != v.dots) {
             if (a.error.empty()) a.error = "the screen changed its size";
             return;
         }
-        bool same = p.font == v.font;
+        bool same = p.font == v.font && p.ice == v.ice;
         for (size_t i = 0; same && i < size_t(v.columns) * v.rows; ++i)
-            same = same_look(v.cells, v.phase, p.cells.data(), p.phase, i);
+            same = same_look(v.cells, v.phase, p.cells.data(), p.phase, i, v.ice);
         if (same) return;
         // Rounded start times, so the delays add up to the time that passed.
         // A frame too short to be played as it is gives way to the next.

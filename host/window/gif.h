@@ -24,6 +24,8 @@ struct Shot {
     int columns = 0, rows = 0;
     const Font* font = nullptr;
     raster::Phase phase;
+    bool ice = false;                 // as View::ice, View::dots
+    int dots = 0;
     uint64_t start_cs = 0;
 };
 

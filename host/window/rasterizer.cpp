@@ -29,6 +29,7 @@ View view_of(const Machine& m, Phase phase) {
     v.cursor = v.cursor_start <= v.cursor_end && v.cursor_col < v.columns && v.cursor_row < v.rows;
     v.phase = phase;
     v.ice = m.ice;
+    v.dots = m.dots;
     return v;
 }
 

@@ -452,7 +452,7 @@ void WindowHost::handle(const SDL_Event& e) {
     case SDL_MOUSEMOTION:
         if (grabbed_) {
             // Window pixels to text cells, at the scale shown.
-            const double cell_w = raster::cell_width(m.columns) * double(shown_scale_),
+            const double cell_w = raster::cell_width_of(raster::view_of(m)) * double(shown_scale_),
                          cell_h = raster::kCellHeight * double(shown_scale_);
             mouse::move_by(m, e.motion.xrel / cell_w, e.motion.yrel / cell_h);
         }

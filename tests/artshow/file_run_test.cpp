@@ -165,4 +165,60 @@ TEST(FileRun, OneOperandThatIsADirectoryIsDirOtherwiseFiles) {
     }
 }
 
+// --ansi-sys draws each file through the DOS driver (SGR 7 reverses) and keeps the prompt; --sauce takes each file's record for
+// its own drawing: iCE colours, letter width, the mode its width asks for.
+TEST(FileRun, AnsiSysAndSauceChangeHowEachFileIsDrawn) {
+    struct Case {
+        const char* what;
+        bool ansi_sys, sauce;
+        const char* file;
+        uint8_t first_attr;   // of the cell at the top left
+        int columns;
+        bool ice;
+        int dots;
+    };
+    test_support::WorkDir dir;
+    dir.write("REV.ANS", "\x1b[2J\x1b[7mREV\x1b[0m");
+    dir.write("ICE.ANS", test_support::with_sauce("\x1b[2J\x1b[5;41mICE", 0x03, 132, "wide"));   // iCE, 8 dots
+    const Case cases[] = {
+        {"the driver reverses", true, false, "REV.ANS", 0x70, 80, false, 0},
+        {"the record's hints", true, true, "ICE.ANS", 0xC7, 132, true, 8},
+        {"the record unread", true, false, "ICE.ANS", 0xC7, 80, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        fr::Request r;
+        r.files = {c.file};
+        r.speed = 0;
+        r.ansi_sys = c.ansi_sys;
+        r.sauce = c.sauce;
+        EXPECT_EQ(s.run(r), std::nullopt) << "at the prompt";
+        EXPECT_TRUE(s.shows("Press Any Key To Continue"));
+        EXPECT_EQ(s.m.video[1], c.first_attr);
+        EXPECT_EQ(s.m.columns, c.columns);
+        EXPECT_EQ(s.m.ice, c.ice);
+        EXPECT_EQ(s.m.dots, c.dots);
+        EXPECT_EQ(s.report, "");
+    }
+}
+
+// Through the driver, too, Esc stops the drawing and a key at the prompt
+// goes on; standard input from the terminal is no file for it.
+TEST(FileRun, AnsiSysKeepsTheDrawingsKeys) {
+    test_support::WorkDir dir;
+    dir.write("LONG.ANS", "\x1b[H" + std::string(1500, 'x'));
+    Session s;
+    s.host.pause_ms(20);
+    s.host.key(27);
+    s.host.pause_ms(1000);
+    s.host.key('x');
+    fr::Request r;
+    r.files = {"LONG.ANS", "-", "LONG.ANS"};
+    r.ansi_sys = true;
+    EXPECT_EQ(s.run(r), std::nullopt) << "the third file's prompt waits";
+    EXPECT_TRUE(s.shows("Press Any Key To Continue"));
+    EXPECT_EQ(s.report, "artshow: -: --ansi-sys reads standard input only from a file or a pipe\n");
+}
+
 }  // namespace

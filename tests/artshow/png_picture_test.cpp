@@ -70,19 +70,6 @@ std::vector<std::string> png_texts(const std::string& path) {
     return out;
 }
 
-// An art file with a SAUCE record: `flags` and `width` as the record gives them.
-std::string with_sauce(const std::string& art, uint8_t flags, uint16_t width, const std::string& title) {
-    std::string r = "SAUCE00";
-    auto text = [&](std::string s, size_t n) { s.resize(n, ' '); r += s; };
-    text(title, 35), text("nb", 20), text("", 20), text("19940606", 8);
-    r += std::string("\0\0\0\0\x01\x01", 6);
-    r += char(width & 0xFF), r += char(width >> 8);
-    r += std::string(6, '\0');
-    r += '\0', r += char(flags);
-    r += std::string(22, '\0');
-    return art + "\x1a" + r;
-}
-
 // What main does with the command line, up to the picture's exit code.
 int run(std::vector<std::string> args, std::string& error) {
     std::vector<const char*> argv{"artshow"};
@@ -159,8 +146,8 @@ TEST(PngPicture, SauceGivesModeLetterSpacingAndTextChunks) {
         std::string note;
     };
     test_support::WorkDir dir;
-    dir.write("WIDE.ANS", with_sauce("wide", 0x02, 100, "Caf\x82"));   // 8 dots, 100 columns
-    dir.write("ODD.ANS", with_sauce("odd", 0x00, 90, ""));
+    dir.write("WIDE.ANS", test_support::with_sauce("wide", 0x02, 100, "Caf\x82"));   // 8 dots, 100 columns
+    dir.write("ODD.ANS", test_support::with_sauce("odd", 0x00, 90, ""));
     dir.write("PLAIN.ANS", "plain");
     for (const Case& c : std::vector<Case>{
              {"WIDE.ANS", {}, 800, {"Title=Café", "Author=nb"}, ""},
@@ -211,8 +198,6 @@ TEST(PngPicture, BadRequestsFailAndLeaveTheOutputAsItWas) {
              {{"--png"}, pc::exit_code::kUsage, "option '--png' needs OUT"},
              {{"--png", "-", "A.ANS", "B.ANS"}, pc::exit_code::kUsage, "--png OUT takes one FILE"},
              {{"--sauce", "--png", "out.png", "-"}, pc::exit_code::kUsage, "--sauce does not go with standard input"},
-             {{"--sauce"}, pc::exit_code::kUsage, "--sauce goes with --png"},
-             {{"--ansi-sys", "--ice"}, pc::exit_code::kUsage, "--ansi-sys goes with --png"},
              {{"--png", "out.png", "TALL.ANS"}, pc::exit_code::kNoPicture, "taller than 100000 rows"},
          }) {
         dir.write("out.png", "precious");
@@ -385,7 +370,7 @@ TEST(PngPicture, AnsiSysDrawsAsTheConsoleDriver) {
          {{0, 0, 0, 0x55FF55}, {0, 29, 0, 0xFFFF55}, {1, 29, 0, 0xFFFF55}}},   // "1" green, "30" yellow
         {"moves and erase", "\x1b[44m\x1b[2J\x1b[3;10Hz\x1b[0m\x1b[5;1H\x1b[K\x1b[1;80H\x1b[2Dq", {}, 25,
          {{9, 2, 0x0000AA, 0xAAAAAA}, {0, 4, 0, 0}, {79, 4, 0, 0}, {0, 24, 0x0000AA, 0}, {77, 0, 0, 0xAAAAAA}}},
-        {"the file ends at its Ctrl-Z", with_sauce("\x1b[32mG", 0, 80, "title"), {}, 1,
+        {"the file ends at its Ctrl-Z", test_support::with_sauce("\x1b[32mG", 0, 80, "title"), {}, 1,
          {{0, 0, 0, 0x00AA00}, {1, 0, 0, 0}}},
     };
     test_support::WorkDir dir;

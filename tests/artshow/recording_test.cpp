@@ -39,7 +39,7 @@ int run(const std::vector<std::string>& args, std::string& error) {
     artshow::picture::Request png;
     recording::Request rec;
     error = artshow::picture::options(parsed, png);
-    if (error.empty()) error = recording::options(parsed, png.mode, rec);
+    if (error.empty()) error = recording::options(parsed, png, rec);
     artshow::file_run::Request files;
     if (error.empty()) error = artshow::file_run::options(parsed, png.asked || rec.asked, files);
     if (!error.empty()) return pc::exit_code::kUsage;
@@ -254,6 +254,63 @@ TEST(Recording, CastIsTheTerminalHostsOutputAtPacedTimes) {
         EXPECT_EQ(vterm_row(vt, 0, 40), "Line 01 of the recorded drawing.........");
         EXPECT_EQ(vterm_row(vt, 11, 40), "Line 12 of the recorded drawing.........");
         EXPECT_EQ(vterm_row(vt, 12, 40), std::string(40, ' '));
+        vterm_free(vt);
+    }
+}
+
+// --ansi-sys records the driver's drawing at its pace; --ice and a SAUCE
+// record's iCE flag show bit 7 as a bright background in GIF and cast, and
+// the record's letter spacing sets the GIF's cell width.
+TEST(Recording, AnsiSysIceAndSauceReachTheFrames) {
+    struct Case {
+        std::vector<std::string> options;
+        const char* file;
+        double seconds;      // the drawing, held 0 s
+        int width;           // of the GIF
+        uint32_t first_bg;   // behind the top left cell at the end
+    };
+    test_support::WorkDir dir;
+    const std::string art = "\x1b[2J\x1b[5;44;33mAB\x1b[0m" + std::string(40, 'x');   // 60 bytes
+    dir.write("BLINK.ANS", art);
+    dir.write("ICE.ANS", test_support::with_sauce(art, 0x03, 80, "ice"));   // iCE, 8 dots
+    const Case cases[] = {
+        {{"--ansi-sys", "--speed", "2"}, "BLINK.ANS", 0.120, 720, 0x0000AA},
+        {{"--ansi-sys", "--baud", "2400"}, "BLINK.ANS", 0.250, 720, 0x0000AA},
+        {{"--ansi-sys", "--speed", "2", "--ice"}, "BLINK.ANS", 0.120, 720, 0x5555FF},
+        {{"--ansi-sys", "--speed", "2", "--sauce"}, "ICE.ANS", 0.120, 640, 0x5555FF},
+        {{"--ansi-sys", "--speed", "2"}, "ICE.ANS", 0.120, 720, 0x0000AA},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--hold", "0", c.file};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        SCOPED_TRACE(testing::Message() << c.file << " " << c.options.back());
+        for (const char* out : {"out.gif", "out.cast"}) {
+            args.insert(args.begin(), {"--record", out});
+            std::string error;
+            ASSERT_EQ(run(args, error), 0) << error;
+            args.erase(args.begin(), args.begin() + 2);
+        }
+        const Played p = play(dir.path() / "out.gif");
+        ASSERT_FALSE(p.canvases.empty());
+        EXPECT_EQ(p.width, c.width);
+        EXPECT_NEAR(p.total_cs(), c.seconds * 100, 2);
+        EXPECT_EQ(p.canvases.back()[0], c.first_bg);
+
+        std::string header;
+        std::vector<Event> events;
+        ASSERT_TRUE(read_cast(dir.read("out.cast"), header, events));
+        ASSERT_FALSE(events.empty());
+        EXPECT_NEAR(events.back().t, c.seconds, 0.02);
+        VTerm* vt = vterm_new(25, 80);
+        vterm_set_utf8(vt, 1);
+        VTermScreen* screen = vterm_obtain_screen(vt);
+        vterm_screen_reset(screen, 1);
+        for (const Event& e : events) vterm_input_write(vt, e.data.data(), e.data.size());
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen, VTermPos{0, 0}, &cell);
+        EXPECT_EQ(cell.chars[0], U'A');
+        EXPECT_EQ(uint32_t(cell.bg.rgb.red) << 16 | cell.bg.rgb.green << 8 | cell.bg.rgb.blue, c.first_bg);
+        EXPECT_EQ(bool(cell.attrs.blink), c.first_bg == 0x0000AA) << "blinks without iCE only";
         vterm_free(vt);
     }
 }

@@ -84,4 +84,17 @@ std::string cell_text(const pc::Machine& m, int col, int row, int len) {
     return cell_text(m.video, m.columns, col, row, len);
 }
 
+// An art file with a SAUCE record: `flags` and `width` as the record gives them.
+std::string with_sauce(const std::string& art, uint8_t flags, uint16_t width, const std::string& title) {
+    std::string r = "SAUCE00";
+    auto text = [&](std::string s, size_t n) { s.resize(n, ' '); r += s; };
+    text(title, 35), text("nb", 20), text("", 20), text("19940606", 8);
+    r += std::string("\0\0\0\0\x01\x01", 6);
+    r += char(width & 0xFF), r += char(width >> 8);
+    r += std::string(6, '\0');
+    r += '\0', r += char(flags);
+    r += std::string(22, '\0');
+    return art + "\x1a" + r;
+}
+
 }  // namespace test_support

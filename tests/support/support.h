@@ -86,4 +86,7 @@ void expect_golden(std::string_view got, std::string_view name);
 std::string cell_text(std::span<const uint8_t> image, int columns, int col, int row, int len);
 std::string cell_text(const pc::Machine& m, int col, int row, int len);
 
+// An art file with a SAUCE record: `flags` and `width` as the record gives them.
+std::string with_sauce(const std::string& art, uint8_t flags, uint16_t width, const std::string& title);
+
 }  // namespace test_support

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "pc/colour.h"
@@ -259,7 +260,7 @@ void expect_shows_colours(const Term& t, const pc::Machine& m, bool truecolor) {
             SCOPED_TRACE(testing::Message() << "cell " << col << "," << row << " attr " << std::hex << int(a));
             char32_t got = cell.chars[0] ? cell.chars[0] : U' ';
             ASSERT_EQ(got, pc::shown_glyph(m, pc::cell_char(m, col, row)));
-            const int fg = pc::attr_fg(a), bg = pc::attr_bg(a);
+            const int fg = pc::attr_fg(a), bg = m.ice ? a >> 4 : pc::attr_bg(a);
             const bool blank = got == U' ';
             if (truecolor) {
                 if (!blank) {
@@ -270,12 +271,82 @@ void expect_shows_colours(const Term& t, const pc::Machine& m, bool truecolor) {
                 if (!blank) {
                     ASSERT_EQ(index_of(cell.fg), (fg & 8) + pc::pc_to_sgr(fg));
                 }
-                ASSERT_EQ(index_of(cell.bg), pc::pc_to_sgr(bg));
+                ASSERT_EQ(index_of(cell.bg), (bg & 8) + pc::pc_to_sgr(bg & 7));
             }
             if (!blank) {
-                ASSERT_EQ(bool(cell.attrs.blink), pc::attr_blinks(a));
+                ASSERT_EQ(bool(cell.attrs.blink), !m.ice && pc::attr_blinks(a));
             }
         }
+}
+
+// iCE colours: bit 7 is the background's bright bit and nothing blinks; the
+// Linux console, which has no bright backgrounds, shows the dark one.
+TEST(FrameRenderer, IceColoursShowBit7AsABrightBackground) {
+    struct Case {
+        uint8_t attr;
+        int bg_index;       // 16-colour terminal
+        uint32_t bg_rgb;    // truecolor terminal
+        int linux_bg;       // the Linux console
+    };
+    const Case cases[] = {
+        {0x07, 0, 0x000000, 0},
+        {0x8F, 8, 0x555555, 0},    // dark grey background
+        {0xC2, 9, 0xFF5555, 1},    // light red
+        {0x9E, 12, 0x5555FF, 4},   // light blue
+        {0xE1, 11, 0xFFFF55, 3},   // yellow
+        {0xF0, 15, 0xFFFFFF, 7},   // white
+        {0x70, 7, 0xAAAAAA, 7},
+    };
+    enum Kind { sixteen, truecolor, linux_console };
+    for (Kind kind : {sixteen, truecolor, linux_console}) {
+        SCOPED_TRACE(testing::Message() << "terminal kind " << kind);
+        pc::Machine m;
+        m.ice = true;
+        for (size_t i = 0; i < std::size(cases); ++i) put(m, int(i) + 1, 1, 'A', cases[i].attr);
+        pc::FrameRenderer r;
+        pc::choose_colours(r, kind == linux_console ? "linux" : "xterm", kind == truecolor ? "truecolor" : "");
+        Term t(80, 25);
+        t.show(r, m);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            const VTermScreenCell cell = t.cell(int(i) + 1, 1);
+            SCOPED_TRACE(testing::Message() << "attr " << std::hex << int(c.attr));
+            if (kind == truecolor) EXPECT_EQ(rgb_of(cell.bg), c.bg_rgb);
+            else EXPECT_EQ(index_of(cell.bg), kind == sixteen ? c.bg_index : c.linux_bg);
+            EXPECT_FALSE(cell.attrs.blink);
+        }
+    }
+}
+
+// With iCE colours the bright backgrounds survive the renderer's shortcuts:
+// blanks that only differ in bit 7, erases of runs and rows, scrolls.
+TEST(FrameRenderer, IceBackgroundsSurviveErasesAndScrolls) {
+    for (bool truecolor : {false, true}) {
+        SCOPED_TRACE(truecolor ? "truecolor" : "16 colours");
+        pc::Machine m;
+        m.ice = true;
+        m.cursor_start = 0x20, m.cursor_end = 0;
+        for (int row = 1; row <= 25; ++row)
+            for (int col = 1; col <= 80; ++col) put(m, col, row, ' ', 0x10);
+        pc::FrameRenderer r;
+        r.truecolor = truecolor;
+        Term t(80, 25);
+        t.show(r, m);
+        for (int col = 1; col <= 80; ++col) put(m, col, 3, ' ', 0x90);      // bright blue row: an erase
+        for (int col = 20; col <= 60; ++col) put(m, col, 5, ' ', 0xC7);     // a run of light red
+        put(m, 70, 5, 'x', 0x8F);
+        t.show(r, m);
+        expect_shows_colours(t, m, truecolor);
+        // Everything up a row: sent as a scroll, the new bottom row bright.
+        std::memmove(m.video.data(), m.video.data() + 160, 160 * 24);
+        for (int col = 1; col <= 80; ++col) put(m, col, 25, ' ', 0xE0);
+        t.show(r, m);
+        expect_shows_colours(t, m, truecolor);
+        // The same screen without iCE: bit 7 blinks again, everything redrawn.
+        m.ice = false;
+        t.show(r, m);
+        expect_shows_colours(t, m, truecolor);
+    }
 }
 
 // A colour change sends what changed only; blink goes off as well as on.
