@@ -13,6 +13,7 @@
 #include "pc/mouse.h"
 #include "host/store_watch.h"
 #include "host/window/window_host_keys.h"
+#include "host/window/x11_errors.h"
 
 namespace pc {
 namespace {
@@ -151,6 +152,7 @@ bool WindowHost::create(std::string& error) {
     // Rows go straight to the window system (XShm on X11) rather than through
     // a GL texture that would redraw the whole window for every changed row.
     sdl.SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    if (std::getenv("DISPLAY")) x11_errors::pass_events_to_lost_windows();
     if (sdl.SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + sdl.SDL_GetError();
         return false;

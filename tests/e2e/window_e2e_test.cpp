@@ -17,11 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <png.h>
 
 #include "artshow/viewer.h"
 #include "host/headless_host.h"
 #include "host/window/rasterizer.h"
+#include "host/window/x11_errors.h"
 #include "tmux.h"
 
 namespace {
@@ -265,6 +268,42 @@ TEST(WindowE2e, KeysReachTheViewerAndTheWindowShowsTheRasterizersPicture) {
 
     run(x.env() + "xdotool key Escape");
     EXPECT_EQ(viewer.wait_exit(20s), std::optional<int>(0)) << dir.read("viewer.log");
+}
+
+std::vector<XErrorEvent> errors_seen;
+int record_error(Display*, XErrorEvent* e) {
+    errors_seen.push_back(*e);
+    return 0;
+}
+
+// SDL wakes its event wait with an event sent to its window over a second
+// connection; when the server takes it after the window is gone, Xlib's
+// default handler ended a viewer that had quit cleanly (status 1).
+TEST(WindowE2e, AnEventSentToAWindowThatIsGoneDoesNotEndTheProgram) {
+    if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    Xvfb x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    Display* d = XOpenDisplay(x.display().c_str());
+    ASSERT_NE(d, nullptr);
+    const XErrorHandler before = XSetErrorHandler(record_error);
+    pc::x11_errors::pass_events_to_lost_windows();
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(d, w);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.format = 32;
+    XSendEvent(d, w, False, NoEventMask, &e);
+    XSync(d, False);
+    EXPECT_TRUE(errors_seen.empty());
+    // Any other error still reaches the handler there was.
+    XMapWindow(d, w);
+    XSync(d, False);
+    ASSERT_EQ(errors_seen.size(), 1u);
+    EXPECT_EQ(errors_seen[0].error_code, BadWindow);
+    EXPECT_EQ(errors_seen[0].request_code, X_MapWindow);
+    XSetErrorHandler(before);
+    XCloseDisplay(d);
 }
 
 }  // namespace
