@@ -9,7 +9,7 @@
 #include "artshow/png_picture.h"
 #include "artshow/viewer.h"
 #include "pc/dos_file.h"
-#include "host/exit_codes.h"
+#include "cli/exit_codes.h"
 
 namespace artshow::file_run {
 

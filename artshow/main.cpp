@@ -17,7 +17,7 @@
 #include "artshow/sauce.h"
 #include "artshow/usage.h"
 #include "host/program_host.h"
-#include "host/exit_codes.h"
+#include "cli/exit_codes.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "artshow/video.h"
 #include "pc/ansi_sys.h"
 #include "pc/dos_file.h"
-#include "host/command_line.h"
+#include "cli/command_line.h"
 #include "host/headless_host.h"
 #include "host/window/png.h"
 

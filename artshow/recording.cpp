@@ -17,7 +17,7 @@
 #include "host/terminal/frame_renderer.h"
 #include "host/window/gif.h"
 #include "host/headless_host.h"
-#include "host/output_file.h"
+#include "cli/output_file.h"
 #include "host/pacing.h"
 #include "host/window/rasterizer.h"
 #include "host/terminal/terminal_mode.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "artshow/png_picture.h"
-#include "host/command_line.h"
+#include "cli/command_line.h"
 #include "host/window/gif.h"
 #include "pc/machine.h"
 

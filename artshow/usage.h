@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "host/command_line.h"
+#include "cli/command_line.h"
 #include "host/window/window_host.h"
 
 namespace artshow {

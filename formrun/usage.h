@@ -2,7 +2,7 @@
 // keys, for --help.
 #pragma once
 
-#include "host/command_line.h"
+#include "cli/command_line.h"
 #include "host/window/window_host.h"
 
 namespace formrun {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/exit_codes.h"
+#include "cli/exit_codes.h"
 
 namespace pc {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/output_file.h"
+#include "cli/output_file.h"
 #include "pc/colour.h"
 
 namespace pc::png {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/command_line.h"
+#include "cli/command_line.h"
 #include "pc/host.h"
 #include "host/host_clock.h"
 #include "host/pacing.h"

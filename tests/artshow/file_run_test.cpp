@@ -8,7 +8,7 @@
 
 #include "artshow/viewer.h"
 #include "artshow/usage.h"
-#include "host/exit_codes.h"
+#include "cli/exit_codes.h"
 #include "host/headless_host.h"
 #include "tests/support/support.h"
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <thread>
 
-#include "host/output_file.h"
+#include "cli/output_file.h"
 #include "tests/support/support.h"
 
 namespace {

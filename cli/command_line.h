@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/exit_codes.h"
+#include "cli/exit_codes.h"
 
 namespace pc::command_line {
 
