@@ -78,22 +78,24 @@ void line_break(Screen& s) {
     sync_cursor(s);
 }
 
-Error locate_row(Screen& s, int row) {
-    if (row < 1 || row > kRows) return Error::IllegalFunctionCall;
-    // The coordinate that stays is the one the cursor reads as.
-    s.col = cursor_col(s);
+namespace {
+
+// One coordinate moves to `to`; the other stays where the cursor reads as.
+Error locate_one(Screen& s, int to, int last, int Screen::*moved) {
+    if (to < 1 || to > last) return Error::IllegalFunctionCall;
+    const int row = cursor_row(s), col = cursor_col(s);
     s.row = row;
+    s.col = col;
+    s.*moved = to;
     sync_cursor(s);
     return Error::None;
 }
 
-Error locate_col(Screen& s, int col) {
-    if (col < 1 || col > kColumns) return Error::IllegalFunctionCall;
-    s.row = cursor_row(s);
-    s.col = col;
-    sync_cursor(s);
-    return Error::None;
-}
+}  // namespace
+
+Error locate_row(Screen& s, int row) { return locate_one(s, row, kRows, &Screen::row); }
+
+Error locate_col(Screen& s, int col) { return locate_one(s, col, kColumns, &Screen::col); }
 
 Error locate(Screen& s, int row, int col) {
     if ((row != 0 && (row < 1 || row > kRows)) || (col != 0 && (col < 1 || col > kColumns)))
