@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "artshow/ansi_input.h"
 #include "artshow/runtime/text_console.h"
 #include "pc/colour.h"
 #include "pc/dos_file.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr std::string_view kPrompt = "Press Any Key To Continue";
 static_assert(kPrompt.size() <= 40);
 constexpr uint8_t kStartAttr = 0x0C;
-constexpr uint8_t kEndOfFile = 26;
 constexpr uint32_t kPromptStepMs = 30;
 
 // Attribute of each step of the prompt's colour cycle.
@@ -68,111 +68,6 @@ constexpr std::array<SgrEntry, 256> kSgrByValue = [] {
 
 // The names drawn are names from the file list: host files, whatever they are called.
 constexpr pc::dos::Rules kListedFile{.files_over_devices = true};
-
-constexpr size_t kBufferBytes = 64 * 1024;
-constexpr uint8_t kGuard = 27;  // ends a run of drawn bytes, and a number
-constexpr size_t kGuardBytes = 8;
-
-// Bytes of the input, read a buffer at a time into buf[pos, len); fill()
-// is false at the end and after a failed read (`error` tells which). ESCs
-// stand guard from buf[len] on, so scans of runs and numbers need no bounds
-// test, and a scan may read a word at a time.
-struct Source {
-    pc::dos::File file;
-    runtime::TextConsole* keyboard = nullptr;  // standard input is the keyboard
-    bool at_end = false;
-    int error = 0;
-    std::unique_ptr<uint8_t[]> buf = std::make_unique_for_overwrite<uint8_t[]>(kBufferBytes + kGuardBytes);
-    size_t pos = 0, len = 0;
-    // A serial line (baud != 0): the bytes read wait in `line` and are handed
-    // out one at a time, each once the clock says it has come down the line.
-    pc::Machine* line_clock = nullptr;
-    uint32_t baud = 0;
-    std::unique_ptr<uint8_t[]> line;
-    size_t got = 0, taken = 0;  // bytes of `line` read from the file, handed out
-    uint64_t line_start_us = 0, arrived = 0;  // when the line began; bytes handed out so far
-
-    ~Source() { pc::dos::close(file); }
-
-    void serial_line(pc::Machine& m, uint32_t bps) {
-        baud = bps;
-        line_clock = &m;
-        line_start_us = pc::now_us(m);
-    }
-
-    bool fill() {
-        if (baud != 0 && taken < got) return arrive();
-        if (at_end) return false;
-        pos = len = 0;
-        bool ok = false;
-        if (keyboard) {
-            ok = read_line();
-        } else {
-            if (baud != 0 && !line) line = std::make_unique_for_overwrite<uint8_t[]>(kBufferBytes);
-            size_t n = 0;
-            pc::dos::Error e = pc::dos::read_some(file, baud != 0 ? line.get() : buf.get(), kBufferBytes, n);
-            ok = e == pc::dos::Error::None && n > 0;
-            if (!ok) {
-                error = int(e);
-                at_end = true;
-            } else if (baud != 0) {
-                got = n;
-                taken = 0;
-                return arrive();
-            } else {
-                len = n;
-            }
-        }
-        guard();
-        return ok;
-    }
-    void guard() { std::fill_n(buf.get() + len, kGuardBytes, kGuard); }
-
-    // Ten bits a byte: byte n (from 1) is there at n * 10 / baud seconds.
-    bool arrive() {
-        ++arrived;
-        pc::sleep_until_us(*line_clock, line_start_us + arrived * 10'000'000 / baud);
-        buf[len++] = line[taken++];
-        guard();
-        return true;
-    }
-
-    // A line typed at the keyboard with echo, as DOS reads the console:
-    // Enter gives CR LF, Ctrl-Z ends the input, Backspace takes a character back.
-    bool read_line() {
-        runtime::TextConsole& c = *keyboard;
-        const size_t room = kBufferBytes - 2;
-        for (;;) {
-            uint8_t ch = runtime::read_char(c);
-            if (ch == 0) {
-                runtime::read_char(c);  // an extended key types nothing
-                continue;
-            }
-            if (ch == 13) {
-                buf[len++] = 13;
-                buf[len++] = 10;
-                runtime::line_break(c);
-                return true;
-            }
-            if (ch == kEndOfFile) {
-                buf[len++] = kEndOfFile;
-                at_end = true;
-                return true;
-            }
-            if (ch == 8) {
-                if (len > 0) {
-                    --len;
-                    runtime::write(c, "\b \b");
-                }
-                continue;
-            }
-            if (len < room) {
-                buf[len++] = ch;
-                runtime::write_char(c, ch);
-            }
-        }
-    }
-};
 
 struct Param {
     uint32_t digits = 0;
