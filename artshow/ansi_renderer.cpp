@@ -250,7 +250,7 @@ const uint8_t* run_end(const uint8_t* p) {
 const uint8_t* draw_run(video::Video& v, const uint8_t* p, const uint8_t* lim, uint8_t& col,
                         uint8_t& row, uint8_t attr) {
     const uint8_t* end = std::min(run_end(p), lim);
-    uint8_t* const mem = v.m->video.data();
+    uint8_t* const mem = pc::video_to_store(*v.m);
     const uint8_t row_limit = v.row_limit;
     while (p < end) {
         if (col > 80 || row >= row_limit) {

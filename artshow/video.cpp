@@ -47,14 +47,15 @@ void load_font(Video& v, const pc::Font& font) {
 }
 
 void show_image(Video& v, const data::ScreenImage& img) {
-    std::copy(img.begin(), img.end(), v.m->video.begin());
+    std::copy(img.begin(), img.end(), pc::video_to_store(*v.m));
 }
 
 template <typename Op>
 void change_attrs(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, Op op) {
+    uint8_t* const mem = pc::video_to_store(*v.m);
     for (int y = y1; y <= y2; ++y) {
         for (int x = x1; x <= x2; ++x) {
-            uint8_t& a = v.m->video[cell_offset(v, uint8_t(x), uint8_t(y)) + 1u];
+            uint8_t& a = mem[cell_offset(v, uint8_t(x), uint8_t(y)) + 1u];
             a = op(a);
         }
     }

@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <ctime>
 
-#include "host/store_watch.h"
-
 namespace pc::host_clock {
 namespace {
 
@@ -48,10 +46,9 @@ LocalTime local_time(DayReads& r) {
 
 namespace pc {
 
-pacing::Step HostClock::step(Machine& m, pacing::Kind kind, uint64_t now, uint64_t due_us) {
+pacing::Step HostClock::step(pacing::Kind kind, uint64_t now, uint64_t due_us) {
     const pacing::Result r = pacing::next(pace, {kind, now, due_us});
     pace = r.state;
-    if (r.step.watch) store_watch::arm(m);
     return r.step;
 }
 

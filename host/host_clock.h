@@ -52,9 +52,13 @@ struct HostClock {
 
     // Tells the pacing policy what happened.
     void note(pacing::Kind kind, uint64_t now) { pace = pacing::next(pace, {kind, now}).state; }
-    // The same, for its step: it starts watching `m`'s video memory itself
-    // when told to; showing and napping are the host's.
-    pacing::Step step(Machine& m, pacing::Kind kind, uint64_t now, uint64_t due_us = 0);
+    // The same, for its step: showing and napping are the host's.
+    pacing::Step step(pacing::Kind kind, uint64_t now, uint64_t due_us = 0);
+    // Notes a store into m's video memory since the last look as drawing.
+    void note_stores(Machine& m, uint64_t now) {
+        if (m.stored) note(pacing::Kind::Drawn, now);
+        m.stored = false;
+    }
 };
 
 }  // namespace pc

@@ -15,7 +15,6 @@ Result next(const State& s, const Event& e) {
     case Kind::Drawn:
     case Kind::Sleep:
         n.active_us = e.now_us;
-        n.watching = false;
         return r;
     case Kind::Shown:
         n.next_frame_us = e.now_us + s.frame_us;
@@ -34,14 +33,8 @@ Result next(const State& s, const Event& e) {
     if (e.now_us >= s.answer_until_us) n.answer_until_us = 0;
     else r.step.stay = e.kind == Kind::KeyTest;
     const uint64_t quiet = e.now_us > s.active_us ? e.now_us - s.active_us : 0;
-    if (quiet < kWatchUs) return r;
+    if (quiet < kStayUs) return r;
     r.step.stay = true;
-    // A while without a visible change: watch for stores that change nothing
-    // visible (a drawing onto the same cell, or between frames), so they still count.
-    if (!s.watching) {
-        n.watching = r.step.watch = true;
-        return r;
-    }
     if (quiet < kQuietUs) return r;
     const bool key_test = e.kind == Kind::KeyTest;
     const uint64_t nap = std::clamp(quiet / 4, kMinNapUs, kMaxNapUs);

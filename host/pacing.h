@@ -17,7 +17,7 @@ inline constexpr uint64_t kLookUs = 1'000;
 // frame's time), so that the answer is seen as soon as it is drawn, not on the
 // watcher's next tick.
 inline constexpr uint64_t kAnswerUs = 4'000;
-inline constexpr uint64_t kWatchUs = 4'000;      // this long without activity: watch for stores
+inline constexpr uint64_t kStayUs = 4'000;       // this long without activity: every key test to the host
 inline constexpr uint64_t kQuietUs = 8'000;      // ... and this long: idle, nap
 // Input ends a nap at once, so only a program checking the clock between its
 // polls would notice how long one lasts: naps grow fast, to a quarter of the
@@ -41,7 +41,7 @@ enum class Kind : uint8_t {
     ClockRead,   // it read the clock
     Sleep,       // it sleeps of its own accord: it paces itself
     Key,         // a key arrived
-    Drawn,       // video memory changed, or was stored into while watched
+    Drawn,       // video memory changed, or was stored into
     Shown,       // a frame went out
     Unchanged,   // a frame was due and nothing had changed: none went out
     InputEnded,  // no more input can come
@@ -59,7 +59,6 @@ struct State {
     uint64_t next_frame_us = 0;
     uint64_t active_us = 0;   // last key, drawing or sleep
     uint64_t answer_until_us = 0;  // the last key's answer is looked for till then; 0: none
-    bool watching = false;    // stores into video memory are watched since then
     bool input_ended = false;
     uint64_t frame_us = kFrameUs;  // between frames: a window's display may refresh faster
 };
@@ -67,10 +66,9 @@ struct State {
 // What the host does next.
 struct Step {
     bool show = false;      // present a frame
-    bool watch = false;     // start watching for stores into video memory
     uint64_t nap_us = 0;    // sleep this long (input ends it early)
     bool give_up = false;   // the program waits for a key that cannot come
-    bool stay = false;      // the next key test should come to the host too (it naps or watches)
+    bool stay = false;      // the next key test should come to the host too (it may nap)
     bool operator==(const Step&) const = default;
 };
 
@@ -85,7 +83,7 @@ Result next(const State& s, const Event& e);
 // nothing: a host that is asked on every byte can skip next() until then.
 inline uint64_t quiet_until_us(const State& s) {
     if (s.answer_until_us != 0) return 0;
-    return std::min(s.next_frame_us, s.active_us + kWatchUs);
+    return std::min(s.next_frame_us, s.active_us + kStayUs);
 }
 
 }  // namespace pc::pacing

@@ -1,6 +1,7 @@
 // The emulated PC both programs run on: the memory they touch and the BIOS
-// services they call. Programs store into `video` directly, as they would into
-// segment B800h; everything that waits goes through the host.
+// services they call. Programs store into `video` as they would into segment
+// B800h, through the cell functions below, which note that they did;
+// everything that waits goes through the host.
 #pragma once
 
 #include <array>
@@ -36,9 +37,7 @@ inline constexpr uint8_t kScrollLockBit = 0x10;
 struct Machine {
     static constexpr uint32_t kVideoBytes = 0x10000;
 
-    // Page-aligned, so a host can write-protect it to learn of stores (see
-    // host/store_watch.h) without touching the other members.
-    alignas(4096) std::array<uint8_t, kVideoBytes> video{};  // segment B800h, 64 KiB
+    std::array<uint8_t, kVideoBytes> video{};  // segment B800h, 64 KiB
     std::array<uint8_t, 0x400> ivt{};          // 0000:0000, interrupt vectors (INT 33h at 00CCh)
     std::array<uint8_t, 0x100> bda{};          // 0040:0000, BIOS data area
 
@@ -58,6 +57,10 @@ struct Machine {
     // Letter width in dots, 8 or 9, as a SAUCE record asks; 0: the mode's
     // own. Mode sets leave it too.
     uint8_t dots = 0;
+    // Raised by every store through the cell functions, even one that changes
+    // nothing visible (a drawing onto the same cell): a host lowers it when it
+    // takes note, to tell a program still drawing from one waiting idle.
+    bool stored = false;
 
     // BIOS keyboard buffer: key words, scan code in the high byte, character low.
     std::deque<uint16_t> keys;
@@ -97,7 +100,15 @@ inline constexpr bool cell_in_memory(unsigned columns, unsigned col, unsigned ro
     return col >= 1 && row >= 1 && cell_index(columns, col, row) < Machine::kVideoBytes / 2;
 }
 
+// Video memory for a program's own stores of many cells in one go (a row
+// piece, a whole screen), noted as stored.
+inline uint8_t* video_to_store(Machine& m) {
+    m.stored = true;
+    return m.video.data();
+}
+
 inline void store_cell(Machine& m, uint16_t at, uint8_t ch, uint8_t attr) {
+    m.stored = true;
     m.video[at] = ch;
     m.video[at + 1u] = attr;
 }

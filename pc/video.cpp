@@ -9,7 +9,7 @@ namespace pc {
 void fill_cells(Machine& m, uint32_t at, uint32_t count, uint8_t ch, uint8_t attr) {
     if (at >= Machine::kVideoBytes) return;
     count = std::min(count, (Machine::kVideoBytes - at) / 2);
-    uint8_t* p = m.video.data() + at;
+    uint8_t* p = video_to_store(m) + at;
     // Four cells a store: the viewer blanks all of video memory before every
     // file it shows.
     const uint8_t four[8] = {ch, attr, ch, attr, ch, attr, ch, attr};

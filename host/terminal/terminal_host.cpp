@@ -14,7 +14,6 @@
 #include <cstring>
 
 #include "host/host_clock.h"
-#include "host/store_watch.h"
 #include "host/terminal/terminal_mode.h"
 #include "host/terminal/terminal_size.h"
 
@@ -136,7 +135,6 @@ std::string TerminalHost::restore_sequence() const {
 void TerminalHost::close() {
     if (!open_) return;
     stop_watcher();
-    store_watch::disarm();
     // What the program leaves stays on the terminal: exactly, blanks included.
     renderer_.exact = true;
     seen_video_.clear();  // so this frame is made even when nothing changed
@@ -275,12 +273,12 @@ void TerminalHost::service(uint64_t now) {
         take_input(0);
         next_input_us_ = now + kInputEveryUs;
     }
-    if (store_watch::take()) clock_.note(pacing::Kind::Drawn, now);
+    clock_.note_stores(m_, now);
     if (terminal_mode::signalled()) present();
 }
 
 bool TerminalHost::pace(pacing::Kind kind, uint64_t now) {
-    const pacing::Step step = clock_.step(m_, kind, now);
+    const pacing::Step step = clock_.step(kind, now);
     if (step.show) present();
     if (step.give_up && m_.keys.empty()) {
         gave_up_ = true;

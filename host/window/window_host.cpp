@@ -11,7 +11,6 @@
 #include "host/window/png.h"
 #include "pc/colour.h"
 #include "pc/mouse.h"
-#include "host/store_watch.h"
 #include "host/window/window_host_keys.h"
 #include "host/window/x11_errors.h"
 
@@ -200,7 +199,6 @@ WindowHost::~WindowHost() {
 
 void WindowHost::close() {
     if (!window_) return;
-    store_watch::disarm();
     if (grabbed_) sdl.SDL_SetRelativeMouseMode(SDL_FALSE);
     sdl.SDL_DestroyWindow(window_);
     window_ = nullptr;
@@ -491,12 +489,12 @@ void WindowHost::service(uint64_t now) {
         pump(0);
         next_events_us_ = now + kEventsEveryUs;
     }
-    if (store_watch::take()) clock_.note(pacing::Kind::Drawn, now);
+    clock_.note_stores(m_, now);
 }
 
 void WindowHost::pace(pacing::Kind kind, uint64_t now) {
     if (now < pacing::quiet_until_us(clock_.pace)) return;   // the common case while a program draws
-    const pacing::Step step = clock_.step(m_, kind, now, next_phase_us(now));
+    const pacing::Step step = clock_.step(kind, now, next_phase_us(now));
     if (step.show) present();
     if (step.nap_us != 0) nap(step.nap_us);
 }

@@ -12,7 +12,7 @@ using pc::pacing::Kind;
 using pc::pacing::State;
 using pc::pacing::Step;
 constexpr uint64_t kFrame = pc::pacing::kFrameUs;
-constexpr uint64_t kWatch = pc::pacing::kWatchUs;
+constexpr uint64_t kStay = pc::pacing::kStayUs;
 constexpr uint64_t kQuiet = pc::pacing::kQuietUs;
 
 TEST(Pacing, Transitions) {
@@ -27,53 +27,51 @@ TEST(Pacing, Transitions) {
     };
     constexpr uint64_t kAnswer = pc::pacing::kAnswerUs;
     constexpr uint64_t kNap7 = 7 * kQuiet / 4;  // a quarter of the quiet
-    // State: next frame, last activity, answer looked for till, watching, input ended, frame period.
-    // Step: show, watch, nap, give up, stay.
+    // State: next frame, last activity, answer looked for till, input ended, frame period.
+    // Step: show, nap, give up, stay.
     const Case cases[] = {
-        {"a busy key test shows a due frame", {100, 90, 0, false, false}, Kind::KeyTest, 100,
-         {100, 90, 0, false, false}, {true, false, 0, false, false}},
-        {"and not one that is not due", {200, 90, 0, false, false}, Kind::KeyTest, 100,
-         {200, 90, 0, false, false}, {}},
-        {"quiet a while: watch for stores", {1, 0, 0, false, false}, Kind::KeyTest, kWatch,
-         {1, 0, 0, true, false}, {true, true, 0, false, true}},
-        {"watched and quiet: nap", {1'000'000, 0, 0, true, false}, Kind::KeyTest, kQuiet,
-         {1'000'000, 0, 0, true, false}, {false, false, kQuiet / 4, false, true}},
-        {"never napping before watching", {1'000'000, 0, 0, false, false}, Kind::KeyTest, 10 * kQuiet,
-         {1'000'000, 0, 0, true, false}, {false, true, 0, false, true}},
-        {"naps grow with the quiet", {1'000'000, 0, 0, true, false}, Kind::KeyTest, 7 * kQuiet,
-         {1'000'000, 0, 0, true, false}, {false, false, kNap7, false, true}},
-        {"up to a bound", {1'000'000'000, 0, 0, true, false}, Kind::KeyTest, 900 * kQuiet,
-         {1'000'000'000, 0, 0, true, false}, {false, false, pc::pacing::kMaxNapUs, false, true}},
-        {"clock reads nap less", {1'000'000, 0, 0, true, false}, Kind::ClockRead, 7 * kQuiet,
-         {1'000'000, 0, 0, true, false}, {false, false, pc::pacing::kClockNapUs, false, true}},
-        {"a key ends idleness; its answer is looked for", {100, 0, 0, true, false}, Kind::Key, 400,
-         {100, 400, 400 + kAnswer, false, false}, {}},
-        {"past the next frame's time", {500, 0, 0, true, false}, Kind::Key, 400,
-         {500, 400, 500 + kAnswer, false, false}, {}},
-        {"on every key test meanwhile", {1'000'000, 400, 400 + kAnswer, false, false}, Kind::KeyTest, 500,
-         {1'000'000, 400, 400 + kAnswer, false, false}, {false, false, 0, false, true}},
-        {"until its time is over", {1'000'000, 2000, 400 + kAnswer, false, false}, Kind::KeyTest, 400 + kAnswer,
-         {1'000'000, 2000, 0, false, false}, {}},
-        {"drawing ends idleness", {500, 0, 0, true, false}, Kind::Drawn, 400, {500, 400, 0, false, false}, {}},
-        {"and a sleep of the program's own", {500, 0, 0, true, false}, Kind::Sleep, 400,
-         {500, 400, 0, false, false}, {}},
-        {"a frame shown sets the next", {0, 0, 0, false, false}, Kind::Shown, 1000,
-         {1000 + kFrame, 0, 0, false, false}, {}},
-        {"at the host's own frame rate", {0, 0, 0, false, false, 7000}, Kind::Shown, 1000,
-         {8000, 0, 0, false, false, 7000}, {}},
-        {"a look that found nothing new spends no frame", {0, 0, 0, false, false}, Kind::Unchanged, 1000,
-         {1000 + pc::pacing::kLookUs, 0, 0, false, false}, {}},
-        {"a nap ends when something is due", {1'000'000, 0, 0, true, false}, Kind::KeyTest, 7 * kQuiet,
-         {1'000'000, 0, 0, true, false}, {false, false, 2500, false, true}, 7 * kQuiet + 2500},
-        {"and is none when it is due now", {1'000'000, 0, 0, true, false}, Kind::KeyTest, 7 * kQuiet,
-         {1'000'000, 0, 0, true, false}, {false, false, 0, false, true}, 7 * kQuiet},
-        {"a later due time leaves it", {1'000'000, 0, 0, true, false}, Kind::KeyTest, 7 * kQuiet,
-         {1'000'000, 0, 0, true, false}, {false, false, kNap7, false, true}, 7 * kQuiet + kNap7 + 1},
-        {"input ended is kept", {0, 0, 0, false, false}, Kind::InputEnded, 10, {0, 0, 0, false, true}, {}},
-        {"input ended and idle a second: give up", {10'000'000, 0, 0, true, true}, Kind::KeyTest,
-         pc::pacing::kGiveUpUs, {10'000'000, 0, 0, true, true}, {false, false, pc::pacing::kMaxNapUs, true, true}},
-        {"clock reads never give up", {10'000'000, 0, 0, true, true}, Kind::ClockRead, pc::pacing::kGiveUpUs,
-         {10'000'000, 0, 0, true, true}, {false, false, pc::pacing::kClockNapUs, false, true}},
+        {"a busy key test shows a due frame", {100, 90, 0, false}, Kind::KeyTest, 100,
+         {100, 90, 0, false}, {true, 0, false, false}},
+        {"and not one that is not due", {200, 90, 0, false}, Kind::KeyTest, 100,
+         {200, 90, 0, false}, {}},
+        {"quiet a while: every key test to the host", {1, 0, 0, false}, Kind::KeyTest, kStay,
+         {1, 0, 0, false}, {true, 0, false, true}},
+        {"quiet longer: nap", {1'000'000, 0, 0, false}, Kind::KeyTest, kQuiet,
+         {1'000'000, 0, 0, false}, {false, kQuiet / 4, false, true}},
+        {"naps grow with the quiet", {1'000'000, 0, 0, false}, Kind::KeyTest, 7 * kQuiet,
+         {1'000'000, 0, 0, false}, {false, kNap7, false, true}},
+        {"up to a bound", {1'000'000'000, 0, 0, false}, Kind::KeyTest, 900 * kQuiet,
+         {1'000'000'000, 0, 0, false}, {false, pc::pacing::kMaxNapUs, false, true}},
+        {"clock reads nap less", {1'000'000, 0, 0, false}, Kind::ClockRead, 7 * kQuiet,
+         {1'000'000, 0, 0, false}, {false, pc::pacing::kClockNapUs, false, true}},
+        {"a key ends idleness; its answer is looked for", {100, 0, 0, false}, Kind::Key, 400,
+         {100, 400, 400 + kAnswer, false}, {}},
+        {"past the next frame's time", {500, 0, 0, false}, Kind::Key, 400,
+         {500, 400, 500 + kAnswer, false}, {}},
+        {"on every key test meanwhile", {1'000'000, 400, 400 + kAnswer, false}, Kind::KeyTest, 500,
+         {1'000'000, 400, 400 + kAnswer, false}, {false, 0, false, true}},
+        {"until its time is over", {1'000'000, 2000, 400 + kAnswer, false}, Kind::KeyTest, 400 + kAnswer,
+         {1'000'000, 2000, 0, false}, {}},
+        {"drawing ends idleness", {500, 0, 0, false}, Kind::Drawn, 400, {500, 400, 0, false}, {}},
+        {"and a sleep of the program's own", {500, 0, 0, false}, Kind::Sleep, 400,
+         {500, 400, 0, false}, {}},
+        {"a frame shown sets the next", {0, 0, 0, false}, Kind::Shown, 1000,
+         {1000 + kFrame, 0, 0, false}, {}},
+        {"at the host's own frame rate", {0, 0, 0, false, 7000}, Kind::Shown, 1000,
+         {8000, 0, 0, false, 7000}, {}},
+        {"a look that found nothing new spends no frame", {0, 0, 0, false}, Kind::Unchanged, 1000,
+         {1000 + pc::pacing::kLookUs, 0, 0, false}, {}},
+        {"a nap ends when something is due", {1'000'000, 0, 0, false}, Kind::KeyTest, 7 * kQuiet,
+         {1'000'000, 0, 0, false}, {false, 2500, false, true}, 7 * kQuiet + 2500},
+        {"and is none when it is due now", {1'000'000, 0, 0, false}, Kind::KeyTest, 7 * kQuiet,
+         {1'000'000, 0, 0, false}, {false, 0, false, true}, 7 * kQuiet},
+        {"a later due time leaves it", {1'000'000, 0, 0, false}, Kind::KeyTest, 7 * kQuiet,
+         {1'000'000, 0, 0, false}, {false, kNap7, false, true}, 7 * kQuiet + kNap7 + 1},
+        {"input ended is kept", {0, 0, 0, false}, Kind::InputEnded, 10, {0, 0, 0, true}, {}},
+        {"input ended and idle a second: give up", {10'000'000, 0, 0, true}, Kind::KeyTest,
+         pc::pacing::kGiveUpUs, {10'000'000, 0, 0, true}, {false, pc::pacing::kMaxNapUs, true, true}},
+        {"clock reads never give up", {10'000'000, 0, 0, true}, Kind::ClockRead, pc::pacing::kGiveUpUs,
+         {10'000'000, 0, 0, true}, {false, pc::pacing::kClockNapUs, false, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,7 +79,6 @@ TEST(Pacing, Transitions) {
         EXPECT_EQ(r.state.next_frame_us, c.after.next_frame_us);
         EXPECT_EQ(r.state.active_us, c.after.active_us);
         EXPECT_EQ(r.state.answer_until_us, c.after.answer_until_us);
-        EXPECT_EQ(r.state.watching, c.after.watching);
         EXPECT_EQ(r.state.input_ended, c.after.input_ended);
         EXPECT_EQ(r.state.frame_us, c.after.frame_us);
         EXPECT_EQ(r.step, c.step);
@@ -89,15 +86,14 @@ TEST(Pacing, Transitions) {
 }
 
 TEST(Pacing, KeyTestsAndClockReadsBeforeTheQuietTimeDoNothing) {
-    for (const State& s : {State{100, 90, 0, false, false}, State{50'000, 0, 0, true, false},
-                           State{1'000'000, 990'000, 0, false, true}}) {
+    for (const State& s : {State{100, 90, 0, false}, State{50'000, 0, 0, false},
+                           State{1'000'000, 990'000, 0, true}}) {
         const uint64_t until = pc::pacing::quiet_until_us(s);
         for (const Kind k : {Kind::KeyTest, Kind::ClockRead}) {
             for (uint64_t t : {s.active_us, until - 1}) {
                 const pc::pacing::Result r = pc::pacing::next(s, {k, t});
                 EXPECT_EQ(r.step, Step{}) << t;
                 EXPECT_EQ(r.state.next_frame_us, s.next_frame_us);
-                EXPECT_EQ(r.state.watching, s.watching);
             }
             EXPECT_NE(pc::pacing::next(s, {k, until}).step, Step{}) << "something is due at " << until;
         }
@@ -113,9 +109,10 @@ TEST(Pacing, ADrawingIsNeverIdle) {
         const Step step = pc::pacing::next(s, {Kind::KeyTest, t + 999}).step;
         ASSERT_EQ(step.nap_us, 0u) << t;
     }
-    for (uint64_t t = 0; t < 2'000'000; t += (kWatch + kQuiet) / 2) {
-        auto r = pc::pacing::next(s, {Kind::KeyTest, t});
-        if (r.step.watch) r = pc::pacing::next(r.state, {Kind::Drawn, t + 1});
+    // Stores that change nothing visible, noted as drawn at each of the host's looks.
+    for (uint64_t t = 0; t < 2'000'000; t += (kStay + kQuiet) / 2) {
+        s = pc::pacing::next(s, {Kind::Drawn, t}).state;
+        const auto r = pc::pacing::next(s, {Kind::KeyTest, t + 1});
         ASSERT_EQ(r.step.nap_us, 0u) << t;
         s = r.state;
     }

@@ -2,6 +2,7 @@
 // consoles use.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "pc/machine.h"
@@ -158,6 +159,34 @@ TEST(BiosVideo, UserFontLoadsOnlyAWholeFont) {
         EXPECT_EQ(m.font, c.rows ? &font : nullptr);
         EXPECT_EQ(m.rows, c.rows ? c.rows : 25);
         EXPECT_EQ(m.columns, 80);
+    }
+}
+
+// Every store into video memory is noted, even one that changes nothing; a
+// read, or a store that lands nowhere, is not.
+TEST(VideoServices, StoresAreNoted) {
+    struct Case {
+        const char* name;
+        std::function<void(pc::Machine&)> act;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"a read", [](pc::Machine& m) { (void)pc::cell_char(m, 1, 1); }, false},
+        {"a mode set that keeps memory", [](pc::Machine& m) { pc::bios::set_mode(m, 0x83); }, false},
+        {"a fill past the end", [](pc::Machine& m) { pc::fill_cells(m, pc::Machine::kVideoBytes, 4, ' ', 7); }, false},
+        {"the same cell again", [](pc::Machine& m) { pc::store_cell(m, 0, 'a', 0x07); }, true},
+        {"a cell by position", [](pc::Machine& m) { pc::put_cell(m, 80, 25, 'a', 0x07); }, true},
+        {"a fill", [](pc::Machine& m) { pc::fill_range(m, 1, 1, 80, 1, 'a', 0x07); }, true},
+        {"a scroll up", [](pc::Machine& m) { pc::scroll_up(m, 1, 0x07, 0, 0, 24, 79); }, true},
+        {"a scroll down", [](pc::Machine& m) { pc::scroll_down(m, 1, 0x07, 0, 0, 24, 79); }, true},
+        {"a mode set", [](pc::Machine& m) { pc::bios::set_mode(m, 0x03); }, true},
+        {"a program's own stores", [](pc::Machine& m) { pc::video_to_store(m)[0] = 'a'; }, true},
+    };
+    for (const Case& c : cases) {
+        Page p;
+        p.m.stored = false;
+        c.act(p.m);
+        EXPECT_EQ(p.m.stored, c.stored) << c.name;
     }
 }
 
