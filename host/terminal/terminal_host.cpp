@@ -397,6 +397,8 @@ void TerminalHost::sleep_until_us(uint64_t t) {
         if (terminal_mode::signalled()) present();
     }
     if (long_sleep) attention_.store(true, std::memory_order_relaxed);
+    // It paced itself till now: what it stores next is no sign of idling.
+    clock_.note(pacing::Kind::Sleep, clock_.us());
     service(clock_.us());
 }
 
