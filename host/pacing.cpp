@@ -31,7 +31,6 @@ Result next(const State& s, const Event& e) {
     }
     r.step.show = e.now_us >= s.next_frame_us;
     if (e.now_us >= s.answer_until_us) n.answer_until_us = 0;
-    else r.step.stay = e.kind == Kind::KeyTest;
     const uint64_t quiet = e.now_us > s.active_us ? e.now_us - s.active_us : 0;
     if (quiet < kStayUs) return r;
     r.step.stay = true;

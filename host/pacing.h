@@ -13,9 +13,9 @@ inline constexpr uint64_t kFrameUs = 16'667;     // at most ~60 frames a second
 // A look that found nothing new to show spends no frame: the next look may
 // come this soon, so a key's answer goes out as soon as it is drawn.
 inline constexpr uint64_t kLookUs = 1'000;
-// After a key every key test comes to the host for this long (past the next
-// frame's time), so that the answer is seen as soon as it is drawn, not on the
-// watcher's next tick.
+// After a key the host looks for its answer for this long past the next
+// frame's time, at that time and each look after it (look_at_us), so that the
+// answer is seen as soon as it is drawn, not on the watcher's next tick.
 inline constexpr uint64_t kAnswerUs = 4'000;
 inline constexpr uint64_t kStayUs = 4'000;       // this long without activity: every key test to the host
 inline constexpr uint64_t kQuietUs = 8'000;      // ... and this long: idle, nap
@@ -28,10 +28,11 @@ inline constexpr uint64_t kClockNapUs = 1'000;   // naps inside clock reads
 inline constexpr uint64_t kGiveUpUs = 1'000'000; // polling after input ended
 
 // A host whose key tests are memory reads has a watcher thread raise their
-// attention on input and on its tick, so that a busy program still reaches the
-// host for its frames. While every key test comes to the host anyway (Step's
-// stay) the tick has nothing to do and slows down; the program's thread says
-// so itself, and wakes the watcher when it stops, so no tick is lost.
+// attention on input, on its tick and at look_at_us, so that a busy program
+// still reaches the host for its frames. While every key test comes to the
+// host anyway (Step's stay) the tick has nothing to do and slows down; the
+// program's thread says so itself, and wakes the watcher when it stops, so no
+// tick is lost.
 inline constexpr uint64_t kTickUs = 4'000;
 inline constexpr uint64_t kIdleTickUs = 500'000;
 inline constexpr uint64_t watcher_tick_us(bool stay) { return stay ? kIdleTickUs : kTickUs; }
@@ -78,6 +79,14 @@ struct Result {
 };
 
 Result next(const State& s, const Event& e);
+
+// While a key's answer is looked for, the next moment a key test would do
+// something: a frame due, or the end of the look. A key test that comes then
+// instead of on every test finds the same, and a drawing between runs at full
+// speed. 0: nothing to look for but the watcher's tick.
+inline uint64_t look_at_us(const State& s) {
+    return s.answer_until_us == 0 ? 0 : std::min(s.next_frame_us, s.answer_until_us);
+}
 
 // Before this moment a key test or clock read changes nothing and asks for
 // nothing: a host that is asked on every byte can skip next() until then.

@@ -108,10 +108,19 @@ void TerminalHost::watch_input() {
     bool look = true;
     while (!stop_.load()) {
         pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {look ? in_fd_ : -1, POLLIN, 0}};
-        // Read after the kick that changed it is pending, so a change is never slept through.
+        // Read after the kick that changed them is pending, so a change is never slept through.
         const bool stay = stay_.load(std::memory_order_relaxed);
-        const int r = ::poll(fds, 2, int(pacing::watcher_tick_us(stay) / 1000));
+        uint64_t wait_us = pacing::watcher_tick_us(stay);
+        uint64_t at = look_at_.load(std::memory_order_relaxed);
+        if (at != 0) {
+            const uint64_t now = clock_.us();
+            wait_us = std::min(wait_us, at > now ? at - now : 0);
+        }
+        const timespec ts{time_t(wait_us / 1'000'000), long(wait_us % 1'000'000) * 1000};
+        const int r = ::ppoll(fds, 2, &ts, nullptr);
         if (stop_.load()) return;
+        // Raised once for it: the program's thread sets the next.
+        if (at != 0 && clock_.us() >= at) look_at_.compare_exchange_strong(at, 0, std::memory_order_relaxed);
         if (r > 0 && (fds[0].revents & POLLIN)) {
             uint64_t n;
             if (::read(wake_fd_, &n, sizeof n) < 0) {
@@ -299,7 +308,8 @@ bool TerminalHost::poll() {
     const uint64_t now = clock_.us();
     service(now);
     if (!m_.keys.empty()) {
-        set_stay(false);  // it answers the key now: frames come on the watcher's tick
+        set_stay(false);  // it answers the key now: frames come on the watcher's tick and looks
+        look_at(pacing::look_at_us(clock_.pace));
         return true;
     }
     const bool stay = pace(pacing::Kind::KeyTest, now);
@@ -308,7 +318,20 @@ bool TerminalHost::poll() {
     // test comes here; otherwise only when the watcher raises attention.
     set_stay(m_.keys.empty() && (stay || decoder_pending(decoder_)));
     if (stay_.load(std::memory_order_relaxed)) attention_.store(true, std::memory_order_relaxed);
+    else look_at(pacing::look_at_us(clock_.pace));
     return true;
+}
+
+void TerminalHost::look_at(uint64_t t) {
+    if (!watcher_) return;  // every key test comes here anyway
+    const uint64_t was = look_at_.exchange(t, std::memory_order_relaxed);
+    if (t == 0 || t == was) return;
+    if (t <= clock_.us()) {
+        look_at_.store(0, std::memory_order_relaxed);
+        attention_.store(true, std::memory_order_relaxed);
+    } else if (was == 0 || t < was) {
+        kick_watcher();  // it may sleep past it
+    }
 }
 
 // Standard input ended and the program waits for a key that can never come:
@@ -372,6 +395,8 @@ void TerminalHost::sleep_until_us(uint64_t t) {
         if (terminal_mode::signalled()) present();
     }
     if (long_sleep) attention_.store(true, std::memory_order_relaxed);
+    // It paced itself till now: what it stores next is no sign of idling.
+    clock_.note(pacing::Kind::Sleep, clock_.us());
     service(clock_.us());
 }
 

@@ -67,6 +67,7 @@ private:
     void watch_input();  // the watcher thread
     void kick_watcher();
     void set_stay(bool on);
+    void look_at(uint64_t t);  // raises attention at `t` (0: on the tick only)
     void ring_due_bell();
     void follow_with_viewport(bool same_mode);
     void update_size();
@@ -112,6 +113,9 @@ private:
     // Every key test comes to the host (attention kept raised): the watcher's
     // tick can be slow. Written only by the program's thread.
     std::atomic<bool> stay_{false};
+    // When the watcher raises attention of its own, off its tick (clock_.us(); 0: never).
+    // Set by the program's thread, cleared by the watcher once it raised it.
+    std::atomic<uint64_t> look_at_{0};
 };
 
 }  // namespace pc

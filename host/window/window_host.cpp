@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,6 +19,9 @@ namespace pc {
 namespace {
 
 constexpr uint64_t kEventsEveryUs = 1'000;   // how often key tests look at the events
+// A sleep looks at the events at least this often: some come in with a reply
+// the display sent, not on the connection itself.
+constexpr uint64_t kSleepLookUs = 100'000;
 
 // SDL is loaded when a window is asked for, not linked: the terminal and
 // --png runs then start without its fifty-odd libraries.
@@ -77,6 +81,8 @@ bool load_sdl(std::string& error) {
     sdl = api;
     return true;
 }
+
+int display_fd(SDL_Window* window);  // at the end of this file, after the X headers
 
 // Blinking and the cursor only matter to a frame when the screen has them.
 raster::View settle_phase(raster::View v, bool& blinks) {
@@ -189,6 +195,7 @@ bool WindowHost::create(std::string& error) {
         return false;
     }
     update_title();
+    display_fd_ = display_fd(window_);
     return true;
 }
 
@@ -502,7 +509,10 @@ void WindowHost::pace(pacing::Kind kind, uint64_t now) {
 // Any event ends a nap; after it the frame, whose blink phase may have turned.
 void WindowHost::nap(uint64_t us) {
     const int ms = host_clock::ms_for(us);
-    if (ms > 2) {
+    if (display_fd_ >= 0) {
+        pump(0);  // what came in with a reply is not on the connection any more
+        if (m_.keys.empty() && !closed_) wait_until(clock_.us() + us);
+    } else if (ms > 2) {
         pump(ms);
     } else {
         // Too short for the event wait to honour: sleep, then look at the events.
@@ -554,12 +564,29 @@ void WindowHost::sleep_until_us(uint64_t t) {
             const uint64_t phase = next_phase_us(now);
             show_at = phase ? phase : UINT64_MAX;
         }
-        if (now >= t) return;
-        // Long waits keep the window alive; the last stretch sleeps exactly.
-        const uint64_t until = std::min(t, show_at), left = until > now ? until - now : 0;
-        if (left > 2000) pump(int(left / 1000 - 1));
-        else clock_.sleep_until_us(until);
+        if (now >= t) break;
+        wait_until(std::min(t, show_at));
     }
+    // It paced itself till now: what it stores next is no sign of idling.
+    clock_.note(pacing::Kind::Sleep, clock_.us());
+}
+
+// Sleeps till `until` exactly; the window's events are handled meanwhile,
+// looked at only when the display has sent some.
+void WindowHost::wait_until(uint64_t until) {
+    const uint64_t now = clock_.us();
+    if (until <= now) return;
+    if (display_fd_ < 0) {
+        // No connection to watch: the event wait keeps the window alive, the last stretch sleeps exactly.
+        if (until - now > 2000) pump(int((until - now) / 1000 - 1));
+        else clock_.sleep_until_us(until);
+        return;
+    }
+    const uint64_t us = std::min(until - now, kSleepLookUs);
+    pollfd p{display_fd_, POLLIN, 0};
+    const timespec ts{time_t(us / 1'000'000), long(us % 1'000'000) * 1000};
+    if (::ppoll(&p, 1, &ts, nullptr) != 0) pump(0);
+    next_events_us_ = clock_.us() + kEventsEveryUs;  // just looked, or the display sent nothing
 }
 
 LocalTime WindowHost::local_time() {
@@ -573,4 +600,25 @@ void WindowHost::bell() {
     if (window_) sdl.SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY);
 }
 
+}  // namespace pc
+
+// Last: the X headers' names would clash with the code above.
+#include <SDL_syswm.h>
+
+namespace pc {
+namespace {
+
+// The X display's connection, which a sleep can wait on; -1 on other window systems.
+int display_fd(SDL_Window* window) {
+    void* lib = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    const auto get = lib ? reinterpret_cast<decltype(&::SDL_GetWindowWMInfo)>(::dlsym(lib, "SDL_GetWindowWMInfo"))
+                         : nullptr;
+    if (lib) ::dlclose(lib);  // only the reference taken here: SDL stays loaded
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (!get || get(window, &wm) != SDL_TRUE || wm.subsystem != SDL_SYSWM_X11) return -1;
+    return ConnectionNumber(wm.info.x11.display);
+}
+
+}  // namespace
 }  // namespace pc

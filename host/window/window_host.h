@@ -88,6 +88,7 @@ private:
     // Feeds the pacing policy and does what it says.
     void pace(pacing::Kind kind, uint64_t now);
     void nap(uint64_t us);
+    void wait_until(uint64_t until);             // sleeps till then, handling events meanwhile
     uint64_t next_phase_us(uint64_t now) const;  // just after the blink phase turns; 0: nothing blinks
     // present's steps: what changed since the last frame, the rows the
     // cursor and blink phase touch, the picture's size, drawing the rows
@@ -128,6 +129,7 @@ private:
 
     HostClock clock_;               // started at open; its frame period is the display's
     uint64_t next_events_us_ = 0;
+    int display_fd_ = -1;           // the X display's connection, to wait on; -1: none known
 
     int alt_code_ = -1;             // Alt + keypad digits so far
 

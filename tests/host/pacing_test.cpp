@@ -24,11 +24,12 @@ TEST(Pacing, Transitions) {
         State after;
         Step step;
         uint64_t due = 0;
+        uint64_t look = 0;  // look_at_us after it
     };
     constexpr uint64_t kAnswer = pc::pacing::kAnswerUs;
     constexpr uint64_t kNap7 = 7 * kQuiet / 4;  // a quarter of the quiet
     // State: next frame, last activity, answer looked for till, input ended, frame period.
-    // Step: show, nap, give up, stay.
+    // Step: show, nap, give up, stay. Then the due time and the next look.
     const Case cases[] = {
         {"a busy key test shows a due frame", {100, 90, 0, false}, Kind::KeyTest, 100,
          {100, 90, 0, false}, {true, 0, false, false}},
@@ -44,12 +45,12 @@ TEST(Pacing, Transitions) {
          {1'000'000'000, 0, 0, false}, {false, pc::pacing::kMaxNapUs, false, true}},
         {"clock reads nap less", {1'000'000, 0, 0, false}, Kind::ClockRead, 7 * kQuiet,
          {1'000'000, 0, 0, false}, {false, pc::pacing::kClockNapUs, false, true}},
-        {"a key ends idleness; its answer is looked for", {100, 0, 0, false}, Kind::Key, 400,
-         {100, 400, 400 + kAnswer, false}, {}},
+        {"a key ends idleness; its answer is looked for at the frame due", {100, 0, 0, false}, Kind::Key,
+         400, {100, 400, 400 + kAnswer, false}, {}, 0, 100},
         {"past the next frame's time", {500, 0, 0, false}, Kind::Key, 400,
-         {500, 400, 500 + kAnswer, false}, {}},
-        {"on every key test meanwhile", {1'000'000, 400, 400 + kAnswer, false}, Kind::KeyTest, 500,
-         {1'000'000, 400, 400 + kAnswer, false}, {false, 0, false, true}},
+         {500, 400, 500 + kAnswer, false}, {}, 0, 500},
+        {"by its end when no frame is due before", {1'000'000, 400, 400 + kAnswer, false}, Kind::KeyTest,
+         500, {1'000'000, 400, 400 + kAnswer, false}, {}, 0, 400 + kAnswer},
         {"until its time is over", {1'000'000, 2000, 400 + kAnswer, false}, Kind::KeyTest, 400 + kAnswer,
          {1'000'000, 2000, 0, false}, {}},
         {"drawing ends idleness", {500, 0, 0, false}, Kind::Drawn, 400, {500, 400, 0, false}, {}},
@@ -82,6 +83,7 @@ TEST(Pacing, Transitions) {
         EXPECT_EQ(r.state.input_ended, c.after.input_ended);
         EXPECT_EQ(r.state.frame_us, c.after.frame_us);
         EXPECT_EQ(r.step, c.step);
+        EXPECT_EQ(pc::pacing::look_at_us(r.state), c.look);
     }
 }
 
@@ -120,8 +122,9 @@ TEST(Pacing, ADrawingIsNeverIdle) {
 
 // The terminal host's loop on a virtual clock. The program's key tests read
 // memory only and reach the host while attention is raised: by the watcher
-// (on input, and on its tick as the policy chooses it from the flag the
-// program's thread owns) or kept raised by the host itself. The program draws
+// (on input, on its tick as the policy chooses it from the flag the program's
+// thread owns, and at the look the host asks it for) or kept raised by the
+// host itself. The program draws
 // its answer a while after it reads a key.
 class Loop {
 public:
@@ -136,14 +139,18 @@ public:
             if (!attention_) {
                 // Memory-only key tests until the watcher wakes or an answer is drawn.
                 const auto drawing = std::upper_bound(drawn_.begin(), drawn_.end(), now_);
-                now_ = std::min({tick_at_, key_at, drawing != drawn_.end() ? *drawing : UINT64_MAX});
-                if (now_ == tick_at_ || now_ == key_at) watcher_wakes();
+                now_ = std::min({tick_at_, key_at, drawing != drawn_.end() ? *drawing : UINT64_MAX,
+                                 look_at_ != 0 ? look_at_ : UINT64_MAX});
+                const bool looked = now_ == look_at_;
+                if (looked) look_at_ = 0;
+                if (now_ == tick_at_ || now_ == key_at || looked) watcher_wakes();
                 continue;
             }
             attention_ = false;
             if (key_at <= now_) {
                 ++next_key;
                 deliver();
+                look_at(pc::pacing::look_at_us(pace_));
                 continue;
             }
             const pc::pacing::Result r = pc::pacing::next(pace_, {Kind::KeyTest, now_});
@@ -160,6 +167,7 @@ public:
             }
             set_stay(r.step.stay);
             if (stay_) attention_ = true;
+            else look_at(pc::pacing::look_at_us(pace_));
             now_ += 1;  // the next key test
         }
         return shown_answers_ == keys.size() ? worst_ : UINT64_MAX;
@@ -169,6 +177,10 @@ private:
     void watcher_wakes() {
         attention_ = true;
         tick_at_ = now_ + pc::pacing::watcher_tick_us(stay_);
+    }
+    void look_at(uint64_t t) {
+        look_at_ = t;
+        if (t != 0 && t <= now_) attention_ = true, look_at_ = 0;
     }
     void set_stay(bool on) {
         if (on == stay_) return;
@@ -199,7 +211,7 @@ private:
     }
 
     uint64_t answer_us_;
-    uint64_t now_ = 0, tick_at_ = 0, worst_ = 0;
+    uint64_t now_ = 0, tick_at_ = 0, look_at_ = 0, worst_ = 0;
     std::vector<uint64_t> drawn_, key_at_;  // the answers not shown yet: when drawn, and their keys
     size_t shown_answers_ = 0;
     bool attention_ = true, stay_ = false;
@@ -218,6 +230,15 @@ TEST(Pacing, EveryKeyIsAnsweredWithinAFrame) {
         SCOPED_TRACE(answer_us);
         EXPECT_LE(Loop(answer_us).run(keys, t + 3'000'000), kFrame);
     }
+}
+
+// Keys typed faster than frames, in every phase of the frame before: one just
+// after a frame went out is shown with the next, not a tick after it.
+TEST(Pacing, AKeyRightAfterAFrameIsShownWithTheNext) {
+    std::vector<uint64_t> keys;
+    uint64_t t = 0;
+    for (uint64_t gap = 500; gap < 2 * kFrame; gap = gap * 9 / 8 + 211) keys.push_back(t += gap);
+    EXPECT_LE(Loop(0).run(keys, t + 3'000'000), kFrame);
 }
 
 }  // namespace
