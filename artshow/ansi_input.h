@@ -35,7 +35,7 @@ struct Source {
     pc::Machine* line_clock = nullptr;
     uint32_t baud = 0;
     std::unique_ptr<uint8_t[]> line;
-    size_t got = 0, taken = 0;  // bytes of `line` read from the file, handed out
+    size_t got = 0, taken = 0;                // bytes of `line` read from the file, handed out
     uint64_t line_start_us = 0, arrived = 0;  // when the line began; bytes handed out so far
 
     ~Source() { pc::dos::close(file); }

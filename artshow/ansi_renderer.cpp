@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "artshow/ansi_input.h"
@@ -23,9 +23,11 @@ constexpr uint8_t kStartAttr = 0x0C;
 constexpr uint32_t kPromptStepMs = 30;
 
 // Attribute of each step of the prompt's colour cycle.
+// clang-format off
 constexpr auto kPromptSteps = std::to_array<uint8_t>({
-    // 1     2     3     4     5     6     7     8     9     10
+//  1     2     3     4     5     6     7     8     9     10
     0x01, 0x09, 0x03, 0x0B, 0x0B, 0x0B, 0x0B, 0x0B, 0x03, 0x09});
+// clang-format on
 static_assert(kPromptSteps.size() == 10);
 
 // One m parameter: attribute := (attribute AND and_mask) OR or_mask. The
@@ -247,8 +249,8 @@ const uint8_t* run_end(const uint8_t* p) {
 // Draws the bytes from p on, up to `lim` or the first one that is not drawn,
 // through the cell writer; returns where it stopped. The cells of a row are
 // stored in one go: only the wrap after column 80 and the scroll need a test.
-const uint8_t* draw_run(video::Video& v, const uint8_t* p, const uint8_t* lim, uint8_t& col,
-                        uint8_t& row, uint8_t attr) {
+const uint8_t* draw_run(video::Video& v, const uint8_t* p, const uint8_t* lim, uint8_t& col, uint8_t& row,
+                        uint8_t attr) {
     const uint8_t* end = std::min(run_end(p), lim);
     uint8_t* const mem = pc::video_to_store(*v.m);
     const uint8_t row_limit = v.row_limit;
@@ -259,7 +261,8 @@ const uint8_t* draw_run(video::Video& v, const uint8_t* p, const uint8_t* lim, u
         }
         const uint32_t at = video::cell_offset(v, col, row);
         // Up to column 80, and no further than the end of video memory.
-        const size_t n = std::min({size_t(81 - col), size_t(end - p), size_t(pc::Machine::kVideoBytes - at) / 2});
+        const size_t n =
+            std::min({size_t(81 - col), size_t(end - p), size_t(pc::Machine::kVideoBytes - at) / 2});
         uint8_t* d = mem + at;
         for (size_t i = 0; i < n; ++i) {
             d[2 * i] = p[i];
@@ -411,7 +414,7 @@ RenderResult draw(State s, Source& in, uint8_t speed) {
     if (in.error != 0) return {in.error, runtime_error(in.error, "0002:0002")};
     ++s.row;
     video::write_cell(v, s.col, s.row, 0, ' ');
-    if (v.scrolled_off) return {};   // a picture of the drawing as it ends: no prompt
+    if (v.scrolled_off) return {};  // a picture of the drawing as it ends: no prompt
     return closing_prompt(v, s.attr);
 }
 

@@ -11,9 +11,9 @@
 namespace artshow::ansi {
 
 struct RenderResult {
-    int dos_error = 0;    // DOS error of a file that could not be opened or read
-    std::string report;   // "Runtime error NNN at LOC.\n" when dos_error != 0
-    uint8_t key = 0;      // the key byte that left the prompt (0: an extended key's first)
+    int dos_error = 0;   // DOS error of a file that could not be opened or read
+    std::string report;  // "Runtime error NNN at LOC.\n" when dos_error != 0
+    uint8_t key = 0;     // the key byte that left the prompt (0: an extended key's first)
 };
 
 // `name12`: the current file; the characters before the first 0 are the

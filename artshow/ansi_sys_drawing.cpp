@@ -30,7 +30,8 @@ int draw(pc::Machine& m, pc::ansi_sys::State& driver, pc::dos::File& in, const P
     const bool per_byte = pace.delay_ms != 0 || pace.baud != 0;
     for (;;) {
         size_t got = 0;
-        if (pc::dos::Error e = pc::dos::read_some(in, block.data(), block.size(), got); e != pc::dos::Error::None)
+        if (pc::dos::Error e = pc::dos::read_some(in, block.data(), block.size(), got);
+            e != pc::dos::Error::None)
             return int(e);
         if (got == 0) return 0;
         std::string_view bytes(block.data(), got);

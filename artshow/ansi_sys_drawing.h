@@ -12,9 +12,9 @@
 namespace artshow::ansi_sys_drawing {
 
 struct Pace {
-    uint32_t delay_ms = 0;   // after each byte (0: none)
-    uint32_t baud = 0;       // != 0: each byte as over a line of that speed, ten bits a byte
-    bool keys = false;       // the drawing's keys: Esc stops it, P pauses until the next key
+    uint32_t delay_ms = 0;  // after each byte (0: none)
+    uint32_t baud = 0;      // != 0: each byte as over a line of that speed, ten bits a byte
+    bool keys = false;      // the drawing's keys: Esc stops it, P pauses until the next key
 };
 
 // Draws the open file `in` through `driver` on `m`, from the machine's cursor

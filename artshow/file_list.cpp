@@ -10,23 +10,23 @@ namespace artshow::files {
 namespace {
 
 struct Artist {
-    std::string_view prefix;   // two upper-case letters and "-"
-    std::string_view name;     // at most 22 characters
+    std::string_view prefix;  // two upper-case letters and "-"
+    std::string_view name;    // at most 22 characters
 };
 
 constexpr auto kArtists = std::to_array<Artist>({
     // prefix  display name
-    {"QX-",    "Quixote"},
-    {"NB-",    "Nebula"},
-    {"DR-",    "Dr. Raster"},
-    {"KZ-",    "Kilobyte Zero"},
-    {"MF-",    "Moonfish"},
-    {"PX-",    "Pixel Vandal"},
-    {"SL-",    "Slate"},
-    {"TW-",    "Twilight Weaver"},
-    {"VO-",    "Vortex Overdrive"},
-    {"WB-",    "Wireblade"},
-    {"XY-",    "Xylo"},
+    {"QX-", "Quixote"},
+    {"NB-", "Nebula"},
+    {"DR-", "Dr. Raster"},
+    {"KZ-", "Kilobyte Zero"},
+    {"MF-", "Moonfish"},
+    {"PX-", "Pixel Vandal"},
+    {"SL-", "Slate"},
+    {"TW-", "Twilight Weaver"},
+    {"VO-", "Vortex Overdrive"},
+    {"WB-", "Wireblade"},
+    {"XY-", "Xylo"},
 });
 static_assert(kArtists.size() == 11);
 static_assert(std::all_of(kArtists.begin(), kArtists.end(), [](const Artist& a) {

@@ -12,8 +12,8 @@
 
 namespace artshow::files {
 
-inline constexpr int kSlots = 50;        // slots 1..50
-inline constexpr int kMaxEntries = 49;   // the scan stops before the last slot
+inline constexpr int kSlots = 50;       // slots 1..50
+inline constexpr int kMaxEntries = 49;  // the scan stops before the last slot
 inline constexpr int kWindowRows = 12;
 inline constexpr size_t kNameWidth = 12, kArtistWidth = 22;
 inline constexpr std::string_view kUnknownArtist = "UnKnown";
@@ -24,11 +24,11 @@ struct FileList {
     std::array<std::string, kSlots + 1> names;
     std::array<std::string, kSlots + 1> artists;
     uint16_t count = 0;
-    int8_t index = 1;        // entry under the highlight, from 1
-    int8_t window_row = 1;   // row of the list window holding the highlight, 1..12
+    int8_t index = 1;       // entry under the highlight, from 1
+    int8_t window_row = 1;  // row of the list window holding the highlight, 1..12
     std::string current_file;
     std::string current_artist;
-    std::string dir;         // the mask's directory part ("SUB\\"), where the names were found
+    std::string dir;  // the mask's directory part ("SUB\\"), where the names were found
 };
 
 // The display name for a name slot; "UnKnown" when no prefix is equal.
@@ -39,8 +39,8 @@ void look_up_artists(FileList& fl);
 void clear_list_window(video::Video& v);
 void draw_from_top(FileList& fl, video::Video& v);
 void redraw(FileList& fl, video::Video& v);
-void step_up(FileList& fl, video::Video& v);     // when index > 1
-void step_down(FileList& fl, video::Video& v);   // when index < count
+void step_up(FileList& fl, video::Video& v);    // when index > 1
+void step_down(FileList& fl, video::Video& v);  // when index < count
 void draw_current_file_field(FileList& fl, video::Video& v);
 void draw_artist_field(FileList& fl, video::Video& v);
 

@@ -8,8 +8,8 @@
 #include "artshow/key_reader.h"
 #include "artshow/png_picture.h"
 #include "artshow/viewer.h"
-#include "pc/dos_file.h"
 #include "cli/exit_codes.h"
+#include "pc/dos_file.h"
 
 namespace artshow::file_run {
 
@@ -39,7 +39,7 @@ std::string pace_options(const pc::command_line::Result& args, uint8_t& speed_le
     if (baud) {
         if (!number(baud->args[0], 1, kMaxBaud, line_baud))
             return "--baud takes a line speed in bits a second, 1 to " + std::to_string(kMaxBaud);
-        speed_level = 0;   // the line is the only pace
+        speed_level = 0;  // the line is the only pace
     }
     return "";
 }
@@ -52,8 +52,7 @@ std::string options(const pc::command_line::Result& args, bool taken, Request& r
     std::error_code ec;
     if (args.operands.size() == 1 && std::filesystem::is_directory(std::string(args.operands[0]), ec))
         r.dir = args.operands[0];
-    else
-        r.files.assign(args.operands.begin(), args.operands.end());
+    else r.files.assign(args.operands.begin(), args.operands.end());
     if (r.files.empty() && paced) return "--speed and --baud go with FILEs or --record";
     return "";
 }
@@ -62,7 +61,7 @@ namespace {
 
 // One file through the DOS ANSI console driver, then the viewer's prompt.
 ansi::RenderResult draw_ansi_sys(viewer::App& a, pc::dos::File& in, uint8_t mode, const Request& r) {
-    video::set_mode(a.v, mode);   // a blank page, the cursor at the top left
+    video::set_mode(a.v, mode);  // a blank page, the cursor at the top left
     pc::ansi_sys::State driver;
     ansi::RenderResult drawn;
     drawn.dos_error = ansi_sys_drawing::draw(*a.v.m, driver, in, {r.speed, r.baud, true});
@@ -110,11 +109,13 @@ int run(pc::Machine& m, const Request& r, std::string& report) {
                 failed = true;
                 continue;
             }
-            drawn = r.ansi_sys ? draw_ansi_sys(a, in, mode, r) : ansi::render_fd(a.v, in.fd, mode, r.speed, r.baud);
+            drawn = r.ansi_sys ? draw_ansi_sys(a, in, mode, r)
+                               : ansi::render_fd(a.v, in.fd, mode, r.speed, r.baud);
             pc::dos::close(in);
         }
         if (drawn.dos_error != 0) {
-            report += "artshow: " + file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")\n";
+            report +=
+                "artshow: " + file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")\n";
             failed = true;
             continue;
         }

@@ -15,13 +15,13 @@ namespace artshow::file_run {
 inline constexpr uint32_t kMaxBaud = 1'000'000;
 
 struct Request {
-    std::string dir;                  // the one operand, a directory: work there
-    std::vector<std::string> files;   // host paths; "-" is standard input
-    uint8_t speed = 1;                // --speed L: the viewer's speed level, its start one
-    uint32_t baud = 0;                // --baud N: every byte as over an N bps line
-    uint8_t mode = 0;                 // --mode N, as --png reads it
+    std::string dir;                 // the one operand, a directory: work there
+    std::vector<std::string> files;  // host paths; "-" is standard input
+    uint8_t speed = 1;               // --speed L: the viewer's speed level, its start one
+    uint32_t baud = 0;               // --baud N: every byte as over an N bps line
+    uint8_t mode = 0;                // --mode N, as --png reads it
     bool mode_given = false;
-    bool ice = false;                 // --ice, --sauce, --ansi-sys as --png reads them
+    bool ice = false;  // --ice, --sauce, --ansi-sys as --png reads them
     bool sauce = false;
     bool ansi_sys = false;
 };

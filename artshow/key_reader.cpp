@@ -6,23 +6,23 @@ namespace artshow::keys {
 namespace {
 
 struct ScanRange {
-    uint8_t first, last;   // scan codes, inclusive
-    uint8_t add;           // code = scan + add, modulo 256
+    uint8_t first, last;  // scan codes, inclusive
+    uint8_t add;          // code = scan + add, modulo 256
 };
 
 // Extended keys that give a code; every other scan code is dropped.
 constexpr auto kScanRanges = std::to_array<ScanRange>({
     //  first  last  add
-    {   15,    15,  128},   // Shift-Tab
-    {   16,    25,  128},   // Alt-Q .. Alt-P
-    {   30,    38,  128},   // Alt-A .. Alt-L
-    {   44,    50,  128},   // Alt-Z .. Alt-M
-    {   59,    68,  128},   // F1 .. F10
-    {   71,    73,  128},   // Home, Up, PgUp
-    {   75,    75,  128},   // Left
-    {   77,    77,  128},   // Right
-    {   79,   127,  128},   // End .. Alt-8
-    {  128,   140,    6},   // Alt-9 .. Alt-F12
+    {15, 15, 128},   // Shift-Tab
+    {16, 25, 128},   // Alt-Q .. Alt-P
+    {30, 38, 128},   // Alt-A .. Alt-L
+    {44, 50, 128},   // Alt-Z .. Alt-M
+    {59, 68, 128},   // F1 .. F10
+    {71, 73, 128},   // Home, Up, PgUp
+    {75, 75, 128},   // Left
+    {77, 77, 128},   // Right
+    {79, 127, 128},  // End .. Alt-8
+    {128, 140, 6},   // Alt-9 .. Alt-F12
 });
 static_assert(kScanRanges.size() == 10);
 

@@ -15,17 +15,17 @@ namespace artshow::keys {
 inline constexpr uint8_t kCtrlC = 3, kTab = 9, kEnter = 13, kEsc = 27, kSpace = 32;
 inline constexpr uint8_t kMouseUp = 128, kMouseDown = 129, kMouseLeft = 130, kMouseRight = 131,
                          kMouseRightButton = 132, kMouseLeftButton = 133;
-inline constexpr uint8_t kAltX = 173, kF1 = 187, kF2 = 188, kUp = 200, kPgUp = 201,
-                         kLeft = 203, kRight = 205, kDown = 208, kPgDn = 209;
+inline constexpr uint8_t kAltX = 173, kF1 = 187, kF2 = 188, kUp = 200, kPgUp = 201, kLeft = 203, kRight = 205,
+                         kDown = 208, kPgDn = 209;
 
 struct KeyReader {
     pc::Machine* m = nullptr;
     runtime::TextConsole* con = nullptr;
     runtime::Mouse mouse;
     bool mouse_present = false;
-    int16_t sensitivity = 0;   // horizontal dead zone in columns
-    void (*idle)() = nullptr;                  // called on every poll while waiting
-    void (*filter)(uint8_t& code) = nullptr;   // may change the code just before it is returned
+    int16_t sensitivity = 0;                  // horizontal dead zone in columns
+    void (*idle)() = nullptr;                 // called on every poll while waiting
+    void (*filter)(uint8_t& code) = nullptr;  // may change the code just before it is returned
 };
 
 // Mouse detection and the default hooks. The driver is called only when the

@@ -11,13 +11,13 @@
 #include <string>
 
 #include "artshow/file_run.h"
-#include "artshow/viewer.h"
 #include "artshow/png_picture.h"
 #include "artshow/recording.h"
 #include "artshow/sauce.h"
 #include "artshow/usage.h"
-#include "host/program_host.h"
+#include "artshow/viewer.h"
 #include "cli/exit_codes.h"
+#include "host/program_host.h"
 
 namespace {
 
@@ -64,9 +64,9 @@ int main(int argc, char** argv) {
         error = "--info goes alone";
     if (error.empty() && png.sauce && !drawing) error = "--sauce goes with --png, --record or FILEs";
     if (error.empty() && png.ansi_sys && !drawing) error = "--ansi-sys goes with --png, --record or FILEs";
-    if (error.empty() && png.sauce && rec.asked && rec.file == "-") error = "--sauce does not go with standard input ('-')";
-    if (error.empty() && png.mode_given && !drawing)
-        error = "--mode goes with --png, --record or FILEs";
+    if (error.empty() && png.sauce && rec.asked && rec.file == "-")
+        error = "--sauce does not go with standard input ('-')";
+    if (error.empty() && png.mode_given && !drawing) error = "--mode goes with --png, --record or FILEs";
     if (!error.empty()) return pc::command_line::refuse(artshow::kProgram, error);
     if (!files.dir.empty() && ::chdir(files.dir.c_str()) != 0)
         return pc::command_line::refuse(artshow::kProgram, files.dir + ": " + std::strerror(errno),
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
 
     pc::Machine m;
     m.ice = png.ice;
-    win.mouse = true;   // the key reader reads the mouse driver, where there is one
+    win.mouse = true;  // the key reader reads the mouse driver, where there is one
     pc::ProgramHost host(m, win, "artshow");
     if (!host.opened()) return host.refuse();
     std::string report;

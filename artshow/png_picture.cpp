@@ -6,14 +6,14 @@
 
 #include "artshow/ansi_renderer.h"
 #include "artshow/ansi_sys_drawing.h"
-#include "artshow/sauce.h"
 #include "artshow/runtime/text_console.h"
+#include "artshow/sauce.h"
 #include "artshow/video.h"
+#include "host/headless_host.h"
+#include "host/window/png.h"
 #include "pc/colour.h"
 #include "pc/cp437.h"
 #include "pc/dos_file.h"
-#include "host/headless_host.h"
-#include "host/window/png.h"
 
 namespace artshow::picture {
 namespace {
@@ -35,7 +35,7 @@ Hints follow_sauce(const std::string& file, bool mode_given, uint8_t& mode, bool
     auto note = [&](const std::string& s) {
         if (notes) *notes += file + ": " + s + "\n";
     };
-    if (!sauce::read_file(file, found).empty()) return h;   // the drawing says why
+    if (!sauce::read_file(file, found).empty()) return h;  // the drawing says why
     for (const std::string& p : found.problems) note("SAUCE record damaged: " + p);
     if (!found.record) return h;
     const sauce::Record& rec = *found.record;
@@ -44,8 +44,8 @@ Hints follow_sauce(const std::string& file, bool mode_given, uint8_t& mode, bool
     if (const int w = sauce::width(rec); w > 0 && !mode_given) {
         mode = video::mode_for_columns(w);
         if (video::mode_columns(mode) != w)
-            note("no screen mode has " + std::to_string(w) + " columns; drawing in mode " + std::to_string(mode) +
-                 " (" + std::to_string(video::mode_columns(mode)) + " columns)");
+            note("no screen mode has " + std::to_string(w) + " columns; drawing in mode " +
+                 std::to_string(mode) + " (" + std::to_string(video::mode_columns(mode)) + " columns)");
     }
     const std::pair<const char*, const std::string*> fields[] = {
         {"Title", &rec.title}, {"Author", &rec.author}, {"Group", &rec.group}};
@@ -64,7 +64,8 @@ std::string options(const pc::command_line::Result& args, Request& r) {
         r.file = r.files[0];
         std::error_code ec;
         r.into_dir = r.out != "-" && std::filesystem::is_directory(r.out, ec);
-        if (!r.into_dir && r.files.size() > 1) return "--png OUT takes one FILE; for more, OUT is a directory";
+        if (!r.into_dir && r.files.size() > 1)
+            return "--png OUT takes one FILE; for more, OUT is a directory";
     }
     r.screen = find(args, "--screen") != nullptr;
     if (const auto* g = find(args, "--mode")) {
@@ -96,7 +97,7 @@ std::string options(const pc::command_line::Result& args, Request& r) {
 namespace {
 
 void set_up(pc::HeadlessHost& host, pc::Machine& m, Drawing& d) {
-    host.exhaust_after_us = UINT64_MAX / 2;   // no keys come, and none are waited for
+    host.exhaust_after_us = UINT64_MAX / 2;  // no keys come, and none are waited for
     host.poll_cost_us = 0;
     runtime::init(d.con, m);
     video::init(d.v, m, d.con);
@@ -114,7 +115,7 @@ ansi::RenderResult draw(pc::HeadlessHost& host, pc::Machine& m, int fd, uint8_t 
 int draw_ansi_sys(pc::HeadlessHost& host, pc::Machine& m, pc::dos::File& in, uint8_t mode,
                   const ansi_sys_drawing::Pace& pace, Drawing& d) {
     set_up(host, m, d);
-    video::set_mode(d.v, mode);   // a blank page, the cursor at the top left
+    video::set_mode(d.v, mode);  // a blank page, the cursor at the top left
     d.driver = {};
     d.driver.scrolled_off = &d.scrolled_off;
     d.driver.scrolled_off_rows = video::kScrolledOffStore;
@@ -189,7 +190,9 @@ int run(const Request& req, std::string& error, std::string* notes) {
         // Drawing starts on the last row and scrolls up: the blank screen
         // above that row is not part of it, unless the art moved up into it.
         size_t first = 0;
-        while (!r.ansi_sys && first + 2 < v.row_limit && first + 1 < rows && blank_row(row_at(first), columns)) ++first;
+        while (!r.ansi_sys && first + 2 < v.row_limit && first + 1 < rows &&
+               blank_row(row_at(first), columns))
+            ++first;
         if (store_full || rows - first > video::kMaxScrolledOffRows) {
             error = file + ": the drawing is taller than " + std::to_string(video::kMaxScrolledOffRows) +
                     " rows; --screen gives its last screen";

@@ -12,26 +12,26 @@
 #include "artshow/ansi_sys_drawing.h"
 #include "artshow/runtime/text_console.h"
 #include "artshow/video.h"
-#include "pc/ansi_sys.h"
-#include "pc/dos_file.h"
 #include "cli/command_line.h"
 #include "host/headless_host.h"
 #include "host/window/png.h"
+#include "pc/ansi_sys.h"
+#include "pc/dos_file.h"
 
 namespace artshow::picture {
 
 struct Request {
-    bool asked = false;               // --png was given
+    bool asked = false;  // --png was given
     std::string out;
-    std::string file;                 // the art file to draw ("-": standard input)
-    std::vector<std::string> files;   // all FILEs given; `file` is the first
-    bool into_dir = false;            // OUT is a directory: OUT/NAME.png for each
-    bool screen = false;              // --screen: the last screen only
-    uint8_t mode = 0;                 // --mode N: mode table entry
+    std::string file;                // the art file to draw ("-": standard input)
+    std::vector<std::string> files;  // all FILEs given; `file` is the first
+    bool into_dir = false;           // OUT is a directory: OUT/NAME.png for each
+    bool screen = false;             // --screen: the last screen only
+    uint8_t mode = 0;                // --mode N: mode table entry
     bool mode_given = false;
-    bool ice = false;                 // --ice: bit 7 a bright background
-    bool sauce = false;               // --sauce: the file's SAUCE record's hints
-    bool ansi_sys = false;            // --ansi-sys: through the PC's DOS ANSI console driver
+    bool ice = false;       // --ice: bit 7 a bright background
+    bool sauce = false;     // --sauce: the file's SAUCE record's hints
+    bool ansi_sys = false;  // --ansi-sys: through the PC's DOS ANSI console driver
 };
 
 // What --sauce takes from FILE's SAUCE record: its iCE flag (sets `ice`), its
@@ -39,7 +39,7 @@ struct Request {
 // text. `notes`: what could not be followed, lines for the user. A file
 // without a record, or one that cannot be read, changes nothing.
 struct Hints {
-    int dots = 0;                    // 8 or 9; 0: the mode's own
+    int dots = 0;  // 8 or 9; 0: the mode's own
     std::vector<pc::png::Text> text;
 };
 Hints follow_sauce(const std::string& file, bool mode_given, uint8_t& mode, bool& ice, std::string* notes);
@@ -54,7 +54,7 @@ struct Drawing {
     runtime::TextConsole con;
     video::Video v;
     std::vector<uint8_t> scrolled_off;
-    pc::ansi_sys::State driver;   // --ansi-sys: the DOS ANSI console driver's
+    pc::ansi_sys::State driver;  // --ansi-sys: the DOS ANSI console driver's
 };
 
 // Draws the open file `fd` on `host` as the pictures do: no keys, key tests

@@ -1,8 +1,8 @@
 #include "artshow/recording.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -11,16 +11,16 @@
 
 #include "artshow/file_run.h"
 #include "artshow/png_picture.h"
+#include "cli/output_file.h"
+#include "host/headless_host.h"
+#include "host/pacing.h"
 #include "host/terminal/asciicast.h"
+#include "host/terminal/frame_renderer.h"
+#include "host/terminal/terminal_mode.h"
+#include "host/window/gif.h"
+#include "host/window/rasterizer.h"
 #include "pc/colour.h"
 #include "pc/dos_file.h"
-#include "host/terminal/frame_renderer.h"
-#include "host/window/gif.h"
-#include "host/headless_host.h"
-#include "cli/output_file.h"
-#include "host/pacing.h"
-#include "host/window/rasterizer.h"
-#include "host/terminal/terminal_mode.h"
 
 namespace artshow::recording {
 namespace {
@@ -38,7 +38,7 @@ struct Frames {
     uint64_t start_us(uint64_t k) const { return (k * period_us + count - 1) / count; }
     uint64_t first_at_or_after(uint64_t us) const { return us == 0 ? 0 : (us - 1) * count / period_us + 1; }
 };
-constexpr Frames kVgaFrames{1'000'000, 70};   // as pc::raster::phase_at_us counts them
+constexpr Frames kVgaFrames{1'000'000, 70};  // as pc::raster::phase_at_us counts them
 constexpr Frames kTerminalFrames{pc::pacing::kFrameUs, 1};
 
 // Where the frames go. The screen stands still while the drawing waits.
@@ -84,7 +84,7 @@ struct CastRecorder : Recorder {
     std::string events;
     std::string frame;
     explicit CastRecorder(pc::Machine& machine) : m(machine) {
-        renderer.truecolor = true;   // the VGA's colours, as on a truecolor terminal
+        renderer.truecolor = true;  // the VGA's colours, as on a truecolor terminal
     }
     void show(uint64_t at_us) {
         frame.clear();
@@ -117,7 +117,7 @@ std::string write_file(const std::string& path, const std::string& bytes) {
 
 pc::raster::View vga_view(const pc::Machine& m, uint64_t frame) {
     pc::raster::View v = pc::raster::view_of(m, pc::raster::phase_at_frame(frame));
-    v.cursor = false;   // as in the picture --png makes
+    v.cursor = false;  // as in the picture --png makes
     return v;
 }
 
@@ -145,7 +145,7 @@ uint64_t gif_hold(pc::gif::Animation& a, const pc::Machine& m, uint64_t end_us, 
     }
     pc::gif::frame(a, v, end_us);
     uint64_t last = kVgaFrames.first_at_or_after(end_us + hold_us);
-    while (last % 32 != 16) ++last;   // frames 0-15 of every 32 show the text
+    while (last % 32 != 16) ++last;  // frames 0-15 of every 32 show the text
     const uint64_t until = kVgaFrames.start_us(last);
     gif_still(a, m, end_us, until);
     return until;
@@ -166,7 +166,7 @@ std::string options(const pc::command_line::Result& args, const picture::Request
     r.ice = png.ice;
     r.sauce = png.sauce;
     r.ansi_sys = png.ansi_sys;
-    if (r.out == "-" || ends_with(r.out, ".gif")) r.format = Format::gif;   // "-" as --png writes its picture
+    if (r.out == "-" || ends_with(r.out, ".gif")) r.format = Format::gif;  // "-" as --png writes its picture
     else if (ends_with(r.out, ".cast")) r.format = Format::cast;
     else return "--record writes OUT.gif or OUT.cast, or a GIF to - (standard output)";
     if (find(args, "--png") || find(args, "--screen")) return "--record does not go with --png or --screen";
@@ -217,7 +217,7 @@ int run(const Request& r, std::string& error, std::string* notes) {
         }
     }
     RecordingHost host{m, recorder};
-    picture::Drawing d;   // as --png draws: the same last screen
+    picture::Drawing d;  // as --png draws: the same last screen
     ansi::RenderResult drawn;
     if (r.ansi_sys) drawn.dos_error = picture::draw_ansi_sys(host, m, in, mode, {r.speed, r.baud}, d);
     else drawn = picture::draw(host, m, in.fd, mode, r.speed, r.baud, d);

@@ -18,16 +18,16 @@ namespace artshow::recording {
 enum class Format : uint8_t { gif, cast };
 
 struct Request {
-    bool asked = false;               // --record was given
+    bool asked = false;  // --record was given
     std::string out;
-    std::string file;                 // the art file to draw
+    std::string file;  // the art file to draw
     Format format = Format::gif;
-    uint8_t mode = 0;                 // --mode N: mode table entry
-    uint8_t speed = 1;                // --speed L: ms of delay per cell
-    uint32_t baud = 0;                // --baud N: bytes paced as an N bps line
-    uint64_t hold_us = 3'000'000;     // --hold S: the final screen kept this long
-    bool mode_given = false;          // --mode was given: --sauce leaves it
-    bool ice = false;                 // --ice, --sauce, --ansi-sys as --png takes them
+    uint8_t mode = 0;              // --mode N: mode table entry
+    uint8_t speed = 1;             // --speed L: ms of delay per cell
+    uint32_t baud = 0;             // --baud N: bytes paced as an N bps line
+    uint64_t hold_us = 3'000'000;  // --hold S: the final screen kept this long
+    bool mode_given = false;       // --mode was given: --sauce leaves it
+    bool ice = false;              // --ice, --sauce, --ansi-sys as --png takes them
     bool sauce = false;
     bool ansi_sys = false;
 };

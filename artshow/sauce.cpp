@@ -19,12 +19,28 @@ constexpr std::string_view kId = "SAUCE";
 constexpr std::string_view kCommentId = "COMNT";
 
 constexpr auto kDataTypes = std::to_array<std::string_view>({
-    "None", "Character", "Bitmap", "Vector", "Audio", "BinaryText", "XBin", "Archive", "Executable",
+    "None",
+    "Character",
+    "Bitmap",
+    "Vector",
+    "Audio",
+    "BinaryText",
+    "XBin",
+    "Archive",
+    "Executable",
 });
 static_assert(kDataTypes.size() == 9);
 
 constexpr auto kCharacterTypes = std::to_array<std::string_view>({
-    "ASCII", "ANSi", "ANSiMation", "RIP script", "PCBoard", "Avatar", "HTML", "Source", "TundraDraw",
+    "ASCII",
+    "ANSi",
+    "ANSiMation",
+    "RIP script",
+    "PCBoard",
+    "Avatar",
+    "HTML",
+    "Source",
+    "TundraDraw",
 });
 static_assert(kCharacterTypes.size() == 9);
 
@@ -67,15 +83,15 @@ void read_comments(std::span<const uint8_t> b, size_t end, Record& r, std::vecto
     }
     if (found == 0) {
         const size_t block = kCommentId.size() + announced * kCommentLineBytes;
-        problems.push_back(block > end ? "the file is too short for the " + std::to_string(announced) +
-                                             " comment lines the record announces"
-                                       : "the comment block of " + std::to_string(announced) +
-                                             " lines is missing");
+        problems.push_back(block > end
+                               ? "the file is too short for the " + std::to_string(announced) +
+                                     " comment lines the record announces"
+                               : "the comment block of " + std::to_string(announced) + " lines is missing");
         return;
     }
     if (found != announced)
-        problems.push_back("the record announces " + std::to_string(announced) + " comment lines, the block holds " +
-                           std::to_string(found));
+        problems.push_back("the record announces " + std::to_string(announced) +
+                           " comment lines, the block holds " + std::to_string(found));
     const size_t first = end - found * kCommentLineBytes;
     for (size_t i = 0; i < found; ++i)
         r.comments.push_back(trimmed(text_at(b, first + i * kCommentLineBytes, kCommentLineBytes)));
@@ -114,7 +130,8 @@ Result parse(std::span<const uint8_t> b) {
     r.font = trimmed(font.substr(0, font.find('\0')));
 
     if (!r.date.empty() && !valid_date(r.date)) res.problems.push_back("the date is not CCYYMMDD");
-    if (r.data_type >= kDataTypes.size()) res.problems.push_back("unknown data type " + std::to_string(r.data_type));
+    if (r.data_type >= kDataTypes.size())
+        res.problems.push_back("unknown data type " + std::to_string(r.data_type));
     if ((r.flags >> 1 & 3) == 3) res.problems.push_back("the letter spacing bits are both set");
     if ((r.flags >> 3 & 3) == 3) res.problems.push_back("the aspect ratio bits are both set");
     read_comments(b, end, r, res.problems);
@@ -135,7 +152,8 @@ std::string read_file(const std::string& path, Result& r) {
     size_t got = 0;
     if (error.empty() && ::lseek(f.fd, off_t(before), SEEK_SET) < 0) error = std::strerror(errno);
     if (error.empty()) {
-        if (const pc::dos::Error e = pc::dos::read(f, tail.data(), tail.size(), got); e != pc::dos::Error::None)
+        if (const pc::dos::Error e = pc::dos::read(f, tail.data(), tail.size(), got);
+            e != pc::dos::Error::None)
             error = "cannot be read (DOS error " + std::to_string(int(e)) + ")";
     }
     pc::dos::close(f);
@@ -154,7 +172,8 @@ int letter_spacing(const Record& r) {
 }
 
 int width(const Record& r) {
-    if (r.data_type == kCharacter && r.file_type < kTextGrid.size() && kTextGrid[r.file_type]) return r.tinfo[0];
+    if (r.data_type == kCharacter && r.file_type < kTextGrid.size() && kTextGrid[r.file_type])
+        return r.tinfo[0];
     if (r.data_type == kBinaryText) return 2 * r.file_type;
     return 0;
 }
@@ -169,24 +188,26 @@ std::string describe(const Result& res) {
     };
     auto shown = [](const std::string& cp437) { return pc::cp437_to_utf8(cp437); };
     if (!res.record) {
-        out = res.problems.empty() ? "no SAUCE record\n" : "damaged SAUCE record: " + res.problems.front() + "\n";
+        out = res.problems.empty() ? "no SAUCE record\n"
+                                   : "damaged SAUCE record: " + res.problems.front() + "\n";
         return out;
     }
     const Record& r = *res.record;
     line("Title", shown(r.title));
     line("Author", shown(r.author));
     line("Group", shown(r.group));
-    line("Date", valid_date(r.date) ? r.date.substr(0, 4) + "-" + r.date.substr(4, 2) + "-" + r.date.substr(6, 2)
-                                    : shown(r.date));
+    line("Date", valid_date(r.date)
+                     ? r.date.substr(0, 4) + "-" + r.date.substr(4, 2) + "-" + r.date.substr(6, 2)
+                     : shown(r.date));
     const auto number = [](unsigned n) { return std::to_string(n); };
     line("Data type", r.data_type < kDataTypes.size() ? std::string(kDataTypes[r.data_type])
                                                       : "unknown (" + number(r.data_type) + ")");
     const bool character = r.data_type == kCharacter;
     if (character && r.file_type < kCharacterTypes.size())
         line("File type", std::string(kCharacterTypes[r.file_type]));
-    else if (r.data_type != kBinaryText)
-        line("File type", number(r.file_type));
-    if (const int w = width(r); w > 0 || (character && r.file_type < kTextGrid.size() && kTextGrid[r.file_type])) {
+    else if (r.data_type != kBinaryText) line("File type", number(r.file_type));
+    if (const int w = width(r);
+        w > 0 || (character && r.file_type < kTextGrid.size() && kTextGrid[r.file_type])) {
         line("Width", w > 0 ? number(unsigned(w)) + " columns" : "not given");
         if (r.data_type != kBinaryText) line("Lines", r.tinfo[1] > 0 ? number(r.tinfo[1]) : "not given");
     } else if (r.data_type != kBinaryText) {
@@ -195,8 +216,10 @@ std::string describe(const Result& res) {
     }
     if (character || r.data_type == kBinaryText) {
         line("iCE colours", ice(r) ? "yes (no blinking)" : "no");
-        constexpr auto kSpacing = std::to_array<std::string_view>({"not given", "8 dots", "9 dots", "invalid"});
-        constexpr auto kAspect = std::to_array<std::string_view>({"not given", "legacy (stretched)", "square", "invalid"});
+        constexpr auto kSpacing =
+            std::to_array<std::string_view>({"not given", "8 dots", "9 dots", "invalid"});
+        constexpr auto kAspect =
+            std::to_array<std::string_view>({"not given", "legacy (stretched)", "square", "invalid"});
         static_assert(kSpacing.size() == 4 && kAspect.size() == 4);
         line("Letter spacing", std::string(kSpacing[r.flags >> 1 & 3]));
         line("Aspect ratio", std::string(kAspect[r.flags >> 3 & 3]));

@@ -27,14 +27,14 @@ struct Record {
     uint32_t file_size = 0;
     uint8_t data_type = 0, file_type = 0;
     std::array<uint16_t, 4> tinfo{};
-    uint8_t comment_count = 0;   // as the record says
+    uint8_t comment_count = 0;  // as the record says
     uint8_t flags = 0;
-    std::vector<std::string> comments;   // the lines found, blanks cut
+    std::vector<std::string> comments;  // the lines found, blanks cut
 };
 
 struct Result {
-    std::optional<Record> record;         // none: no record, or one past reading
-    std::vector<std::string> problems;    // what is damaged; empty when sound
+    std::optional<Record> record;       // none: no record, or one past reading
+    std::vector<std::string> problems;  // what is damaged; empty when sound
 };
 
 // `bytes`: a file, or its last kMaxTailBytes. The record's file size is

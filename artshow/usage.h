@@ -9,6 +9,7 @@
 
 namespace artshow {
 
+// clang-format off
 inline constexpr auto kOptions = pc::command_line::join(pc::kWindowOptions, std::to_array<pc::command_line::Option>({
     {"--png", "OUT", "draw FILE at full speed and write the drawing as the PNG picture OUT, "
                      "or as OUT/NAME.png for each FILE NAME.EXT when OUT is a directory"},
@@ -26,6 +27,7 @@ inline constexpr auto kOptions = pc::command_line::join(pc::kWindowOptions, std:
     {"--record", "OUT", "write the drawing of FILE as it played: OUT.gif (animated), OUT.cast (asciinema) or - (a GIF)"},
     {"--hold", "S", "with --record: keep the final screen S seconds (default 3)"},
 }));
+// clang-format on
 static_assert(kOptions.size() == 13);
 
 inline constexpr pc::command_line::Program kProgram{

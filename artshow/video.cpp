@@ -32,10 +32,13 @@ constexpr auto kScreenModes = std::to_array<ScreenMode>({
     {0x2C, true, "VGA(80x25) "},
 });
 static_assert(kScreenModes.size() == kModeCount);
-static_assert(std::ranges::all_of(kScreenModes, [](const ScreenMode& e) { return pc::bios::find_mode(e.bios_mode); }),
+static_assert(std::ranges::all_of(kScreenModes,
+                                  [](const ScreenMode& e) { return pc::bios::find_mode(e.bios_mode); }),
               "every screen mode is one the adapter has");
 
-constexpr const pc::bios::VideoMode& video_mode(const ScreenMode& e) { return *pc::bios::find_mode(e.bios_mode); }
+constexpr const pc::bios::VideoMode& video_mode(const ScreenMode& e) {
+    return *pc::bios::find_mode(e.bios_mode);
+}
 constexpr uint8_t row_limit(const ScreenMode& e) {
     return static_cast<uint8_t>(video_mode(e).rows + (e.scroll_row_past_page ? 1 : 0));
 }

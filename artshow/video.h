@@ -14,7 +14,7 @@ namespace artshow::video {
 struct Video {
     pc::Machine* m = nullptr;
     runtime::TextConsole* con = nullptr;
-    uint8_t row_limit = 26;    // the row on which the cell writer scrolls
+    uint8_t row_limit = 26;  // the row on which the cell writer scrolls
     // Pictures of a drawing (--png): the rows the cell writer scrolls off the
     // top are kept here, and the renderer ends before its closing prompt.
     std::vector<uint8_t>* scrolled_off = nullptr;
@@ -30,11 +30,11 @@ void init(Video& v, pc::Machine& m, runtime::TextConsole& con);
 // The seven text modes, 0..6; labels are 11 characters. "" for an index past 6.
 inline constexpr uint8_t kModeCount = 7;
 std::string_view mode_label(uint8_t screen_mode);
-uint8_t mode_columns(uint8_t screen_mode);   // 0..6
+uint8_t mode_columns(uint8_t screen_mode);  // 0..6
 // The first mode with the column count nearest `columns` (the narrower on a tie).
 uint8_t mode_for_columns(int columns);
 
-void set_mode(Video& v, uint8_t screen_mode);   // 0..6
+void set_mode(Video& v, uint8_t screen_mode);  // 0..6
 void load_menu_font(Video& v);
 void load_exit_font(Video& v);
 void show_main_screen(Video& v);
@@ -46,7 +46,7 @@ void unhighlight(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);  // 
 
 void set_colours(Video& v, uint8_t fg, uint8_t bg);
 void set_foreground(Video& v, uint8_t fg);
-void set_cursor_shape(Video& v);   // scan lines 9 to 10
+void set_cursor_shape(Video& v);  // scan lines 9 to 10
 void hide_cursor(Video& v);
 
 // BIOS coordinates from 0; blanks with attribute 0 come in.
@@ -73,7 +73,7 @@ uint8_t scroll_at_row_limit(Video& v);
 // the renderer calls it for every character it draws.
 inline void write_cell(Video& v, uint8_t& col, uint8_t& row, uint8_t attr, uint8_t ch) {
     store_cell(v, col, row, attr, ch);  // before any check of the position
-    if (++col > 80) {  // 80 in every mode, whatever the column count
+    if (++col > 80) {                   // 80 in every mode, whatever the column count
         col = 1;
         ++row;
     }

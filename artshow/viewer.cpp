@@ -3,29 +3,28 @@
 #include <array>
 
 #include "artshow/ansi_renderer.h"
-#include "artshow/runtime/lock_keys.h"
 #include "artshow/data/data.h"
+#include "artshow/runtime/lock_keys.h"
 
 namespace artshow::viewer {
 namespace {
 
 struct SpeedRow {
     uint8_t level;
-    std::string_view label;   // exactly 8 characters
+    std::string_view label;  // exactly 8 characters
 };
 
 constexpr auto kSpeeds = std::to_array<SpeedRow>({
     // level  label
-    {0,      "No DeLaY"},
-    {1,      "FaSt    "},
-    {2,      "MeDiuM  "},
-    {3,      "sLoW    "},
-    {4,      "SuX!    "},
+    {0, "No DeLaY"},
+    {1, "FaSt    "},
+    {2, "MeDiuM  "},
+    {3, "sLoW    "},
+    {4, "SuX!    "},
 });
 static_assert(kSpeeds.size() == 5);
-static_assert(kSpeeds[0].label.size() == 8 && kSpeeds[1].label.size() == 8 &&
-              kSpeeds[2].label.size() == 8 && kSpeeds[3].label.size() == 8 &&
-              kSpeeds[4].label.size() == 8);
+static_assert(kSpeeds[0].label.size() == 8 && kSpeeds[1].label.size() == 8 && kSpeeds[2].label.size() == 8 &&
+              kSpeeds[3].label.size() == 8 && kSpeeds[4].label.size() == 8);
 
 constexpr uint8_t kSlowest = 4;
 
@@ -231,7 +230,7 @@ void start_up(App& a, pc::Machine& m) {
 int main_loop(App& a, std::string& report) {
     for (;;) {
         video::hide_cursor(a.v);
-        video::set_mode(a.v, 0);   // the main screen is always drawn in entry 0
+        video::set_mode(a.v, 0);  // the main screen is always drawn in entry 0
         video::load_menu_font(a.v);
         // The mode set brings the BIOS cursor back; the main screen has none.
         video::hide_cursor(a.v);

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "artshow/runtime/mouse.h"
-#include "artshow/runtime/text_console.h"
 #include "artshow/file_list.h"
 #include "artshow/key_reader.h"
+#include "artshow/runtime/mouse.h"
+#include "artshow/runtime/text_console.h"
 #include "artshow/video.h"
 #include "pc/machine.h"
 
@@ -21,10 +21,10 @@ inline constexpr std::string_view kCredit = "ArtShow v1.10 - VoRN ANSi viewer";
 
 struct Settings {
     std::string mask{kDefaultMask};
-    uint8_t speed = 1;            // renderer delay per cell in ms, 0..4
+    uint8_t speed = 1;             // renderer delay per cell in ms, 0..4
     std::string_view speed_label;  // always the label of `speed`, 8 characters
-    uint8_t screen_mode = 0;      // mode table index the renderer uses
-    bool first_pass = true;       // the directory is scanned only on the first pass
+    uint8_t screen_mode = 0;       // mode table index the renderer uses
+    bool first_pass = true;        // the directory is scanned only on the first pass
     bool saved_num = false, saved_caps = false, saved_scroll = false;
 };
 
@@ -38,7 +38,7 @@ struct App {
     Settings s;
 };
 
-std::string_view speed_label(uint8_t speed);   // "" past 4
+std::string_view speed_label(uint8_t speed);  // "" past 4
 void speed_slower(App& a);
 void speed_faster(App& a);
 

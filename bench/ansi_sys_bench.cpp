@@ -11,8 +11,8 @@
 #include <string>
 
 #include "formrun/runtime/console_device.h"
-#include "pc/bios_video.h"
 #include "pc/ansi_sys.h"
+#include "pc/bios_video.h"
 #include "tests/support/corpus_dir.h"
 
 namespace fs = std::filesystem;

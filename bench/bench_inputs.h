@@ -11,8 +11,8 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/corpus_dir.h"
@@ -72,7 +72,8 @@ inline bool read_file(const std::filesystem::path& p, std::string& out) {
 
 // The art files under `root` (names ending in one of `exts`), sorted by path.
 inline std::vector<Input> art_files(const std::filesystem::path& root,
-                                    std::initializer_list<std::string_view> exts = {".ans", ".ANS", ".asc", ".VOR"}) {
+                                    std::initializer_list<std::string_view> exts = {".ans", ".ANS", ".asc",
+                                                                                    ".VOR"}) {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
@@ -91,7 +92,9 @@ inline std::vector<Input> art_files(const std::filesystem::path& root,
 }
 
 // The art files of the shared corpus.
-inline std::vector<Input> corpus(const std::filesystem::path& root) { return art_files(root, {".ans", ".ANS", ".asc"}); }
+inline std::vector<Input> corpus(const std::filesystem::path& root) {
+    return art_files(root, {".ans", ".ANS", ".asc"});
+}
 
 // The shared corpus's art files; none, with a line on stderr saying why,
 // when it is not found.
@@ -125,12 +128,8 @@ inline std::string generated_art(size_t size) {
         int col = 1;
         while (col <= 79) {
             switch (rnd(6)) {
-            case 0:
-                out += "\x1b[" + std::to_string(rnd(2)) + ";" + std::to_string(30 + rnd(8)) + "m";
-                break;
-            case 1:
-                out += "\x1b[" + std::to_string(40 + rnd(8)) + "m";
-                break;
+            case 0: out += "\x1b[" + std::to_string(rnd(2)) + ";" + std::to_string(30 + rnd(8)) + "m"; break;
+            case 1: out += "\x1b[" + std::to_string(40 + rnd(8)) + "m"; break;
             case 2: {
                 int n = 1 + int(rnd(6));
                 out += "\x1b[" + std::to_string(n) + "C";
@@ -144,7 +143,8 @@ inline std::string generated_art(size_t size) {
             }
             }
         }
-        if (rnd(20) == 0) out += "\x1b[" + std::to_string(1 + rnd(25)) + ";" + std::to_string(1 + rnd(80)) + "H";
+        if (rnd(20) == 0)
+            out += "\x1b[" + std::to_string(1 + rnd(25)) + ";" + std::to_string(1 + rnd(80)) + "H";
         else out += "\x1b[0m\r\n";
     }
     return out;
@@ -164,7 +164,9 @@ inline std::string dense_art(size_t size) {
         int col = 1;
         while (col <= 78) {
             switch (rnd(10)) {
-            case 0: out += "\x1b[" + num(rnd(2)) + ";" + num(30 + rnd(8)) + ";" + num(40 + rnd(8)) + "m"; break;
+            case 0:
+                out += "\x1b[" + num(rnd(2)) + ";" + num(30 + rnd(8)) + ";" + num(40 + rnd(8)) + "m";
+                break;
             case 1:
             case 2: out += "\x1b[" + num(30 + rnd(8)) + "m"; break;
             case 3: out += "\x1b[" + num(rnd(2)) + ";" + num(30 + rnd(8)) + "m"; break;
@@ -183,7 +185,9 @@ inline std::string dense_art(size_t size) {
         }
         switch (rnd(8)) {
         case 0: out += "\x1b[" + num(1 + rnd(24)) + ";" + num(1 + rnd(80)) + "H"; break;
-        case 1: out += "\x1b[s\x1b[" + num(1 + rnd(3)) + "A\x1b[" + num(1 + rnd(9)) + "D\xDB\x1b[u\r\n"; break;
+        case 1:
+            out += "\x1b[s\x1b[" + num(1 + rnd(3)) + "A\x1b[" + num(1 + rnd(9)) + "D\xDB\x1b[u\r\n";
+            break;
         default: out += "\r\n";
         }
     }

@@ -39,7 +39,10 @@ std::string name_of(int i, bool long_names) {
 // A fresh directory holding `files` empty files; entered.
 fs::path make_dir(int files, bool long_names) {
     char tmpl[] = "/tmp/dosdir-bench-XXXXXX";
-    if (!mkdtemp(tmpl)) { std::perror("mkdtemp"); std::exit(1); }
+    if (!mkdtemp(tmpl)) {
+        std::perror("mkdtemp");
+        std::exit(1);
+    }
     fs::current_path(tmpl);
     for (int i = 0; i < files; ++i) {
         int fd = ::open(name_of(i, long_names).c_str(), O_CREAT | O_WRONLY, 0644);
@@ -90,10 +93,11 @@ void in_process(int files, bool long_names) {
     pc::dos::resolve(last, true, r);
     double relist = ms_since(t0);
 
-    std::printf("  %-22s %7d files: find *.* %8.2f ms (%zu found)  resolve %.4f ms  after a change %.2f ms"
-                "  peak RSS %.1f MB\n",
-                long_names ? "long names (aliases)" : "8.3 names", files, listing, n, resolve, relist,
-                double(peak) / 1024);
+    std::printf(
+        "  %-22s %7d files: find *.* %8.2f ms (%zu found)  resolve %.4f ms  after a change %.2f ms"
+        "  peak RSS %.1f MB\n",
+        long_names ? "long names (aliases)" : "8.3 names", files, listing, n, resolve, relist,
+        double(peak) / 1024);
     fs::current_path(old);
     fs::remove_all(dir);
 }
@@ -213,8 +217,8 @@ void artshow_enter(const std::string& bin, int files, bool long_names) {
     let_settle();
     Child c;
     if (!c.start(bin + "/artshow")) return;
-    c.wait_quiet(400, 60'000);   // the main screen is up
-    c.send("\x1b[C");             // speed 0, "No DeLaY"
+    c.wait_quiet(400, 60'000);  // the main screen is up
+    c.send("\x1b[C");           // speed 0, "No DeLaY"
     c.wait_quiet(200, 5'000);
     size_t from = c.out.size();
     auto t0 = clock_type::now();
@@ -227,9 +231,10 @@ void artshow_enter(const std::string& bin, int files, bool long_names) {
     long peak = c.peak_kb();
     c.send("\x1b");
     c.finish(t0);
-    std::printf("  artshow  %7d files%s: Enter to finished drawing %7.1f ms (%zu bytes out)%s   peak RSS %5.1f MB\n",
-                files, long_names ? " (long names)" : "", enter, drawn_bytes, drawn ? "" : " (prompt not seen)",
-                double(peak) / 1024);
+    std::printf(
+        "  artshow  %7d files%s: Enter to finished drawing %7.1f ms (%zu bytes out)%s   peak RSS %5.1f MB\n",
+        files, long_names ? " (long names)" : "", enter, drawn_bytes, drawn ? "" : " (prompt not seen)",
+        double(peak) / 1024);
     fs::current_path(old);
     fs::remove_all(dir);
 }

@@ -134,7 +134,8 @@ int main(int argc, char** argv) {
     std::printf("%s\n", command.c_str());
     std::printf("cpu %.2f%% of one core over %d s\n", 100.0 * cpu / wall, seconds);
     const auto ms = [&](auto at) {
-        return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(at - started).count());
+        return static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(at - started).count());
     };
     std::printf("first frame after %lld ms\n", ms(first));
     std::printf("screen still (waiting for a key) after %lld ms\n", ms(settled));

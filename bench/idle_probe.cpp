@@ -12,9 +12,9 @@
 #include <cstring>
 #include <string>
 
-#include "pc/machine.h"
-#include "pc/bios_video.h"
 #include "host/terminal/terminal_host.h"
+#include "pc/bios_video.h"
+#include "pc/machine.h"
 
 namespace {
 
@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
             }
             if (!pc::key_waiting(m)) continue;
         } else {
-            while (!pc::key_waiting(m)) {}
+            while (!pc::key_waiting(m)) {
+            }
         }
         uint16_t k = pc::read_key(m);
         if ((k & 0xFF) == 'q') break;

@@ -37,10 +37,10 @@ double since_s(Clock::time_point t0) { return std::chrono::duration<double>(Cloc
 
 struct Case {
     std::string_view name, program;
-    std::string_view ready;      // shown once it waits for the keys measured
-    std::string_view setup[3];   // keys, each followed by its marker, to get there
-    std::string_view keys[2];    // typed in turn
-    bool at_prompt;              // each key leaves the prompt: draw again first
+    std::string_view ready;     // shown once it waits for the keys measured
+    std::string_view setup[3];  // keys, each followed by its marker, to get there
+    std::string_view keys[2];   // typed in turn
+    bool at_prompt;             // each key leaves the prompt: draw again first
 };
 
 constexpr std::string_view kDown = "\x1b[B", kRight = "\x1b[C";
@@ -232,12 +232,15 @@ int main(int argc, char** argv) {
             continue;
         }
         std::sort(f.ms.begin(), f.ms.end());
-        const auto at = [&](double q) { return f.ms[std::min(f.ms.size() - 1, size_t(q * double(f.ms.size())))]; };
-        std::printf("%-7s %-8s %3zu keys: median %6.1f ms  p99 %6.1f ms  max %6.1f ms  late (>20 ms) %zu;  "
-                    "cpu %.2f%% of a core %s\n",
-                    std::string(c.name).c_str(), std::string(c.program).c_str(), f.ms.size(), at(0.5), at(0.99),
-                    f.ms.back(), size_t(f.ms.end() - std::upper_bound(f.ms.begin(), f.ms.end(), 20.0)),
-                    100 * f.cpu_share, c.at_prompt ? "waiting at the prompt" : "at one key a second");
+        const auto at = [&](double q) {
+            return f.ms[std::min(f.ms.size() - 1, size_t(q * double(f.ms.size())))];
+        };
+        std::printf(
+            "%-7s %-8s %3zu keys: median %6.1f ms  p99 %6.1f ms  max %6.1f ms  late (>20 ms) %zu;  "
+            "cpu %.2f%% of a core %s\n",
+            std::string(c.name).c_str(), std::string(c.program).c_str(), f.ms.size(), at(0.5), at(0.99),
+            f.ms.back(), size_t(f.ms.end() - std::upper_bound(f.ms.begin(), f.ms.end(), 20.0)),
+            100 * f.cpu_share, c.at_prompt ? "waiting at the prompt" : "at one key a second");
         std::fflush(stdout);
     }
     return failed ? 1 : 0;

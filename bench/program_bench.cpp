@@ -52,10 +52,11 @@ void timings(const std::string& program, const std::vector<bench::Input>& inputs
         }
         const double vt = bench::time_per_run([&] { bench::vterm_once(in.bytes); });
         const double n = double(in.bytes.size());
-        std::printf("%-32s %9.0f bytes  artshow %7.1f ms %6.1f MB/s  vterm %7.1f ms %6.1f MB/s  "
-                    "ratio %5.2f  output %.2f x cat\n",
-                    in.name.c_str(), n, v.seconds * 1e3, n / v.seconds / 1e6, vt * 1e3, n / vt / 1e6,
-                    vt / v.seconds, double(v.bytes_out) / cat_bytes(in.bytes));
+        std::printf(
+            "%-32s %9.0f bytes  artshow %7.1f ms %6.1f MB/s  vterm %7.1f ms %6.1f MB/s  "
+            "ratio %5.2f  output %.2f x cat\n",
+            in.name.c_str(), n, v.seconds * 1e3, n / v.seconds / 1e6, vt * 1e3, n / vt / 1e6, vt / v.seconds,
+            double(v.bytes_out) / cat_bytes(in.bytes));
     }
 
     // A key typed during the drawing stops it two bytes after the key test
@@ -66,8 +67,8 @@ void timings(const std::string& program, const std::vector<bench::Input>& inputs
         bench::ArtshowRun run;
         if (run.start(program, art.dir()) && run.set_speed("No DeLaY")) {
             const bench::Viewing v = run.view_interrupted("\x1b", 0.1);
-            std::printf("Esc 100 ms into a 48 MB drawing: prompt %.1f ms after the key (%s)\n", v.seconds * 1e3,
-                        v.seconds < 1 ? "stopped" : "not stopped");
+            std::printf("Esc 100 ms into a 48 MB drawing: prompt %.1f ms after the key (%s)\n",
+                        v.seconds * 1e3, v.seconds < 1 ? "stopped" : "not stopped");
         }
     }
 
@@ -128,13 +129,16 @@ int main(int argc, char** argv) {
         }
         std::vector<double> sorted(ratios);
         std::sort(sorted.begin(), sorted.end());
-        std::printf("bytes written against cat at \"%s\", %zu files: worst %.2f x (%s, %zu bytes), "
-                    "next worst %.2f x, %d failed\n",
-                    label, files.size(), ratios.empty() ? 0.0 : ratios[worst],
-                    files.empty() ? "" : files[worst].name.c_str(), files.empty() ? 0 : files[worst].bytes.size(),
-                    sorted.size() > 1 ? sorted[sorted.size() - 2] : 0.0, failed);
+        std::printf(
+            "bytes written against cat at \"%s\", %zu files: worst %.2f x (%s, %zu bytes), "
+            "next worst %.2f x, %d failed\n",
+            label, files.size(), ratios.empty() ? 0.0 : ratios[worst],
+            files.empty() ? "" : files[worst].name.c_str(), files.empty() ? 0 : files[worst].bytes.size(),
+            sorted.size() > 1 ? sorted[sorted.size() - 2] : 0.0, failed);
         for (size_t k = 0; k < ratios.size(); ++k)
-            if (ratios[k] > target.most) std::printf("  %-36s %6zu bytes  %.2f x\n", files[k].name.c_str(), files[k].bytes.size(), ratios[k]);
+            if (ratios[k] > target.most)
+                std::printf("  %-36s %6zu bytes  %.2f x\n", files[k].name.c_str(), files[k].bytes.size(),
+                            ratios[k]);
     }
     return 0;
 }

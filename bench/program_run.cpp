@@ -36,8 +36,7 @@ ScratchArt::~ScratchArt() {
     if (!path_.empty()) std::filesystem::remove_all(path_, ec);
 }
 
-Viewing view_file(const std::string& program, const std::string& bytes, const std::string& label,
-                  int runs) {
+Viewing view_file(const std::string& program, const std::string& bytes, const std::string& label, int runs) {
     ScratchArt art(bytes);
     ArtshowRun run;
     Viewing best;

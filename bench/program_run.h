@@ -12,8 +12,8 @@ namespace bench {
 
 struct Viewing {
     bool ok = false;
-    double seconds = 0;      // from Enter to the frame that shows the prompt
-    size_t bytes_out = 0;    // written to the terminal meanwhile
+    double seconds = 0;    // from Enter to the frame that shows the prompt
+    size_t bytes_out = 0;  // written to the terminal meanwhile
 };
 
 // A scratch directory holding one art file, ART.VOR; removed at the end.
@@ -45,8 +45,8 @@ public:
     Viewing view_interrupted(const std::string& key, double after_s, double timeout_s = 600);
 
 private:
-    void feed(double wait_s);                // reads what comes within wait_s
-    bool settle(double quiet_s, double timeout_s);  // until quiet_s without output
+    void feed(double wait_s);                                     // reads what comes within wait_s
+    bool settle(double quiet_s, double timeout_s);                // until quiet_s without output
     bool screen_has(const std::string& text, int row = 0) const;  // row 0: any
     void type(const std::string& keys);
 
@@ -59,8 +59,7 @@ private:
 
 // Best of `runs` viewings of `bytes` (the only file in a scratch directory)
 // at the speed whose label is `label`; not ok when the program failed.
-Viewing view_file(const std::string& program, const std::string& bytes, const std::string& label,
-                  int runs);
+Viewing view_file(const std::string& program, const std::string& bytes, const std::string& label, int runs);
 
 // What the viewer draws of a file: up to its end mark (26). The rest (a SAUCE
 // record) would end the drawing of files joined after it.

@@ -15,8 +15,8 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/window/rasterizer.h"
@@ -27,7 +27,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+double seconds_since(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
 
 // A screen of every glyph and attribute, with blinking cells and a cursor.
 void fill(pc::Machine& m, int columns, int rows) {
@@ -46,15 +48,17 @@ void frames_per_second(int columns, int rows) {
     std::vector<uint8_t> indexed(size_t(columns) * 9 * rows * 16);
     int frames = 0;
     auto t0 = Clock::now();
-    for (; seconds_since(t0) < 1.0; ++frames) pc::raster::draw(pc::raster::view_of(m, pc::raster::phase_at_frame(uint64_t(frames))), img);
+    for (; seconds_since(t0) < 1.0; ++frames)
+        pc::raster::draw(pc::raster::view_of(m, pc::raster::phase_at_frame(uint64_t(frames))), img);
     const double rgb = frames / seconds_since(t0);
     frames = 0;
     t0 = Clock::now();
     const pc::raster::View v = pc::raster::view_of(m);
-    for (; seconds_since(t0) < 1.0; ++frames) pc::raster::draw_rows_indexed(v, 0, v.rows, indexed.data(), size_t(pc::raster::width_of(v)));
+    for (; seconds_since(t0) < 1.0; ++frames)
+        pc::raster::draw_rows_indexed(v, 0, v.rows, indexed.data(), size_t(pc::raster::width_of(v)));
     const double idx = frames / seconds_since(t0);
-    std::printf("%3dx%-3d %4dx%-4d  %8.0f frames/s RGB (window)  %8.0f frames/s indexed (PNG)\n", columns, rows,
-                img.width, img.height, rgb, idx);
+    std::printf("%3dx%-3d %4dx%-4d  %8.0f frames/s RGB (window)  %8.0f frames/s indexed (PNG)\n", columns,
+                rows, img.width, img.height, rgb, idx);
 }
 
 int run(const std::string& command) {
@@ -111,10 +115,11 @@ void idle_in_window(const std::string& tmp) {
     }
     const std::string dir = tmp + "/art";
     std::filesystem::create_directories(dir);
-    std::filesystem::copy(VORN_SOURCE_DIR "/demo", dir,
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    run("Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >" + quote(tmp + "/display") + " 2>/dev/null & echo $! >" +
-        quote(tmp + "/xvfb.pid"));
+    std::filesystem::copy(
+        VORN_SOURCE_DIR "/demo", dir,
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    run("Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >" + quote(tmp + "/display") +
+        " 2>/dev/null & echo $! >" + quote(tmp + "/xvfb.pid"));
     std::string display;
     for (int i = 0; i < 100 && display.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -126,12 +131,13 @@ void idle_in_window(const std::string& tmp) {
         run("cd " + quote(dir) + " && DISPLAY=:" + display + " " + VORN_BINARY_DIR "/" + program +
             " --window --scale 1 >/dev/null 2>&1 & echo $! >" + quote(pidfile));
         const std::string pid = read_file(pidfile);
-        std::this_thread::sleep_for(std::chrono::seconds(4));   // past formrun's banner
+        std::this_thread::sleep_for(std::chrono::seconds(4));  // past formrun's banner
         const double c0 = cpu_seconds(pid);
         const auto t0 = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(10));
         const double c1 = cpu_seconds(pid);
-        std::printf("  %-8s %6.2f %%\n", program, c0 < 0 || c1 < 0 ? -1.0 : 100 * (c1 - c0) / seconds_since(t0));
+        std::printf("  %-8s %6.2f %%\n", program,
+                    c0 < 0 || c1 < 0 ? -1.0 : 100 * (c1 - c0) / seconds_since(t0));
         run("kill " + pid + " 2>/dev/null");
     }
     run("kill $(cat " + quote(tmp + "/xvfb.pid") + ") 2>/dev/null");
@@ -148,18 +154,21 @@ int main(int argc, char** argv) {
     if (files.empty()) {
         const test_support::CorpusDir corpus = test_support::find_corpus(VORN_SOURCE_DIR);
         if (corpus.path.empty()) std::fprintf(stderr, "raster_bench: %s\n", corpus.why_not.c_str());
-        for (const std::filesystem::path& dir : {std::filesystem::path(VORN_SOURCE_DIR "/demo"), corpus.path}) {
+        for (const std::filesystem::path& dir :
+             {std::filesystem::path(VORN_SOURCE_DIR "/demo"), corpus.path}) {
             if (dir.empty()) continue;
             std::error_code ec;
             for (auto& e : std::filesystem::recursive_directory_iterator(dir, ec)) {
                 std::string lower = e.path().extension().string();
                 for (char& c : lower) c = char(std::tolower(uint8_t(c)));
-                if (e.is_regular_file() && (lower == ".ans" || lower == ".vor")) files.push_back(e.path().string());
+                if (e.is_regular_file() && (lower == ".ans" || lower == ".vor"))
+                    files.push_back(e.path().string());
             }
         }
         std::sort(files.begin(), files.end());
     }
-    const std::string tmp = std::filesystem::temp_directory_path() / ("raster_bench_" + std::to_string(::getpid()));
+    const std::string tmp =
+        std::filesystem::temp_directory_path() / ("raster_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(tmp);
     idle_in_window(tmp);
     if (run("command -v ansilove >/dev/null 2>&1") != 0) {
@@ -173,8 +182,10 @@ int main(int argc, char** argv) {
     int faster = 0, measured = 0;
     double sum_a = 0, sum_b = 0;
     for (const std::string& f : files) {
-        const double a = time_command(artshow + " --png " + quote(tmp + "/a.png") + " " + quote(f) + " 2>/dev/null");
-        const double b = time_command("ansilove -q -o " + quote(tmp + "/b.png") + " " + quote(f) + " >/dev/null 2>&1");
+        const double a =
+            time_command(artshow + " --png " + quote(tmp + "/a.png") + " " + quote(f) + " 2>/dev/null");
+        const double b =
+            time_command("ansilove -q -o " + quote(tmp + "/b.png") + " " + quote(f) + " >/dev/null 2>&1");
         std::string name = std::filesystem::path(f).filename().string();
         if (a < 0 || b < 0) {
             std::printf("%-44s %s\n", name.c_str(), a < 0 ? "artshow failed" : "ansilove failed");
@@ -185,8 +196,8 @@ int main(int argc, char** argv) {
         sum_a += a, sum_b += b;
         std::printf("%-44s %9.2f %9.2f %7s\n", name.c_str(), a * 1e3, b * 1e3, a < b ? "yes" : "NO");
     }
-    std::printf("artshow faster on %d of %d files; total %.1f ms against %.1f ms\n", faster, measured, sum_a * 1e3,
-                sum_b * 1e3);
+    std::printf("artshow faster on %d of %d files; total %.1f ms against %.1f ms\n", faster, measured,
+                sum_a * 1e3, sum_b * 1e3);
     std::filesystem::remove_all(tmp);
     return 0;
 }

@@ -118,10 +118,10 @@ struct Viewer {
 void compare(const std::vector<Input>& inputs) {
     double total_bytes = 0, total_ours = 0, total_bare = 0, total_vterm = 0;
     auto line = [](const std::string& name, double n, double ours, double bare, double theirs) {
-        std::printf("%-32s %8.0f bytes  headless %6.1f MB/s  bare host %6.1f MB/s (x%.2f)  "
-                    "vterm %5.1f MB/s  ratio %.2f\n",
-                    name.c_str(), n, n / ours / 1e6, n / bare / 1e6, theirs / bare,
-                    n / theirs / 1e6, theirs / ours);
+        std::printf(
+            "%-32s %8.0f bytes  headless %6.1f MB/s  bare host %6.1f MB/s (x%.2f)  "
+            "vterm %5.1f MB/s  ratio %.2f\n",
+            name.c_str(), n, n / ours / 1e6, n / bare / 1e6, theirs / bare, n / theirs / 1e6, theirs / ours);
     };
     for (const Input& in : inputs) {
         int fd = memfd_with(in.bytes);
@@ -150,11 +150,11 @@ void compare(const std::vector<Input>& inputs) {
     const double theirs = time_per_run([&] { vterm_once(joined); });
     const double n = double(joined.size());
     if (whole.ok)
-        std::printf("%-32s %8.0f bytes  whole program %6.1f MB/s (artshow in a pseudo-terminal)  "
-                    "vterm %5.1f MB/s  ratio %.2f\n",
-                    "all, joined", n, n / whole.seconds / 1e6, n / theirs / 1e6, theirs / whole.seconds);
-    else
-        std::printf("whole program: artshow did not run\n");
+        std::printf(
+            "%-32s %8.0f bytes  whole program %6.1f MB/s (artshow in a pseudo-terminal)  "
+            "vterm %5.1f MB/s  ratio %.2f\n",
+            "all, joined", n, n / whole.seconds / 1e6, n / theirs / 1e6, theirs / whole.seconds);
+    else std::printf("whole program: artshow did not run\n");
 }
 
 // Real time, no terminal: measures the pacing of the waits for real. A key
@@ -213,8 +213,8 @@ void pacing() {
         artshow::ansi::render_fd(v, fd, 0, level);
         const double ms = double(host.prompt_started_us - t0) / 1000;
         const double ideal = double(kCells) * level;
-        std::printf("speed %d: %d cells in %8.1f ms, ideal %6.0f ms: %.4f ms per cell (%+.2f%%)\n",
-                    level, kCells, ms, ideal, ms / kCells, (ms - ideal) / ideal * 100);
+        std::printf("speed %d: %d cells in %8.1f ms, ideal %6.0f ms: %.4f ms per cell (%+.2f%%)\n", level,
+                    kCells, ms, ideal, ms / kCells, (ms - ideal) / ideal * 100);
         m.host = nullptr;
     }
     close(fd);

@@ -33,7 +33,7 @@ constexpr auto kShort = std::to_array<Short>({
 });
 static_assert(kShort.size() == 2);
 
-constexpr size_t kColumns = 80;   // --help fits a console line
+constexpr size_t kColumns = 80;  // --help fits a console line
 
 size_t arg_count(const Option& o) {
     size_t n = 0;
@@ -47,8 +47,7 @@ size_t arg_count(const Option& o) {
 
 const Option* lookup(const Program& p, std::string_view name) {
     for (const auto& table : {std::span<const Option>(kStandard), p.options}) {
-        auto it = std::find_if(table.begin(), table.end(),
-                               [&](const Option& o) { return o.name == name; });
+        auto it = std::find_if(table.begin(), table.end(), [&](const Option& o) { return o.name == name; });
         if (it != table.end()) return &*it;
     }
     return nullptr;
@@ -71,7 +70,7 @@ void option_lines(std::string& out, std::span<const Option> table, size_t width)
         std::string line = "  " + std::string(o.name);
         if (!o.args.empty()) line += " " + std::string(o.args);
         line.resize(indent, ' ');
-        size_t used = 0;   // words on this line
+        size_t used = 0;  // words on this line
         std::string_view rest = o.help;
         while (!rest.empty()) {
             const size_t end = std::min(rest.find(' '), rest.size());
@@ -109,7 +108,8 @@ Result parse(const Program& p, int argc, const char* const* argv) {
             // Both short options end the parse, so of a bundle ("-hV") the
             // first letter decides.
             const char letter = word[1];
-            auto it = std::find_if(kShort.begin(), kShort.end(), [&](const Short& s) { return s.letter == letter; });
+            auto it = std::find_if(kShort.begin(), kShort.end(),
+                                   [&](const Short& s) { return s.letter == letter; });
             if (it == kShort.end()) return fail("unknown option " + quoted(word.substr(0, 2)));
             r.action = it->name == "--help" ? Action::help : Action::version;
             return r;
@@ -125,8 +125,7 @@ Result parse(const Program& p, int argc, const char* const* argv) {
         const size_t wanted = arg_count(*o);
         if (wanted == 0 && !args.empty()) return fail("option " + quoted(name) + " takes no argument");
         while (args.size() < wanted && i + 1 < argc) args.push_back(argv[++i]);
-        if (args.size() < wanted)
-            return fail("option " + quoted(name) + " needs " + std::string(o->args));
+        if (args.size() < wanted) return fail("option " + quoted(name) + " needs " + std::string(o->args));
         if (name == "--help" || name == "--version") {
             r.action = name == "--help" ? Action::help : Action::version;
             return r;
@@ -137,8 +136,7 @@ Result parse(const Program& p, int argc, const char* const* argv) {
 }
 
 const Given* find(const Result& r, std::string_view name) {
-    auto it = std::find_if(r.given.rbegin(), r.given.rend(),
-                           [&](const Given& g) { return g.name == name; });
+    auto it = std::find_if(r.given.rbegin(), r.given.rend(), [&](const Given& g) { return g.name == name; });
     return it == r.given.rend() ? nullptr : &*it;
 }
 
@@ -170,8 +168,7 @@ std::string version(const Program& p) {
 
 int finish(const Program& p, const Result& r, std::FILE* out, std::FILE* err) {
     switch (r.action) {
-    case Action::run:
-        return 0;
+    case Action::run: return 0;
     case Action::help:
     case Action::version:
         std::fputs((r.action == Action::help ? help(p) : version(p)).c_str(), out);

@@ -50,9 +50,9 @@ struct Given {
 
 struct Result {
     Action action = Action::run;
-    std::vector<Given> given;  // the program's own options, in command-line order
+    std::vector<Given> given;                // the program's own options, in command-line order
     std::vector<std::string_view> operands;  // the other words, in command-line order
-    std::string error;         // usage_error: what was wrong, one line
+    std::string error;                       // usage_error: what was wrong, one line
 };
 
 // Reads argv[1..argc-1] in order; the first --help, --version or error

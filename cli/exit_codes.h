@@ -7,14 +7,14 @@
 
 namespace pc::exit_code {
 
-inline constexpr int kInputEnded = 1;     // waiting for a key when no key can come any more
-inline constexpr int kUsage = 64;         // EX_USAGE: the command line is wrong
+inline constexpr int kInputEnded = 1;  // waiting for a key when no key can come any more
+inline constexpr int kUsage = 64;      // EX_USAGE: the command line is wrong
 // EX_NOINPUT: what the command line names cannot be read: artshow --info's
 // FILE, a FILE artshow was to draw, the DIR to run in.
 inline constexpr int kNoInput = 66;
-inline constexpr int kNoDisplay = 69;     // EX_UNAVAILABLE: no terminal to take over, no window
-inline constexpr int kNoPicture = 73;     // EX_CANTCREAT: artshow --png or --record wrote nothing
-inline constexpr int kCannotWrite = 74;   // EX_IOERR: --help or --version could not be written
-inline constexpr int kWindowClosed = 129; // as a hung-up terminal (128 + SIGHUP)
+inline constexpr int kNoDisplay = 69;      // EX_UNAVAILABLE: no terminal to take over, no window
+inline constexpr int kNoPicture = 73;      // EX_CANTCREAT: artshow --png or --record wrote nothing
+inline constexpr int kCannotWrite = 74;    // EX_IOERR: --help or --version could not be written
+inline constexpr int kWindowClosed = 129;  // as a hung-up terminal (128 + SIGHUP)
 
 }  // namespace pc::exit_code

@@ -23,7 +23,7 @@ constexpr std::array<int, 3> kEndSignals = {SIGINT, SIGTERM, SIGHUP};
 static_assert(kEndSignals.back() != 0, "a signal is missing");
 
 // One named temporary file at a time: the handlers know only this one.
-const char* volatile g_temp_name = nullptr;   // null again once a handler removed it
+const char* volatile g_temp_name = nullptr;  // null again once a handler removed it
 bool g_handlers_ours = false;
 struct sigaction g_old[kEndSignals.size()];
 bool g_named_only = false;
@@ -38,7 +38,7 @@ void on_end_signal(int sig, siginfo_t* info, void* ctx) {
             old.sa_sigaction(sig, info, ctx);
         } else if (old.sa_handler == SIG_DFL) {
             sigaction(sig, &old, nullptr);
-            raise(sig);   // delivered, by default, as this handler returns
+            raise(sig);  // delivered, by default, as this handler returns
         } else if (old.sa_handler != SIG_IGN) {
             old.sa_handler(sig);
         }
@@ -126,7 +126,7 @@ int link_temp(const File& f, const std::string& to) {
 std::string replace(File& f) {
     if (!f.temp.empty()) {
         Held held;
-        if (g_temp_name == nullptr) return "interrupted";   // a handler that returned removed it
+        if (g_temp_name == nullptr) return "interrupted";  // a handler that returned removed it
         const int fd = f.fd;
         f.fd = -1;
         if (::close(fd) != 0) return std::strerror(errno);
@@ -193,7 +193,7 @@ std::string open_path(File& f, const std::string& path) {
             if (fd < 0) return std::strerror(errno);
             struct stat now {};
             if (::fstat(fd, &now) == 0 && !S_ISREG(now.st_mode)) return in_place(f, fd);
-            ::close(fd);   // it became a plain file meanwhile: replaced like one
+            ::close(fd);  // it became a plain file meanwhile: replaced like one
         }
     } else if (errno != ENOENT) {
         return std::strerror(errno);

@@ -13,10 +13,10 @@
 namespace pc::output_file {
 
 struct File {
-    int fd = -1;             // write the output here
-    bool in_place = false;   // fd is the node itself (standard output, a device, a pipe, a socket)
-    std::string target;      // the plain file (or free name) the temporary file becomes
-    std::string temp;        // the temporary file's name; "" while it has none
+    int fd = -1;            // write the output here
+    bool in_place = false;  // fd is the node itself (standard output, a device, a pipe, a socket)
+    std::string target;     // the plain file (or free name) the temporary file becomes
+    std::string temp;       // the temporary file's name; "" while it has none
 
     File() = default;
     File(const File&) = delete;

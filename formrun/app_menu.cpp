@@ -32,11 +32,19 @@ constexpr std::string_view kTitleLine =
     "|15V|12o|08R|04N |09Application Generator Version |111|08.|110|14\x92 |08- "
     "|09Coded By|08:|15V|11antho|03lmere|09[|15V|12o|08R|04N|09]";
 constexpr std::string_view kWallUnit = "|15V|12o|08R|04N |08'94 |09\xFA ";
-constexpr int kWallUnits = 160;   // 11 characters each: rows 3 to 24 exactly
+constexpr int kWallUnits = 160;  // 11 characters each: rows 3 to 24 exactly
 
 constexpr auto kRowPrefix = std::to_array<std::string_view>({
-    "~r06~c21", "~r07~c21", "~r08~c21", "~r09~c21", "~r10~c21",
-    "~r11~c21", "~r12~c21", "~r13~c21", "~r14~c21", "~r15~c21",
+    "~r06~c21",
+    "~r07~c21",
+    "~r08~c21",
+    "~r09~c21",
+    "~r10~c21",
+    "~r11~c21",
+    "~r12~c21",
+    "~r13~c21",
+    "~r14~c21",
+    "~r15~c21",
 });
 static_assert(kRowPrefix.size() == kMaxScripts);
 constexpr std::string_view kPlainRow = "|01";
@@ -48,8 +56,7 @@ constexpr uint8_t kEnter = 13, kEsc = 27;
 // Frame and hint, written readably and turned into code page 437 once.
 std::vector<std::string> frame_strings() {
     std::vector<std::string> out;
-    out.push_back(pc::cp437_from_utf8(
-        "~r05~c20|15┘|07└|08──────────────────────────────────────|07┘|15└"));
+    out.push_back(pc::cp437_from_utf8("~r05~c20|15┘|07└|08──────────────────────────────────────|07┘|15└"));
     out.push_back(pc::cp437_from_utf8("~r06~c20|07┐                                        ┌"));
     for (int row = 7; row <= 15; ++row) {
         std::string r = "~r00~c20|08│                                        │";
@@ -58,10 +65,8 @@ std::vector<std::string> frame_strings() {
         out.push_back(pc::cp437_from_utf8(r));
     }
     out.push_back(pc::cp437_from_utf8("~r16~c20|07┘                                        └"));
-    out.push_back(pc::cp437_from_utf8(
-        "~r17~c20|15┐|07┌|08──────────────────────────────────────|07┐|15┌"));
-    out.push_back(pc::cp437_from_utf8(
-        "~r19~c20|01░▒▓|17|09 Highlight an Application, ESC=Quit |16|01▓▒░"));
+    out.push_back(pc::cp437_from_utf8("~r17~c20|15┐|07┌|08──────────────────────────────────────|07┐|15┌"));
+    out.push_back(pc::cp437_from_utf8("~r19~c20|01░▒▓|17|09 Highlight an Application, ESC=Quit |16|01▓▒░"));
     return out;
 }
 
@@ -112,8 +117,7 @@ Error draw_banner(State& s) {
     for (int i = 0; i < kCodedByLength; ++i) erase += kEraseOne;
     if (Error e = display_text(s, erase); e != Error::None) return e;
     if (Error e = display_text(s, kTitleLine); e != Error::None) return e;
-    if (Error e = display_text(s, "~r02~c01|08" + std::string(80, '\xC4')); e != Error::None)
-        return e;
+    if (Error e = display_text(s, "~r02~c01|08" + std::string(80, '\xC4')); e != Error::None) return e;
     if (Error e = display_text(s, "~r03~c01"); e != Error::None) return e;
     for (int i = 0; i < kWallUnits; ++i) {
         if (Error e = display_text(s, kWallUnit); e != Error::None) return e;

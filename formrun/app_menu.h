@@ -14,8 +14,8 @@ inline constexpr int kMaxScripts = 10;
 inline constexpr size_t kTitleWidth = 40;
 
 struct ScriptEntry {
-    std::string file_name;   // as the directory search gives it
-    std::string title;       // exactly 40 characters
+    std::string file_name;  // as the directory search gives it
+    std::string title;      // exactly 40 characters
 };
 
 struct ScriptList {

@@ -78,7 +78,7 @@ double number_field(std::string_view f) {
         } else if (c == '.' && !fraction) {
             fraction = true;
         } else {
-            break;   // an exponent letter needs digits that two places never hold
+            break;  // an exponent letter needs digits that two places never hold
         }
     }
     return sign * v;
@@ -110,7 +110,7 @@ Error display_text(State& s, std::string_view text) {
             const uint8_t letter = i + 1 < n ? upper(static_cast<uint8_t>(text[i + 1])) : 0;
             const std::string_view f = field_at(text, i + 2);
             if (letter == 'R') {
-                const int r = round_even(number_field(f)) % 25;   // remainder keeps the sign
+                const int r = round_even(number_field(f)) % 25;  // remainder keeps the sign
                 if (r != 0) {
                     if (Error e = con::locate(scr, r, 0); e != Error::None) return e;
                 }

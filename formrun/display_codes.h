@@ -15,11 +15,11 @@ namespace formrun {
 // the whole run and are shared by every call, nested ones included.
 struct State {
     runtime::Screen* screen = nullptr;
-    int fg = 0;   // 0..15
-    int bg = 0;   // 0..7
-    std::array<std::string, 9> set;   // SET1..SET9
-    int depth = 0;                    // SET nesting in progress
-    int set_prints = 0;               // SET variables printed by the outermost call so far
+    int fg = 0;                      // 0..15
+    int bg = 0;                      // 0..7
+    std::array<std::string, 9> set;  // SET1..SET9
+    int depth = 0;                   // SET nesting in progress
+    int set_prints = 0;              // SET variables printed by the outermost call so far
 };
 
 // Deepest nesting of SET variables that print SET variables; a deeper one

@@ -32,7 +32,7 @@ Error edit_line(runtime::Screen& scr, std::string& answer, int length, int& endi
     for (;;) {
         runtime::Key k;
         if (!runtime::poll_key(scr, k)) continue;
-        if (k.ch == 0) continue;   // extended keys
+        if (k.ch == 0) continue;  // extended keys
         if (k.ch == 8) {
             if (!answer.empty()) answer.pop_back();
             if (Error e = redraw(scr, f, answer); e != Error::None) return e;

@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     if (std::string e = pc::window_options(args, win); !e.empty())
         return pc::command_line::refuse(formrun::kProgram, e);
     if (args.operands.size() > 1)
-        return pc::command_line::refuse(formrun::kProgram, "unexpected argument '" + std::string(args.operands[1]) + "'");
+        return pc::command_line::refuse(formrun::kProgram,
+                                        "unexpected argument '" + std::string(args.operands[1]) + "'");
     // formrun DIR: as if started in DIR.
     if (!args.operands.empty()) {
         const std::string dir(args.operands[0]);

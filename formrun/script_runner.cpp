@@ -1,8 +1,8 @@
 #include "formrun/script_runner.h"
 
+#include "formrun/line_editor.h"
 #include "formrun/runtime/clock.h"
 #include "formrun/runtime/console_device.h"
-#include "formrun/line_editor.h"
 
 namespace formrun {
 
@@ -91,8 +91,7 @@ Fault question(State& s, std::string& buf, con::File& out) {
         return {e, kAtInput};
     std::string answer;
     int ending = 0;
-    if (Error e = edit_line(*s.screen, answer, length, ending); e != Error::None)
-        return {e, kAtLineEditor};
+    if (Error e = edit_line(*s.screen, answer, length, ending); e != Error::None) return {e, kAtLineEditor};
     if (Error e = con::write(out, label + answer + std::string(kCrLf)); e != Error::None)
         return {e, kAtOutWrite};
     return {};
@@ -196,8 +195,8 @@ Fault run_script(State& s, std::string_view script_name) {
     // One clock reading, so a midnight in between cannot pair a new time with an old date.
     const con::Stamp stamp = con::dos_stamp(*s.screen->m);
     Fault f;
-    for (const std::string& l : {"Application:" + title, "Fill out on:" + stamp.date + " at:" + stamp.time,
-                                 separator_line()}) {
+    for (const std::string& l :
+         {"Application:" + title, "Fill out on:" + stamp.date + " at:" + stamp.time, separator_line()}) {
         if (e = con::write(out, l + std::string(kCrLf)); e != Error::None) {
             f = {e, kAtOutWrite};
             break;

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "formrun/display_codes.h"
 #include "formrun/runtime/dos_files.h"
 #include "formrun/runtime/errors.h"
-#include "formrun/display_codes.h"
 
 namespace formrun {
 
@@ -39,7 +39,7 @@ struct ScriptReader {
     runtime::File file;
     std::array<char, 512> buf{};
     size_t pos = 0, len = 0;
-    bool ended = false;   // the physical end or a Ctrl-Z was met
+    bool ended = false;  // the physical end or a Ctrl-Z was met
 };
 
 Error open_script(ScriptReader& r, std::string_view name);

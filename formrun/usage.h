@@ -7,7 +7,7 @@
 
 namespace formrun {
 
-inline constexpr auto kOptions = pc::kWindowOptions;   // no options of its own
+inline constexpr auto kOptions = pc::kWindowOptions;  // no options of its own
 
 inline constexpr pc::command_line::Program kProgram{
     "formrun",

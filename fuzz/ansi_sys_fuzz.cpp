@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "pc/bios_video.h"
 #include "pc/ansi_sys.h"
+#include "pc/bios_video.h"
 
 namespace {
 
@@ -22,8 +22,8 @@ void check(bool ok) {
 struct Geometry {
     uint8_t mode, columns, rows;
 };
-constexpr auto kGeometries = std::to_array<Geometry>({
-    {0x03, 80, 25}, {0x03, 80, 50}, {0x54, 132, 43}, {0x01, 40, 25}});
+constexpr auto kGeometries =
+    std::to_array<Geometry>({{0x03, 80, 25}, {0x03, 80, 50}, {0x54, 132, 43}, {0x01, 40, 25}});
 static_assert(kGeometries.size() == 4);
 
 constexpr uint8_t kUntouched = 0xA5;
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data) + 3, size - 3);
     const size_t cut = bytes.empty() ? 0 : (size_t(data[2]) * bytes.size()) / 256;
 
-    pc::Machine m;   // no host: the bell rings nowhere, and nothing else waits
+    pc::Machine m;                // no host: the bell rings nowhere, and nothing else waits
     pc::bios::set_mode(m, 0x03);  // then the geometry asked for, in the table or not
     m.mode = g.mode, m.columns = g.columns, m.rows = g.rows;
     const size_t page = 2 * size_t(g.columns) * g.rows;

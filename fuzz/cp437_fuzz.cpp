@@ -21,7 +21,8 @@ void dos_name(std::string_view bytes) {
     const auto points = pc::utf8_code_points(utf8);
     check(points && points->size() == bytes.size());
     std::string expected(bytes);
-    for (char& c : expected) if (c == '\0') c = ' ';
+    for (char& c : expected)
+        if (c == '\0') c = ' ';
     check(pc::cp437_from_utf8(utf8) == expected);
 }
 

@@ -13,15 +13,15 @@
 //
 // The directory is <private>/root, the process's current directory; beside it
 // <private>/out holds what confinement must keep out.
-#include <fuzzer/FuzzedDataProvider.h>
 #include <fcntl.h>
+#include <fuzzer/FuzzedDataProvider.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <array>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -94,8 +94,10 @@ bool is_8_3(std::string_view n) {
     const std::string_view e = dot == std::string_view::npos ? std::string_view{} : n.substr(dot + 1);
     if (b.empty() || b.size() > 8 || e.size() > 3 || (dot != std::string_view::npos && e.empty()))
         return false;
-    for (char c : b) if (!short_char(c)) return false;
-    for (char c : e) if (!short_char(c)) return false;
+    for (char c : b)
+        if (!short_char(c)) return false;
+    for (char c : e)
+        if (!short_char(c)) return false;
     return true;
 }
 
@@ -123,7 +125,7 @@ void check_listing(const std::string& prefix, int depth, std::string_view mask, 
         check(!here.empty() && !there.empty());
         check(there == here || (there.size() > here.size() && there.compare(0, here.size(), here) == 0 &&
                                 there[here.size()] == '/'));
-        if (!dos::device_name(e.name).empty()) continue;   // devices shadow files
+        if (!dos::device_name(e.name).empty()) continue;  // devices shadow files
         dos::Resolved r;
         check(dos::resolve(prefix + e.name, false, r) == dos::Error::None);
         check(r.exists && r.host_path == e.host_path);
@@ -180,15 +182,26 @@ std::string host_name(FuzzedDataProvider& in) {
 // Where links may lead, besides the entries made before them; "@" is the
 // private directory, absolute. Nothing outside it: its listings must hold still.
 constexpr auto kTargets = std::to_array<std::string_view>({
-    ".", "..", "../out", "../out/secret", "../out/sub", "../root", "../root/..", "missing",
-    "../out/missing", "@", "@/root", "@/out", "@/out/secret",
+    ".",
+    "..",
+    "../out",
+    "../out/secret",
+    "../out/sub",
+    "../root",
+    "../root/..",
+    "missing",
+    "../out/missing",
+    "@",
+    "@/root",
+    "@/out",
+    "@/out/secret",
 });
 static_assert(kTargets.size() == 13);
 
 std::string link_target(FuzzedDataProvider& in, const std::vector<std::string>& made) {
     const size_t pick = in.ConsumeIntegralInRange<size_t>(0, kTargets.size() + made.size());
     if (pick >= kTargets.size()) {
-        if (made.empty() || pick == kTargets.size()) return host_name(in);   // maybe itself
+        if (made.empty() || pick == kTargets.size()) return host_name(in);  // maybe itself
         return made[pick - kTargets.size() - 1];
     }
     std::string t(kTargets[pick]);

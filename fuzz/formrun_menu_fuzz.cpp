@@ -34,9 +34,12 @@ using fuzz::check;
 // Names the search finds, and some it must not (hidden, other extensions);
 // devices, whose names a directory may hold too.
 constexpr auto kNames = std::to_array<std::string_view>({
-    "A.VRN", "b.vrn", "Quiz.Vrn", "long questionnaire.vrn", "C.VRNX", ".hidden.vrn",
-    "D.TXT", "VRN", "E.VRN ", "S0.VRN", "S1.VRN", "S2.VRN", "S3.VRN", "S4.VRN", "S5.VRN",
-    "S6.VRN", "S7.VRN", "S8.VRN", "S9.VRN", "\xC3\x84RGER.VRN", "NUL.VRN", "con.vrn", "Aux.Vrn",
+    "A.VRN",   "b.vrn",       "Quiz.Vrn", "long questionnaire.vrn",
+    "C.VRNX",  ".hidden.vrn", "D.TXT",    "VRN",
+    "E.VRN ",  "S0.VRN",      "S1.VRN",   "S2.VRN",
+    "S3.VRN",  "S4.VRN",      "S5.VRN",   "S6.VRN",
+    "S7.VRN",  "S8.VRN",      "S9.VRN",   "\xC3\x84RGER.VRN",
+    "NUL.VRN", "con.vrn",     "Aux.Vrn",
 });
 static_assert(kNames.size() == 23);
 
@@ -165,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (found || list.count == 0) {
         host.redirected_io = true;
         try {
-            formrun::run(m);   // the error report, or the message that there is no script
+            formrun::run(m);  // the error report, or the message that there is no script
         } catch (const pc::InputEnded&) {
         }
         return 0;
@@ -181,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (formrun::draw_banner(state) != formrun::Error::None) return 0;
         if (formrun::run_menu(state, list, choice, selection)) return 0;
     } catch (const pc::InputEnded&) {
-        return 0;   // neither Enter nor Esc came
+        return 0;  // neither Enter nor Esc came
     }
     // Where the arrows moved the highlight, up to the key that ended the menu
     // (fuzz::scripted_key: 0 Enter, 1 Esc, 5 Up, 6 Down).
@@ -189,9 +192,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     formrun::MenuChoice expected_choice = formrun::MenuChoice::Quit;
     for (char c : keys) {
         const auto k = uint8_t(c);
-        if (k >= 0x40) continue;   // a pause or a printable key
+        if (k >= 0x40) continue;  // a pause or a printable key
         const int special = k % 8;
-        if (special == 0) { expected_choice = formrun::MenuChoice::Run; break; }
+        if (special == 0) {
+            expected_choice = formrun::MenuChoice::Run;
+            break;
+        }
         if (special == 1) break;
         if (special == 6) expected = expected == list.count ? 1 : expected + 1;
         if (special == 5) expected = expected == 1 ? list.count : expected - 1;

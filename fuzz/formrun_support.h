@@ -15,7 +15,7 @@
 namespace fuzz {
 
 inline void set_up_host(pc::HeadlessHost& host) {
-    host.start_time = {1994, 3, 7, 23, 59, 58, 50};   // a midnight falls inside long delays
+    host.start_time = {1994, 3, 7, 23, 59, 58, 50};  // a midnight falls inside long delays
     // Delays busy-read the clock: a dearer read makes them cheap in real time.
     host.poll_cost_us = 1000;
     host.exhaust_after_us = 20'000;
@@ -39,13 +39,12 @@ inline void scripted_key(pc::HeadlessHost& host, uint8_t b) {
 // Runs a script as the program would, with the error report after a fault;
 // stops quietly where it waits for more keys than were scripted.
 // Checked: the script's files are closed however it returned.
-inline void run_script_reporting(formrun::State& state, pc::HeadlessHost& host,
-                                 std::string_view name) {
+inline void run_script_reporting(formrun::State& state, pc::HeadlessHost& host, std::string_view name) {
     const Descriptors fds;
     try {
         const formrun::Fault f = formrun::run_script(state, name);
         fds.check_closed();
-        host.redirected_io = true;   // the report must not wait for a key
+        host.redirected_io = true;  // the report must not wait for a key
         if (f) formrun::runtime::report_fatal(*state.screen, f.error, f.where);
     } catch (const pc::InputEnded&) {
         fds.close_abandoned();

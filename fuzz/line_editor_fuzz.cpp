@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "formrun/runtime/screen_console.h"
 #include "formrun/line_editor.h"
+#include "formrun/runtime/screen_console.h"
 #include "fuzz/fuzz_support.h"
 #include "host/headless_host.h"
 
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         m.video[2 * c + 1] = pattern_attr(c);
     }
     s.row = 1 + data[1] % con::kRows;
-    s.col = 1 + data[2] % (con::kColumns + 1);   // 81: past the row's end
+    s.col = 1 + data[2] % (con::kColumns + 1);  // 81: past the row's end
     con::set_colors(s, data[3] & 0x0F, (data[3] >> 4) & 0x07);
     const int row = con::cursor_row(s), col = con::cursor_col(s);
     const uint8_t attr = con::attribute(s);

@@ -17,8 +17,8 @@
 
 #include "artshow/viewer.h"
 #include "fuzz/fuzz_support.h"
-#include "pc/dos_dir.h"
 #include "host/headless_host.h"
+#include "pc/dos_dir.h"
 #include "pc/mouse.h"
 
 namespace {
@@ -47,8 +47,8 @@ void make_art_dir() {
         fuzz::write_file(name, kArt[size_t(i) % kArt.size()]);
     }
     // Host files named like devices: the viewer draws them as the files they are.
-    for (std::string_view n : {"THANKS.ANS", "logo.asc", "READ ME.TXT", "long art name.vor", ".hidden.vor",
-                               "con.vor", "NUL.VOR"})
+    for (std::string_view n :
+         {"THANKS.ANS", "logo.asc", "READ ME.TXT", "long art name.vor", ".hidden.vor", "con.vor", "NUL.VOR"})
         fuzz::write_file(std::string(n), kArt[0]);
     fuzz::fs::create_directory("SUB.VOR");
     fuzz::write_file("SUB.VOR/INNER.VOR", kArt[1]);
@@ -67,7 +67,10 @@ struct ScriptedMouse : pc::mouse::Driver {
     Pointer now{0, 40, 13, 0};
     void int33(pc::mouse::Regs& r) override {
         switch (r.ax) {
-        case 0: r.ax = 0xFFFF; r.bx = 2; break;
+        case 0:
+            r.ax = 0xFFFF;
+            r.bx = 2;
+            break;
         case 3:
             now = Pointer{0, 40, 13, 0};
             if (!script.empty()) {
@@ -92,10 +95,10 @@ struct Key {
 };
 // The keys the main screen, the mask entry and the info screens act on, and some they do not.
 constexpr auto kKeys = std::to_array<Key>({
-    {' ', 0x39}, {0, 0x4B}, {0, 0x4D}, {13, 0x1C}, {0, 0x3B}, {0, 0x3C}, {0, 0x48}, {0, 0x50},
-    {0, 0x49}, {0, 0x51}, {27, 0x01}, {3, 0x2E}, {0, 0x2D}, {8, 0x0E}, {9, 0x0F}, {0, 0x0F},
-    {'*', 0x09}, {'.', 0x34}, {'?', 0x35}, {'v', 0x2F}, {'O', 0x18}, {'r', 0x13}, {'\\', 0x2B},
-    {'a', 0x1E}, {0, 0x47}, {0, 0x4F}, {0, 0x53}, {0xE0, 0x48}, {0, 0x85}, {0, 0x8C},
+    {' ', 0x39}, {0, 0x4B},   {0, 0x4D},   {13, 0x1C},   {0, 0x3B},   {0, 0x3C},   {0, 0x48},    {0, 0x50},
+    {0, 0x49},   {0, 0x51},   {27, 0x01},  {3, 0x2E},    {0, 0x2D},   {8, 0x0E},   {9, 0x0F},    {0, 0x0F},
+    {'*', 0x09}, {'.', 0x34}, {'?', 0x35}, {'v', 0x2F},  {'O', 0x18}, {'r', 0x13}, {'\\', 0x2B}, {'a', 0x1E},
+    {0, 0x47},   {0, 0x4F},   {0, 0x53},   {0xE0, 0x48}, {0, 0x85},   {0, 0x8C},
 });
 static_assert(kKeys.size() == 30);
 
@@ -150,7 +153,7 @@ void check_state(const vw::App& a) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const fuzz::fs::path& dir = [] () -> const fuzz::fs::path& {
+    static const fuzz::fs::path& dir = []() -> const fuzz::fs::path& {
         const fuzz::fs::path& d = fuzz::work_in_private_dir("viewer_keys_fuzz");
         make_art_dir();
         return d;
@@ -161,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pc::Machine m;
     pc::HeadlessHost host(m);
     host.poll_cost_us = 100;
-    host.exhaust_after_us = 300'000;   // past the mouse button's repeat time
+    host.exhaust_after_us = 300'000;  // past the mouse button's repeat time
     const uint8_t locks = data[0] & 0x70;
     m.bda[pc::kBdaKeyboardFlags] = locks;
     ScriptedMouse mouse;
@@ -179,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fds.check_closed();
         } else {
             check(report.starts_with("Runtime error "));
-            fds.close_abandoned();   // the program exits after the report
+            fds.close_abandoned();  // the program exits after the report
         }
     } catch (const pc::InputEnded&) {
         // Waiting for a key the input does not hold.

@@ -37,8 +37,12 @@ LocalTime local_time(DayReads& r) {
     r.last_hundredth = hundredth_of(ts);
     tm parts{};
     localtime_r(&ts.tv_sec, &parts);
-    return {.year = parts.tm_year + 1900, .month = parts.tm_mon + 1, .day = parts.tm_mday,
-            .hour = parts.tm_hour, .minute = parts.tm_min, .second = std::min(parts.tm_sec, 59),
+    return {.year = parts.tm_year + 1900,
+            .month = parts.tm_mon + 1,
+            .day = parts.tm_mday,
+            .hour = parts.tm_hour,
+            .minute = parts.tm_min,
+            .second = std::min(parts.tm_sec, 59),
             .hundredths = int(ts.tv_nsec / 10'000'000)};
 }
 

@@ -13,21 +13,12 @@ Result next(const State& s, const Event& e) {
         n.answer_until_us = std::max(e.now_us, s.next_frame_us) + kAnswerUs;
         [[fallthrough]];
     case Kind::Drawn:
-    case Kind::Sleep:
-        n.active_us = e.now_us;
-        return r;
-    case Kind::Shown:
-        n.next_frame_us = e.now_us + s.frame_us;
-        return r;
-    case Kind::Unchanged:
-        n.next_frame_us = e.now_us + kLookUs;
-        return r;
-    case Kind::InputEnded:
-        n.input_ended = true;
-        return r;
+    case Kind::Sleep: n.active_us = e.now_us; return r;
+    case Kind::Shown: n.next_frame_us = e.now_us + s.frame_us; return r;
+    case Kind::Unchanged: n.next_frame_us = e.now_us + kLookUs; return r;
+    case Kind::InputEnded: n.input_ended = true; return r;
     case Kind::KeyTest:
-    case Kind::ClockRead:
-        break;
+    case Kind::ClockRead: break;
     }
     r.step.show = e.now_us >= s.next_frame_us;
     if (e.now_us >= s.answer_until_us) n.answer_until_us = 0;

@@ -9,7 +9,7 @@
 
 namespace pc::pacing {
 
-inline constexpr uint64_t kFrameUs = 16'667;     // at most ~60 frames a second
+inline constexpr uint64_t kFrameUs = 16'667;  // at most ~60 frames a second
 // A look that found nothing new to show spends no frame: the next look may
 // come this soon, so a key's answer goes out as soon as it is drawn.
 inline constexpr uint64_t kLookUs = 1'000;
@@ -17,15 +17,15 @@ inline constexpr uint64_t kLookUs = 1'000;
 // frame's time, at that time and each look after it (look_at_us), so that the
 // answer is seen as soon as it is drawn, not on the watcher's next tick.
 inline constexpr uint64_t kAnswerUs = 4'000;
-inline constexpr uint64_t kStayUs = 4'000;       // this long without activity: every key test to the host
-inline constexpr uint64_t kQuietUs = 8'000;      // ... and this long: idle, nap
+inline constexpr uint64_t kStayUs = 4'000;   // this long without activity: every key test to the host
+inline constexpr uint64_t kQuietUs = 8'000;  // ... and this long: idle, nap
 // Input ends a nap at once, so only a program checking the clock between its
 // polls would notice how long one lasts: naps grow fast, to a quarter of the
 // quiet so far.
 inline constexpr uint64_t kMinNapUs = 1'000;
 inline constexpr uint64_t kMaxNapUs = 50'000;
-inline constexpr uint64_t kClockNapUs = 1'000;   // naps inside clock reads
-inline constexpr uint64_t kGiveUpUs = 1'000'000; // polling after input ended
+inline constexpr uint64_t kClockNapUs = 1'000;    // naps inside clock reads
+inline constexpr uint64_t kGiveUpUs = 1'000'000;  // polling after input ended
 
 // A host whose key tests are memory reads has a watcher thread raise their
 // attention on input, on its tick and at look_at_us, so that a busy program
@@ -58,7 +58,7 @@ struct Event {
 
 struct State {
     uint64_t next_frame_us = 0;
-    uint64_t active_us = 0;   // last key, drawing or sleep
+    uint64_t active_us = 0;        // last key, drawing or sleep
     uint64_t answer_until_us = 0;  // the last key's answer is looked for till then; 0: none
     bool input_ended = false;
     uint64_t frame_us = kFrameUs;  // between frames: a window's display may refresh faster
@@ -66,10 +66,10 @@ struct State {
 
 // What the host does next.
 struct Step {
-    bool show = false;      // present a frame
-    uint64_t nap_us = 0;    // sleep this long (input ends it early)
-    bool give_up = false;   // the program waits for a key that cannot come
-    bool stay = false;      // the next key test should come to the host too (it may nap)
+    bool show = false;     // present a frame
+    uint64_t nap_us = 0;   // sleep this long (input ends it early)
+    bool give_up = false;  // the program waits for a key that cannot come
+    bool stay = false;     // the next key test should come to the host too (it may nap)
     bool operator==(const Step&) const = default;
 };
 

@@ -58,10 +58,10 @@ void select_graphic_rendition(State& s, int p) {
     if (p == 0) a = kStartAttr;
     else if (p == 1) a |= kBrightBit;
     else if (p == 5) a |= kBlinkBit;
-    else if (p == 7)   // reverse: the two colours change places, bright and blink stay
+    else if (p == 7)  // reverse: the two colours change places, bright and blink stay
         a = uint8_t((a & (kBlinkBit | kBrightBit)) | (a & kForegroundColour) << kBackgroundShift |
                     attr_bg(a));
-    else if (p == 8)   // concealed: the foreground takes the background's colour
+    else if (p == 8)  // concealed: the foreground takes the background's colour
         a = uint8_t((a & (kBlinkBit | kBackgroundColour)) | attr_bg(a));
     else if (p >= 30 && p <= 37) a = uint8_t((a & ~kForegroundColour) | sgr_to_pc(unsigned(p - 30)));
     else if (p >= 40 && p <= 47)
@@ -81,49 +81,49 @@ void erase(Driver& d, int mode, bool whole_screen) {
 void execute(Driver& d, uint8_t final) {
     State& s = d.s;
     switch (final) {
-        case 'H':
-        case 'f':
-            d.row = std::clamp(amount(s, 0), 1, d.rows());
-            d.col = std::clamp(amount(s, 1), 1, d.columns());
-            break;
-        case 'A': d.row = std::max(d.row - amount(s, 0), 1); break;
-        case 'B': d.row = std::min(d.row + amount(s, 0), d.rows()); break;
-        case 'C': d.col = std::min(d.col + amount(s, 0), d.columns()); break;
-        case 'D': d.col = std::max(d.col - amount(s, 0), 1); break;
-        case 'J': erase(d, param(s, 0, 0), true); break;
-        case 'K': erase(d, param(s, 0, 0), false); break;
-        case 'm':
-            if (s.count == 0) select_graphic_rendition(s, 0);
-            for (int i = 0; i < std::min(s.count, State::kMaxParams); ++i)
-                select_graphic_rendition(s, s.params[i]);
-            break;
-        case 's':
-            s.saved_row = d.row;
-            s.saved_col = d.col;
-            break;
-        case 'u':
-            // Saved under another mode, a position may lie off this page.
-            d.row = std::clamp(s.saved_row, 1, d.rows());
-            d.col = std::clamp(s.saved_col, 1, d.columns());
-            break;
-        default: break;   // modes (h, l) and everything else: consumed, no effect
+    case 'H':
+    case 'f':
+        d.row = std::clamp(amount(s, 0), 1, d.rows());
+        d.col = std::clamp(amount(s, 1), 1, d.columns());
+        break;
+    case 'A': d.row = std::max(d.row - amount(s, 0), 1); break;
+    case 'B': d.row = std::min(d.row + amount(s, 0), d.rows()); break;
+    case 'C': d.col = std::min(d.col + amount(s, 0), d.columns()); break;
+    case 'D': d.col = std::max(d.col - amount(s, 0), 1); break;
+    case 'J': erase(d, param(s, 0, 0), true); break;
+    case 'K': erase(d, param(s, 0, 0), false); break;
+    case 'm':
+        if (s.count == 0) select_graphic_rendition(s, 0);
+        for (int i = 0; i < std::min(s.count, State::kMaxParams); ++i)
+            select_graphic_rendition(s, s.params[i]);
+        break;
+    case 's':
+        s.saved_row = d.row;
+        s.saved_col = d.col;
+        break;
+    case 'u':
+        // Saved under another mode, a position may lie off this page.
+        d.row = std::clamp(s.saved_row, 1, d.rows());
+        d.col = std::clamp(s.saved_col, 1, d.columns());
+        break;
+    default: break;  // modes (h, l) and everything else: consumed, no effect
     }
 }
 
 void text_byte(Driver& d, uint8_t b) {
     switch (b) {
-        case 27: d.s.parse = State::Parse::Escape; break;
-        case 7: bell(d.m); break;
-        case 8:
-            if (d.col > 1) --d.col;
-            break;
-        case 9:
-            do glyph(d, ' ');
-            while ((d.col - 1) % 8 != 0);
-            break;
-        case 10: line_feed(d); break;
-        case 13: d.col = 1; break;
-        default: glyph(d, b); break;
+    case 27: d.s.parse = State::Parse::Escape; break;
+    case 7: bell(d.m); break;
+    case 8:
+        if (d.col > 1) --d.col;
+        break;
+    case 9:
+        do glyph(d, ' ');
+        while ((d.col - 1) % 8 != 0);
+        break;
+    case 10: line_feed(d); break;
+    case 13: d.col = 1; break;
+    default: glyph(d, b); break;
     }
 }
 
@@ -138,7 +138,7 @@ void param_byte(Driver& d, uint8_t b) {
         }
     } else if (b == ';') {
         if (s.count == 0) s.count = 1;
-        if (s.count <= kCap) ++s.count;   // one past the cap: later ones are dropped
+        if (s.count <= kCap) ++s.count;  // one past the cap: later ones are dropped
     } else if (b >= 0x20 && b <= 0x3F) {
         // private markers ("?", "=") and intermediates: no meaning here
     } else if (b >= 0x40 && b <= 0x7E) {
@@ -154,20 +154,20 @@ void param_byte(Driver& d, uint8_t b) {
 void put_byte(Driver& d, uint8_t b) {
     State& s = d.s;
     switch (s.parse) {
-        case State::Parse::Text: text_byte(d, b); break;
-        case State::Parse::Escape:
-            if (b == '[') {
-                s.parse = State::Parse::Params;
-                s.params.fill(0);
-                s.count = 0;
-            } else {
-                // A lone ESC shows as its glyph, and the byte after it as itself.
-                s.parse = State::Parse::Text;
-                glyph(d, 27);
-                text_byte(d, b);
-            }
-            break;
-        case State::Parse::Params: param_byte(d, b); break;
+    case State::Parse::Text: text_byte(d, b); break;
+    case State::Parse::Escape:
+        if (b == '[') {
+            s.parse = State::Parse::Params;
+            s.params.fill(0);
+            s.count = 0;
+        } else {
+            // A lone ESC shows as its glyph, and the byte after it as itself.
+            s.parse = State::Parse::Text;
+            glyph(d, 27);
+            text_byte(d, b);
+        }
+        break;
+    case State::Parse::Params: param_byte(d, b); break;
     }
 }
 

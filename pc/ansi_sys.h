@@ -27,7 +27,7 @@ struct State {
     enum class Parse : uint8_t { Text, Escape, Params } parse = Parse::Text;
     static constexpr int kMaxParams = 16;
     std::array<int, kMaxParams> params{};
-    int count = 0;   // parameters begun so far
+    int count = 0;  // parameters begun so far
 
     // Pictures of a drawing: the top row's cells, as it scrolls off the
     // page, are appended here while it holds fewer than that many rows.

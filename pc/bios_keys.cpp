@@ -176,9 +176,7 @@ uint16_t key_word(PcKey key, uint8_t mods) {
     return shift ? r.shift : r.normal;
 }
 
-uint8_t scan_code(PcKey key) {
-    return static_cast<size_t>(key) < kKeys.size() ? row_of(key).scan : 0;
-}
+uint8_t scan_code(PcKey key) { return static_cast<size_t>(key) < kKeys.size() ? row_of(key).scan : 0; }
 
 std::optional<KeyPress> key_of_char(uint8_t ch) {
     if (ch >= kCharKeys.size() || !kCharKeys[ch].found) return std::nullopt;

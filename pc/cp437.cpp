@@ -58,8 +58,7 @@ const std::array<std::pair<char32_t, uint8_t>, 256>& reverse_table() {
         std::array<std::pair<char32_t, uint8_t>, 256> t{};
         for (int b = 0; b < 256; ++b) t[b] = {kCp437[b], static_cast<uint8_t>(b)};
         t[0] = {0, 0};
-        std::stable_sort(t.begin(), t.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(t.begin(), t.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         return t;
     }();
     return table;
@@ -70,8 +69,7 @@ const std::array<std::pair<char32_t, uint8_t>, 256>& reverse_table() {
 int unicode_to_cp437(char32_t u) {
     if (u < 0x80) return static_cast<int>(u);
     const auto& t = reverse_table();
-    auto it = std::lower_bound(t.begin(), t.end(), u,
-                               [](const auto& e, char32_t v) { return e.first < v; });
+    auto it = std::lower_bound(t.begin(), t.end(), u, [](const auto& e, char32_t v) { return e.first < v; });
     if (it != t.end() && it->first == u) return it->second;
     return -1;
 }

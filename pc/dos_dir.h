@@ -34,7 +34,7 @@ enum class Error : uint16_t {
     ReadFault = 30,
     GeneralFailure = 31,
     SharingViolation = 32,
-    DiskFull = 39,   // extended error "insufficient disk space"
+    DiskFull = 39,  // extended error "insufficient disk space"
     FileExists = 80,
 };
 
@@ -43,8 +43,8 @@ enum class Error : uint16_t {
 Error from_errno(int e);
 
 // Attribute bits of a directory entry and of a search.
-inline constexpr uint8_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04,
-                         kVolume = 0x08, kDirectory = 0x10, kArchive = 0x20;
+inline constexpr uint8_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolume = 0x08, kDirectory = 0x10,
+                         kArchive = 0x20;
 
 struct Entry {
     std::string name;       // DOS name, "NAME.EXT", upper case, at most 12 characters
@@ -85,10 +85,10 @@ bool wildcard_match(std::string_view mask, std::string_view dos_name);
 std::string_view dir_part(std::string_view pattern);
 
 struct Resolved {
-    std::string host_path;  // path to hand to the host's open()/creat()
-    bool exists = false;    // for a device too: whether a host file has its name
-    bool is_device = false; // CON, NUL, PRN, AUX, ... : see `device`
-    std::string device;     // the device name, upper case, when is_device
+    std::string host_path;   // path to hand to the host's open()/creat()
+    bool exists = false;     // for a device too: whether a host file has its name
+    bool is_device = false;  // CON, NUL, PRN, AUX, ... : see `device`
+    std::string device;      // the device name, upper case, when is_device
 };
 
 // Turns a DOS path relative to the current directory into a host path:

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <climits>
+#include <csignal>
 #include <cstring>
 
 namespace pc::dos {
@@ -60,20 +60,20 @@ Error open(std::string_view dos_path, Mode mode, const Rules& rules, File& f) {
     }
     if (mode != Mode::Read) writes_fail_past_size_limit();
     switch (mode) {
-        case Mode::Read:
-            if (!r.exists) return Error::FileNotFound;
-            return open_plain(r.host_path, O_RDONLY, f);
-        case Mode::ReadOrCreate:
-            return open_plain(r.host_path, r.exists ? O_RDONLY : (O_RDWR | O_CREAT | O_EXCL), f);
-        case Mode::Create: {
-            struct stat st {};
-            // Refused before O_TRUNC can touch anything that is not a plain file, or a
-            // file the directory search shows as read-only (even to root, as on DOS).
-            if (r.exists && (stat(r.host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-                             !(st.st_mode & S_IWUSR)))
-                return Error::AccessDenied;
-            return open_plain(r.host_path, O_WRONLY | O_CREAT | O_TRUNC, f);
-        }
+    case Mode::Read:
+        if (!r.exists) return Error::FileNotFound;
+        return open_plain(r.host_path, O_RDONLY, f);
+    case Mode::ReadOrCreate:
+        return open_plain(r.host_path, r.exists ? O_RDONLY : (O_RDWR | O_CREAT | O_EXCL), f);
+    case Mode::Create: {
+        struct stat st {};
+        // Refused before O_TRUNC can touch anything that is not a plain file, or a
+        // file the directory search shows as read-only (even to root, as on DOS).
+        if (r.exists &&
+            (stat(r.host_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)))
+            return Error::AccessDenied;
+        return open_plain(r.host_path, O_WRONLY | O_CREAT | O_TRUNC, f);
+    }
     }
     return Error::InvalidFunction;
 }
@@ -129,8 +129,14 @@ Error write(File& f, std::string_view bytes) {
     while (done < bytes.size()) {
         ssize_t k = ::write(f.fd, bytes.data() + done, bytes.size() - done);
         if (k < 0 && errno == EINTR) continue;
-        if (k < 0) { e = errno_error(); break; }
-        if (k == 0) { e = Error::DiskFull; break; }
+        if (k < 0) {
+            e = errno_error();
+            break;
+        }
+        if (k == 0) {
+            e = Error::DiskFull;
+            break;
+        }
         done += size_t(k);
     }
     if (e != Error::None && done > 0 && start >= 0 && ftruncate(f.fd, start) == 0)
@@ -164,7 +170,8 @@ bool names_open_file(std::string_view dos_path, const Rules& rules, const File& 
     Resolved r;
     if (resolve(dos_path, rules.confine, r) != Error::None || !r.exists) return false;
     if (r.is_device && !rules.files_over_devices) return false;
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     return stat(r.host_path.c_str(), &a) == 0 && fstat(f.fd, &b) == 0 && a.st_dev == b.st_dev &&
            a.st_ino == b.st_ino;
 }

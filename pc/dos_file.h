@@ -14,9 +14,9 @@ namespace pc::dos {
 
 struct File {
     int fd = -1;
-    std::string device;      // the device the name means ("NUL", "CON", ...), else empty
+    std::string device;  // the device the name means ("NUL", "CON", ...), else empty
     bool for_write = false;
-    bool owns_fd = true;     // false for standard input and descriptors lent by a caller
+    bool owns_fd = true;  // false for standard input and descriptors lent by a caller
 };
 
 enum class Mode : uint8_t {
@@ -26,7 +26,7 @@ enum class Mode : uint8_t {
 };
 
 struct Rules {
-    bool confine = false;       // see resolve()
+    bool confine = false;  // see resolve()
     // A host file named like a device ("CON.ANS") is that file; the device
     // only when no such file exists. DOS had no such files.
     bool files_over_devices = false;

@@ -24,8 +24,8 @@ namespace pc::dos {
 struct View {
     static constexpr uint8_t kLeadsOut = 0x80;  // a link to something outside its directory
     struct Item {
-        uint32_t at = 0;     // host name in `names`, ended by a 0 byte
-        uint8_t attr = 0;    // kDirectory or kArchive, kHidden, kLeadsOut
+        uint32_t at = 0;             // host name in `names`, ended by a 0 byte
+        uint8_t attr = 0;            // kDirectory or kArchive, kHidden, kLeadsOut
         std::array<char, 11> dos{};  // the DOS name as a directory entry holds it; 0: none
     };
     std::string names;

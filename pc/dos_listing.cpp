@@ -114,7 +114,8 @@ struct Handed {
             }
             forms.push_back(i.dos);
         }
-        std::sort(by_host.begin(), by_host.end(), [&](const Rec& a, const Rec& b) { return host(a) < host(b); });
+        std::sort(by_host.begin(), by_host.end(),
+                  [&](const Rec& a, const Rec& b) { return host(a) < host(b); });
         std::sort(forms.begin(), forms.end());
         forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
     }
@@ -275,7 +276,9 @@ timespec now_real() {
     return t;
 }
 
-bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool same_time(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 int64_t ns(const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
 
@@ -305,7 +308,10 @@ Handed& handed_in(const std::string& dir, const struct stat& dst) {
 std::shared_ptr<const View> read_view(const std::string& dir, const struct stat& dst, int& err) {
     const timespec started = now_real();
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) { err = errno; return nullptr; }
+    if (!d) {
+        err = errno;
+        return nullptr;
+    }
     auto v = std::make_shared<View>();
     // Counted first, so that names and records are allocated once at their
     // size instead of being held twice over while they grow.
@@ -387,8 +393,14 @@ std::shared_ptr<const View> view_of(const std::string& dir, int& err) {
     static size_t next_slot = 0;
 
     struct stat st {};
-    if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0) { err = errno; return nullptr; }
-    if (!S_ISDIR(st.st_mode)) { err = ENOTDIR; return nullptr; }
+    if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0) {
+        err = errno;
+        return nullptr;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        err = ENOTDIR;
+        return nullptr;
+    }
     for (Cached& c : cache) {
         if (!c.view || c.dir != dir) continue;
         const View& v = *c.view;
@@ -400,7 +412,8 @@ std::shared_ptr<const View> view_of(const std::string& dir, int& err) {
     std::shared_ptr<const View> v = read_view(dir, st, err);
     if (!v) return nullptr;
     Cached* slot = nullptr;
-    for (Cached& c : cache) if (c.dir == dir) slot = &c;
+    for (Cached& c : cache)
+        if (c.dir == dir) slot = &c;
     if (!slot) {
         slot = &cache[next_slot];
         next_slot = (next_slot + 1) % cache.size();

@@ -30,11 +30,21 @@ std::string alias_part(std::string_view s) {
     return r;
 }
 
-struct DeviceName { std::string_view name; };
+struct DeviceName {
+    std::string_view name;
+};
 constexpr auto kDevices = std::to_array<DeviceName>({
-    {"CON"}, {"NUL"}, {"PRN"}, {"AUX"},
-    {"COM1"}, {"COM2"}, {"COM3"}, {"COM4"},
-    {"LPT1"}, {"LPT2"}, {"LPT3"},
+    {"CON"},
+    {"NUL"},
+    {"PRN"},
+    {"AUX"},
+    {"COM1"},
+    {"COM2"},
+    {"COM3"},
+    {"COM4"},
+    {"LPT1"},
+    {"LPT2"},
+    {"LPT3"},
 });
 static_assert(kDevices.size() == 11);
 
@@ -67,8 +77,10 @@ bool fits_8_3(std::string_view h) {
     if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
     if (dot != std::string_view::npos && (ext.empty() || ext.find('.') != std::string_view::npos))
         return false;
-    for (char c : base) if (!short_name_char(static_cast<unsigned char>(c))) return false;
-    for (char c : ext) if (!short_name_char(static_cast<unsigned char>(c))) return false;
+    for (char c : base)
+        if (!short_name_char(static_cast<unsigned char>(c))) return false;
+    for (char c : ext)
+        if (!short_name_char(static_cast<unsigned char>(c))) return false;
     return true;
 }
 
@@ -101,7 +113,8 @@ bool dos_form(std::string_view n, DosForm& out) {
     std::string_view base = n.substr(0, dot);
     std::string_view ext = dot == std::string_view::npos ? std::string_view{} : n.substr(dot + 1);
     if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
-    if (dot != std::string_view::npos && (ext.empty() || ext.find('.') != std::string_view::npos)) return false;
+    if (dot != std::string_view::npos && (ext.empty() || ext.find('.') != std::string_view::npos))
+        return false;
     if (n.find(' ') != std::string_view::npos) return false;
     std::copy(base.begin(), base.end(), out.begin());
     std::copy(ext.begin(), ext.end(), out.begin() + 8);

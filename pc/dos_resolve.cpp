@@ -59,7 +59,8 @@ const View::Item* match_component(const View& v, std::string_view c, std::string
     if (const View::Item* i = exact(c)) return i;
     if (const View::Item* i = exact(host)) return i;
     if (by_dos) return by_dos;
-    for (const View::Item& i : v.items) if (iequal(v.host(i), host)) return &i;
+    for (const View::Item& i : v.items)
+        if (iequal(v.host(i), host)) return &i;
     return nullptr;
 }
 
@@ -67,21 +68,33 @@ const View::Item* match_component(const View& v, std::string_view c, std::string
 
 Error from_errno(int e) {
     switch (e) {
-        case 0: return Error::None;
-        case ENOENT: return Error::FileNotFound;
-        case ENOTDIR: case ELOOP: return Error::PathNotFound;
-        case EACCES: case EPERM: case EISDIR: case ETXTBSY: case ENXIO: return Error::AccessDenied;
-        case EROFS: return Error::WriteProtected;
-        case EMFILE: case ENFILE: return Error::TooManyOpenFiles;
-        case ENOSPC: case EDQUOT: case EFBIG: return Error::DiskFull;
-        case ENOMEM: return Error::InsufficientMemory;
-        case EBADF: return Error::InvalidHandle;
-        case EEXIST: return Error::FileExists;
-        case ENAMETOOLONG: case EINVAL: case EILSEQ: return Error::PathNotFound;
-        case EIO: return Error::GeneralFailure;
-        case EBUSY: case EAGAIN: return Error::SharingViolation;
-        case ENODEV: case ENOMEDIUM: return Error::NotReady;
-        default: return Error::GeneralFailure;
+    case 0: return Error::None;
+    case ENOENT: return Error::FileNotFound;
+    case ENOTDIR:
+    case ELOOP: return Error::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY:
+    case ENXIO: return Error::AccessDenied;
+    case EROFS: return Error::WriteProtected;
+    case EMFILE:
+    case ENFILE: return Error::TooManyOpenFiles;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return Error::DiskFull;
+    case ENOMEM: return Error::InsufficientMemory;
+    case EBADF: return Error::InvalidHandle;
+    case EEXIST: return Error::FileExists;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EILSEQ: return Error::PathNotFound;
+    case EIO: return Error::GeneralFailure;
+    case EBUSY:
+    case EAGAIN: return Error::SharingViolation;
+    case ENODEV:
+    case ENOMEDIUM: return Error::NotReady;
+    default: return Error::GeneralFailure;
     }
 }
 
@@ -129,7 +142,10 @@ Error walk(std::string& dir, const std::vector<std::string>& parts, std::string&
     last.clear();
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string& p = parts[i];
-        if (p == "..") { dir = join(dir, p); continue; }
+        if (p == "..") {
+            dir = join(dir, p);
+            continue;
+        }
         int err = 0;
         std::shared_ptr<const View> v = view_of(dir, err);
         if (!v) return err == ENOENT || err == ENOTDIR ? Error::PathNotFound : from_errno(err);

@@ -14,7 +14,11 @@ void pack_time(time_t t, Entry& e) {
     struct tm tm {};
     if (!localtime_r(&t, &tm)) return;
     int year = tm.tm_year + 1900;
-    if (year < 1980) { e.date = (1 << 5) | 1; e.time = 0; return; }  // 1980-01-01, earliest DOS date
+    if (year < 1980) {
+        e.date = (1 << 5) | 1;
+        e.time = 0;
+        return;
+    }  // 1980-01-01, earliest DOS date
     if (year > 2107) year = 2107;
     e.date = uint16_t(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
     e.time = uint16_t((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
@@ -39,7 +43,8 @@ Error find_first(Search& s, std::string_view pattern, uint8_t attr, Entry& out) 
         // "SUB\" names the directory SUB; "\" and "C:" name roots.
         std::string d(where);
         if (d.size() > 1 && is_sep(d.back()) && d[d.size() - 2] != ':') d.pop_back();
-        if (Error e = resolve(d, false, r); e != Error::None) return e == Error::FileNotFound ? Error::PathNotFound : e;
+        if (Error e = resolve(d, false, r); e != Error::None)
+            return e == Error::FileNotFound ? Error::PathNotFound : e;
         if (!r.exists) return Error::PathNotFound;
         dir = r.host_path;
     }

@@ -28,9 +28,9 @@ public:
     // key. False as poll() is.
     virtual bool wait_key() = 0;
 
-    virtual uint64_t now_us() = 0;                       // monotonic
+    virtual uint64_t now_us() = 0;  // monotonic
     virtual void sleep_until_us(uint64_t t) = 0;
-    virtual LocalTime local_time() = 0;                  // wall clock
+    virtual LocalTime local_time() = 0;  // wall clock
     virtual void bell() = 0;
 
     // True once no key can come any more. A program that waits for a key

@@ -23,12 +23,12 @@ struct Font {
 };
 
 struct LocalTime {
-    int year = 1994, month = 1, day = 1;           // DOS INT 21h/2Ah
+    int year = 1994, month = 1, day = 1;                   // DOS INT 21h/2Ah
     int hour = 0, minute = 0, second = 0, hundredths = 0;  // INT 21h/2Ch
 };
 
 // BIOS data area offsets (segment 40h) that the programs use.
-inline constexpr uint16_t kBdaKeyboardFlags = 0x17;   // bit 6 Caps, 5 Num, 4 Scroll
+inline constexpr uint16_t kBdaKeyboardFlags = 0x17;  // bit 6 Caps, 5 Num, 4 Scroll
 inline constexpr uint16_t kBdaKeyboardFlags2 = 0x18;
 inline constexpr uint8_t kCapsLockBit = 0x40;
 inline constexpr uint8_t kNumLockBit = 0x20;
@@ -45,10 +45,10 @@ struct Machine {
     uint8_t mode = 0x03;
     uint8_t columns = 80;
     uint8_t rows = 25;
-    const Font* font = nullptr;   // null: the adapter's own code page 437 font
-    uint8_t cursor_start = 6;     // scan lines; start > end hides the cursor
+    const Font* font = nullptr;  // null: the adapter's own code page 437 font
+    uint8_t cursor_start = 6;    // scan lines; start > end hides the cursor
     uint8_t cursor_end = 7;
-    uint8_t cursor_col = 0;       // hardware cursor, 0-based as the BIOS keeps it
+    uint8_t cursor_col = 0;  // hardware cursor, 0-based as the BIOS keeps it
     uint8_t cursor_row = 0;
     uint8_t page = 0;
     // INT 10h AX=1003h BL=0: attribute bit 7 selects backgrounds 8-15 and
@@ -128,8 +128,7 @@ inline uint8_t cell_attr(const Machine& m, int col, int row) {
 void fill_cells(Machine& m, uint32_t at, uint32_t count, uint8_t ch, uint8_t attr);
 
 // Cells from (col, row) to (last_col, last_row), inclusive, in reading order.
-inline void fill_range(Machine& m, int col, int row, int last_col, int last_row, uint8_t ch,
-                       uint8_t attr) {
+inline void fill_range(Machine& m, int col, int row, int last_col, int last_row, uint8_t ch, uint8_t attr) {
     const uint32_t first = cell_index(m.columns, col, row);
     const uint32_t last = cell_index(m.columns, last_col, last_row);
     if (last >= first) fill_cells(m, 2 * first, last - first + 1, ch, attr);
@@ -142,8 +141,8 @@ inline void fill_range(Machine& m, int col, int row, int last_col, int last_row,
 void scroll_up(Machine& m, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
                uint8_t right);
 // Function 07h: the same downwards.
-void scroll_down(Machine& m, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
-                 uint8_t bottom, uint8_t right);
+void scroll_down(Machine& m, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
+                 uint8_t right);
 
 // --- keyboard (INT 16h) ------------------------------------------------------
 
@@ -179,10 +178,10 @@ inline uint8_t& keyboard_flags(Machine& m) { return m.bda[kBdaKeyboardFlags]; }
 
 // --- time ---------------------------------------------------------------------
 
-uint64_t now_us(Machine& m);                 // monotonic microseconds
+uint64_t now_us(Machine& m);                  // monotonic microseconds
 void sleep_until_us(Machine& m, uint64_t t);  // returns at once if t has passed
 void sleep_ms(Machine& m, uint32_t ms);
-LocalTime local_time(Machine& m);            // wall-clock date and time of day
+LocalTime local_time(Machine& m);  // wall-clock date and time of day
 void bell(Machine& m);
 // Whether the host can deliver no more keys (see Host::input_ended).
 bool no_more_keys(const Machine& m);

@@ -9,7 +9,7 @@ namespace {
 
 // Where the driver answers: an address in the BIOS segment, as a real
 // driver's would be somewhere; nothing reads it but the vector test.
-constexpr auto kVector = std::to_array<uint8_t>({0x00, 0x01, 0x00, 0xF0});   // F000:0100
+constexpr auto kVector = std::to_array<uint8_t>({0x00, 0x01, 0x00, 0xF0});  // F000:0100
 static_assert(kVector.size() == 4);
 constexpr size_t kVectorAt = 0x33 * 4;
 
@@ -44,17 +44,13 @@ void int33(Machine& m, Regs& r) {
         return;
     }
     switch (r.ax) {
-    case 0:   // reset: installed, two buttons, pointer hidden in the middle
+    case 0:  // reset: installed, two buttons, pointer hidden in the middle
         r.ax = 0xFFFF, r.bx = 2;
         s.x = m.columns * kUnitsPerCell / 2, s.y = m.rows * kUnitsPerCell / 2;
         s.presses = {};
         break;
-    case 3:
-        r.bx = s.buttons, r.cx = uint16_t(s.x), r.dx = uint16_t(s.y);
-        break;
-    case 4:
-        place(s, m, double(int16_t(r.cx)), double(int16_t(r.dx)));
-        break;
+    case 3: r.bx = s.buttons, r.cx = uint16_t(s.x), r.dx = uint16_t(s.y); break;
+    case 4: place(s, m, double(int16_t(r.cx)), double(int16_t(r.dx))); break;
     case 5: {
         const size_t b = r.bx == 1 ? 1 : 0;
         r.ax = s.buttons, r.bx = s.presses[b], r.cx = uint16_t(s.x), r.dx = uint16_t(s.y);

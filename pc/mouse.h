@@ -29,10 +29,10 @@ inline constexpr int kUnitsPerCell = 8;
 
 struct State {
     bool installed = false;
-    Driver* other = nullptr;              // set: it answers instead
-    double x = 0, y = 0;                  // fractions: a host's motion is finer than a unit
-    uint16_t buttons = 0;                 // held now: bit 0 left, bit 1 right
-    std::array<uint16_t, 2> presses{};    // since the last function 5 for that button
+    Driver* other = nullptr;            // set: it answers instead
+    double x = 0, y = 0;                // fractions: a host's motion is finer than a unit
+    uint16_t buttons = 0;               // held now: bit 0 left, bit 1 right
+    std::array<uint16_t, 2> presses{};  // since the last function 5 for that button
 };
 
 // Puts the driver behind the vector at 0000:00CC.

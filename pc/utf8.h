@@ -27,8 +27,10 @@ constexpr Utf8Char decode_utf8(std::string_view s) {
     if (s.empty()) return {};
     const auto lead = static_cast<unsigned char>(s[0]);
     if (lead < 0x80) return {Utf8Status::Ok, lead, 1};
-    const int n = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    const int n = lead >= 0xC2 && lead <= 0xDF   ? 2
+                  : lead >= 0xE0 && lead <= 0xEF ? 3
+                  : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                 : 0;
     if (n == 0) return {Utf8Status::Malformed, 0, 1};
     // The second byte's range is what shuts out overlong forms (E0, F0),
     // surrogates (ED) and code points past U+10FFFF (F4).

@@ -25,8 +25,8 @@ namespace {
 
 // INT 10h functions 06h and 07h: the rectangle's rows move `lines` up or down
 // and the rows they leave come in blank.
-void scroll(Machine& m, bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
-            uint8_t bottom, uint8_t right) {
+void scroll(Machine& m, bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
+            uint8_t right) {
     const int cols = m.columns;
     if (cols == 0) return;
     // The 25-row modes scroll a 26th row that lies just past the page.
@@ -37,14 +37,13 @@ void scroll(Machine& m, bool up, uint8_t lines, uint8_t attr, uint8_t top, uint8
     const int n = (lines == 0 || lines >= height) ? height : lines;
     const uint32_t width = uint32_t(r - left + 1);
     auto at = [&](int row) { return 2 * cell_index(cols, left + 1u, row + 1u); };
-    const int kept = height - n;   // rows that move
+    const int kept = height - n;  // rows that move
     const int from = up ? top + n : top, to = up ? top : top + n;
     if (width == uint32_t(cols)) {
         // Full rows lie back to back: one move for the whole block.
         if (kept > 0) std::memmove(&m.video[at(to)], &m.video[at(from)], 2 * width * uint32_t(kept));
     } else if (up) {
-        for (int i = 0; i < kept; ++i)
-            std::memmove(&m.video[at(to + i)], &m.video[at(from + i)], 2 * width);
+        for (int i = 0; i < kept; ++i) std::memmove(&m.video[at(to + i)], &m.video[at(from + i)], 2 * width);
     } else {
         for (int i = kept - 1; i >= 0; --i)
             std::memmove(&m.video[at(to + i)], &m.video[at(from + i)], 2 * width);
@@ -60,8 +59,8 @@ void scroll_up(Machine& m, uint8_t lines, uint8_t attr, uint8_t top, uint8_t lef
     scroll(m, true, lines, attr, top, left, bottom, right);
 }
 
-void scroll_down(Machine& m, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left,
-                 uint8_t bottom, uint8_t right) {
+void scroll_down(Machine& m, uint8_t lines, uint8_t attr, uint8_t top, uint8_t left, uint8_t bottom,
+                 uint8_t right) {
     scroll(m, false, lines, attr, top, left, bottom, right);
 }
 

@@ -29,8 +29,6 @@ void place_pointer(Mouse& mouse, int column, int row) {
     call(mouse, {4, 0, static_cast<uint16_t>(column * 8 - 1), static_cast<uint16_t>(row * 8 - 1)});
 }
 
-bool press_query(Mouse& mouse, uint16_t button) {
-    return call(mouse, {5, button, 0, 0}).bx > 0;
-}
+bool press_query(Mouse& mouse, uint16_t button) { return call(mouse, {5, button, 0, 0}).bx > 0; }
 
 }  // namespace artshow::runtime

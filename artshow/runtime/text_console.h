@@ -11,12 +11,12 @@ namespace artshow::runtime {
 
 struct TextConsole {
     pc::Machine* m = nullptr;
-    uint8_t attr = 0x07;                 // current colour pair as one attribute byte
-    uint8_t win_left = 1, win_top = 1;   // current window, screen coordinates
+    uint8_t attr = 0x07;                // current colour pair as one attribute byte
+    uint8_t win_left = 1, win_top = 1;  // current window, screen coordinates
     uint8_t win_right = 80, win_bottom = 25;
-    uint8_t x = 1, y = 1;                // cursor, screen coordinates
-    int pending_scan = -1;               // second byte of an extended key, once read
-    uint64_t deadline_us = 0;            // where the millisecond waits have got to
+    uint8_t x = 1, y = 1;      // cursor, screen coordinates
+    int pending_scan = -1;     // second byte of an extended key, once read
+    uint64_t deadline_us = 0;  // where the millisecond waits have got to
 };
 
 void init(TextConsole& c, pc::Machine& m);
@@ -26,9 +26,9 @@ void set_foreground(TextConsole& c, uint8_t fg);
 void set_background(TextConsole& c, uint8_t bg);
 
 void set_window(TextConsole& c, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);  // cursor to top left
-void clear_window(TextConsole& c);       // blanks in the current colours, cursor to top left
-void go_to(TextConsole& c, uint8_t col, uint8_t row);   // window-relative
-uint8_t where_x(const TextConsole& c);   // window-relative
+void clear_window(TextConsole& c);                     // blanks in the current colours, cursor to top left
+void go_to(TextConsole& c, uint8_t col, uint8_t row);  // window-relative
+uint8_t where_x(const TextConsole& c);                 // window-relative
 uint8_t where_y(const TextConsole& c);
 
 void write(TextConsole& c, std::string_view text);
@@ -45,7 +45,7 @@ inline uint32_t quiet_key_tests(const TextConsole& c) {
     return c.pending_scan >= 0 ? 0 : pc::quiet_key_tests(*c.m);
 }
 inline void skip_key_tests(TextConsole& c, uint32_t n) { pc::skip_key_tests(*c.m, n); }
-uint8_t read_char(TextConsole& c);       // extended keys: 0, then the scan code
+uint8_t read_char(TextConsole& c);  // extended keys: 0, then the scan code
 // Waits ms milliseconds against a running deadline, so many short waits add up
 // exactly; 0 returns at once.
 void delay(TextConsole& c, uint32_t ms);

@@ -56,9 +56,7 @@ Error open_read(std::string_view name, bool create_missing, File& f) {
     return open(name, create_missing ? pc::dos::Mode::ReadOrCreate : pc::dos::Mode::Read, f);
 }
 
-Error read(File& f, void* buf, size_t n, size_t& got) {
-    return from_dos(pc::dos::read(f, buf, n, got));
-}
+Error read(File& f, void* buf, size_t n, size_t& got) { return from_dos(pc::dos::read(f, buf, n, got)); }
 
 Error write(File& f, std::string_view bytes) { return from_dos(pc::dos::write(f, bytes)); }
 
@@ -66,9 +64,7 @@ Error length(File& f, uint32_t& out) { return from_dos(pc::dos::length(f, out));
 
 Error close(File& f) { return from_dos(pc::dos::close(f)); }
 
-bool names_file(const File& f, std::string_view name) {
-    return pc::dos::names_open_file(name, kRules, f);
-}
+bool names_file(const File& f, std::string_view name) { return pc::dos::names_open_file(name, kRules, f); }
 
 namespace {
 

@@ -15,7 +15,7 @@
 namespace formrun::runtime {
 
 struct File : pc::dos::File {
-    std::string name;        // as the script gave it
+    std::string name;  // as the script gave it
 };
 
 // Output file: create or truncate for writing. Confined to the current directory.

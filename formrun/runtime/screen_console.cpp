@@ -17,7 +17,7 @@ void next_row(Screen& s) {
 }
 
 void put_glyph(Screen& s, uint8_t ch) {
-    if (s.col > kColumns) next_row(s);   // the wrap waits for the next character
+    if (s.col > kColumns) next_row(s);  // the wrap waits for the next character
     pc::put_cell(*s.m, s.col, s.row, ch, attribute(s));
     ++s.col;
 }
@@ -29,9 +29,7 @@ void home(Screen& s) {
 
 }  // namespace
 
-uint8_t attribute(const Screen& s) {
-    return pc::text_attr(s.fg, s.bg);
-}
+uint8_t attribute(const Screen& s) { return pc::text_attr(s.fg, s.bg); }
 
 void sync_cursor(Screen& s) {
     s.m->cursor_row = static_cast<uint8_t>(s.row - 1);
@@ -49,20 +47,26 @@ void put_char(Screen& s, uint8_t ch) {
     // The cursor keys treat a cursor past the end as standing on column 80.
     int col = std::min(s.col, kColumns);
     switch (ch) {
-        case 7: pc::bell(*s.m); break;
-        case 9:
-            do put_glyph(s, ' ');
-            while ((s.col - 1) % 8 != 0);
-            break;
-        case 10:
-        case 13: next_row(s); break;
-        case 11: home(s); break;
-        case 12: clear(s); return;
-        case 28: s.col = std::min(col + 1, kColumns); break;
-        case 29: s.col = std::max(col - 1, 1); break;
-        case 30: s.row = std::max(s.row - 1, 1); s.col = col; break;
-        case 31: s.row = std::min(s.row + 1, kRows); s.col = col; break;
-        default: put_glyph(s, ch); break;
+    case 7: pc::bell(*s.m); break;
+    case 9:
+        do put_glyph(s, ' ');
+        while ((s.col - 1) % 8 != 0);
+        break;
+    case 10:
+    case 13: next_row(s); break;
+    case 11: home(s); break;
+    case 12: clear(s); return;
+    case 28: s.col = std::min(col + 1, kColumns); break;
+    case 29: s.col = std::max(col - 1, 1); break;
+    case 30:
+        s.row = std::max(s.row - 1, 1);
+        s.col = col;
+        break;
+    case 31:
+        s.row = std::min(s.row + 1, kRows);
+        s.col = col;
+        break;
+    default: put_glyph(s, ch); break;
     }
     sync_cursor(s);
 }
@@ -105,9 +109,7 @@ Error locate(Screen& s, int row, int col) {
     return Error::None;
 }
 
-int cursor_row(const Screen& s) {
-    return s.col > kColumns ? std::min(s.row + 1, kRows) : s.row;
-}
+int cursor_row(const Screen& s) { return s.col > kColumns ? std::min(s.row + 1, kRows) : s.row; }
 
 int cursor_col(const Screen& s) { return s.col > kColumns ? 1 : s.col; }
 

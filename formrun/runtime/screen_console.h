@@ -13,15 +13,15 @@ namespace formrun::runtime {
 
 struct Screen {
     pc::Machine* m = nullptr;
-    uint8_t fg = 7, bg = 0;   // current colours
-    int row = 1;              // 1..24
-    int col = 1;              // 1..81; 81 means past the end of the row
+    uint8_t fg = 7, bg = 0;  // current colours
+    int row = 1;             // 1..24
+    int col = 1;             // 1..81; 81 means past the end of the row
     // The ANSI console driver: its colours and saved position outlive each
     // opening of the console device, which shares the cursor.
     pc::ansi_sys::State dos;
 };
 
-inline constexpr int kRows = 24;      // the text window; row 25 is never written
+inline constexpr int kRows = 24;  // the text window; row 25 is never written
 inline constexpr int kColumns = 80;
 
 // One key as the keyboard poll reports it: ch == 0 marks an extended key.
@@ -55,7 +55,7 @@ int cursor_col(const Screen& s);
 
 void set_colors(Screen& s, int fg, int bg);
 void set_foreground(Screen& s, int fg);
-void clear(Screen& s);   // blank in the current background, cursor home
+void clear(Screen& s);  // blank in the current background, cursor home
 // The attribute byte the current colours give (a foreground of 16 or more blinks).
 uint8_t attribute(const Screen& s);
 // Puts the machine's hardware cursor where the console cursor stands.

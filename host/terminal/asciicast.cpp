@@ -12,7 +12,8 @@ std::string header(int width, int height) {
 
 std::string output(uint64_t at_us, std::string_view data) {
     char buf[48];
-    std::snprintf(buf, sizeof buf, "[%llu.%06llu, \"o\", \"", static_cast<unsigned long long>(at_us / 1'000'000),
+    std::snprintf(buf, sizeof buf, "[%llu.%06llu, \"o\", \"",
+                  static_cast<unsigned long long>(at_us / 1'000'000),
                   static_cast<unsigned long long>(at_us % 1'000'000));
     std::string line = buf;
     line.reserve(line.size() + data.size() + 8);
@@ -25,7 +26,7 @@ std::string output(uint64_t at_us, std::string_view data) {
             std::snprintf(buf, sizeof buf, "\\u%04x", u);
             line += buf;
         } else {
-            line += c;   // UTF-8 passes as it is
+            line += c;  // UTF-8 passes as it is
         }
     }
     line += "\"]\n";

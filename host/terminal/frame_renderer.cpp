@@ -43,7 +43,7 @@ void append_colour(std::string& out, const FrameRenderer& r, bool background, in
         if (colour >= 8 && r.bright_as_bold) colour -= 8;
         append_num(out, unsigned((colour < 8 ? 40 : 100) + pc_to_sgr(colour & 7)));
     } else if (r.bright_as_bold) {
-        append_num(out, 30u + pc_to_sgr(colour));   // the bright bit goes by bold
+        append_num(out, 30u + pc_to_sgr(colour));  // the bright bit goes by bold
     } else {
         append_num(out, unsigned((colour < 8 ? 30 : 90) + pc_to_sgr(colour)));
     }
@@ -65,7 +65,8 @@ void append_sgr(std::string& out, const FrameRenderer& r, int from, uint8_t to) 
         out += blinks(r, to) ? "5" : "25";
     }
     // Bright text as bold: the bold state is part of the colour.
-    const uint8_t colour_bits = r.bright_as_bold ? kForegroundColour : uint8_t(kBrightBit | kForegroundColour);
+    const uint8_t colour_bits =
+        r.bright_as_bold ? kForegroundColour : uint8_t(kBrightBit | kForegroundColour);
     if (r.bright_as_bold && (attr_fg(to) >= 8) != (known && attr_fg(was) >= 8)) {
         sep();
         out += attr_fg(to) >= 8 ? "1" : "22";
@@ -130,7 +131,9 @@ std::string shortest_move(int at_col, int at_row, int col, int row) {
 void append_move(FrameRenderer& r, std::string& out, int col, int row) {
     std::string move = shortest_move(r.at_col, r.at_row, col, row);
     if (r.saved_row == row && r.saved_col == col && move.size() > 2) {
-        move = "\x1b" "8";  // restores the pen too
+        move =
+            "\x1b"
+            "8";  // restores the pen too
         r.pen = r.saved_pen;
     }
     out += move;
@@ -171,7 +174,9 @@ uint64_t row_hash(const FrameRenderer& r, const char32_t* glyphs, const uint8_t*
 // Whether erasing (and scrolling) the terminal's rows or screen reaches no
 // cell beyond those of the machine's screen.
 bool fills_rows(const FrameRenderer& r) { return r.term_cols == 0 || r.term_cols == r.cols; }
-bool fills_screen(const FrameRenderer& r) { return fills_rows(r) && (r.term_rows == 0 || r.term_rows == r.rows); }
+bool fills_screen(const FrameRenderer& r) {
+    return fills_rows(r) && (r.term_rows == 0 || r.term_rows == r.rows);
+}
 
 // Blanks erased or scrolled in take the pen's background (as every terminal
 // with back-colour erase does). Sets the pen to one with background `bg`,
@@ -219,7 +224,9 @@ void scroll_if_shorter(FrameRenderer& r, std::string& out, size_t erase_cost) {
             for (int c = 0; c < cols; ++c) {
                 const char32_t g = r.next_glyphs[at + size_t(c)];
                 const uint8_t a = r.next_attrs[at + size_t(c)];
-                cost += comes_in ? g != U' ' : !looks_same(r, r.glyphs[was_at + size_t(c)], r.attrs[was_at + size_t(c)], g, a);
+                cost += comes_in
+                            ? g != U' '
+                            : !looks_same(r, r.glyphs[was_at + size_t(c)], r.attrs[was_at + size_t(c)], g, a);
             }
         }
         return cost + (k != 0 ? 4 : 0);
@@ -239,7 +246,9 @@ void scroll_if_shorter(FrameRenderer& r, std::string& out, size_t erase_cost) {
     // Drawing most likely goes on where it stopped, now n rows up: from the
     // saved place a step up gets there, cheaper than a jump after the scroll.
     if (best_k > 0 && r.saved_row >= n) {
-        out += "\x1b" "8";
+        out +=
+            "\x1b"
+            "8";
         r.at_col = r.saved_col, r.at_row = r.saved_row, r.pen = r.saved_pen;
     }
     r.saved_row = -1;  // the place saved no longer holds what it did
@@ -306,8 +315,11 @@ int erase_run(FrameRenderer& r, std::string& out, int col, int row) {
     const size_t base = size_t(row) * size_t(r.cols);
     const uint8_t bg = bg_of(r, r.next_attrs[base + size_t(col)]);
     int end = col, last_changed = col;
-    for (; end < r.cols && r.next_glyphs[base + size_t(end)] == U' ' && bg_of(r, r.next_attrs[base + size_t(end)]) == bg; ++end)
-        if (!looks_same(r, r.glyphs[base + size_t(end)], r.attrs[base + size_t(end)], U' ', r.next_attrs[base + size_t(end)]))
+    for (; end < r.cols && r.next_glyphs[base + size_t(end)] == U' ' &&
+           bg_of(r, r.next_attrs[base + size_t(end)]) == bg;
+         ++end)
+        if (!looks_same(r, r.glyphs[base + size_t(end)], r.attrs[base + size_t(end)], U' ',
+                        r.next_attrs[base + size_t(end)]))
             last_changed = end;
     std::string erase;
     if (end == r.cols && fills_rows(r)) erase = "\x1b[K";
@@ -316,8 +328,10 @@ int erase_run(FrameRenderer& r, std::string& out, int col, int row) {
     if (int(erase.size()) >= last_changed - col + 1) return col;
     pen_for_blanks(r, out, uint8_t(bg << 4));
     out += erase;
-    std::fill(r.glyphs.begin() + std::ptrdiff_t(base + size_t(col)), r.glyphs.begin() + std::ptrdiff_t(base + size_t(end)), U' ');
-    std::fill(r.attrs.begin() + std::ptrdiff_t(base + size_t(col)), r.attrs.begin() + std::ptrdiff_t(base + size_t(end)), uint8_t(r.pen));
+    std::fill(r.glyphs.begin() + std::ptrdiff_t(base + size_t(col)),
+              r.glyphs.begin() + std::ptrdiff_t(base + size_t(end)), U' ');
+    std::fill(r.attrs.begin() + std::ptrdiff_t(base + size_t(col)),
+              r.attrs.begin() + std::ptrdiff_t(base + size_t(end)), uint8_t(r.pen));
     return end;
 }
 
@@ -349,12 +363,10 @@ int visible_rows(const Machine& m) {
     return m.rows < fit ? m.rows : fit;
 }
 
-
 char32_t shown_glyph(const Machine& m, uint8_t ch) {
     char32_t u = m.font ? m.font->unicode[ch] : cp437_to_unicode(ch);
     if (u == 0) return U' ';
-    if (u < 0x20 || (u >= 0x7F && u < 0xA0) || (u >= 0xD800 && u < 0xE000) || u > 0x10FFFF)
-        return U'?';
+    if (u < 0x20 || (u >= 0x7F && u < 0xA0) || (u >= 0xD800 && u < 0xE000) || u > 0x10FFFF) return U'?';
     return u;
 }
 
@@ -370,7 +382,7 @@ bool render_frame(FrameRenderer& r, const Machine& m, std::string& out) {
     const size_t from = size_t(r.top) * size_t(cols);
 
     if (!r.valid || !r.notice.empty() || r.cols != cols || r.rows != rows || r.ice != m.ice) {
-        r.ice = m.ice;   // the attributes shown mean other colours now
+        r.ice = m.ice;  // the attributes shown mean other colours now
         // Unknown content: clear, then every cell counts as changed.
         out += "\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
         r.cols = cols;
@@ -427,14 +439,17 @@ bool render_frame(FrameRenderer& r, const Machine& m, std::string& out) {
     }
 
     const int cursor_row = m.cursor_row - r.top;
-    const bool visible = m.cursor_start <= m.cursor_end && m.cursor_col < cols && cursor_row >= 0 && cursor_row < rows;
+    const bool visible =
+        m.cursor_start <= m.cursor_end && m.cursor_col < cols && cursor_row >= 0 && cursor_row < rows;
     if (visible) {
         if (r.at_col != m.cursor_col || r.at_row != cursor_row) {
             // Drawing goes on where it stopped, most likely: two bytes keep
             // that place for the way back.
             if (out.size() != start && r.at_row >= 0 && r.at_col >= 0 &&
                 shortest_move(m.cursor_col, cursor_row, r.at_col, r.at_row).size() > 2) {
-                out += "\x1b" "7";
+                out +=
+                    "\x1b"
+                    "7";
                 r.saved_col = r.at_col, r.saved_row = r.at_row, r.saved_pen = r.pen;
             }
             append_move(r, out, m.cursor_col, cursor_row);

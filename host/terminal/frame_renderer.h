@@ -17,7 +17,7 @@
 namespace pc {
 
 struct FrameRenderer {
-    bool truecolor = false;  // 24-bit VGA palette instead of the 16 SGR colours
+    bool truecolor = false;       // 24-bit VGA palette instead of the 16 SGR colours
     bool bright_as_bold = false;  // 8 SGR colours, bright text as bold (the Linux console)
     // Blanks in their exact colours too. Otherwise a blank counts as shown when
     // its background is, whatever its foreground: it looks the same, for fewer bytes.
@@ -33,17 +33,17 @@ struct FrameRenderer {
     int top = 0;
 
     // What the terminal shows now, as far as we know.
-    bool valid = false;        // false: unknown, the next frame repaints everything
+    bool valid = false;  // false: unknown, the next frame repaints everything
     int cols = 0, rows = 0;
     std::vector<char32_t> glyphs;
     std::vector<uint8_t> attrs;
-    int pen = -1;              // attribute of the current SGR state, -1 unknown
+    int pen = -1;                  // attribute of the current SGR state, -1 unknown
     int at_col = -1, at_row = -1;  // terminal cursor (0-based), -1 unknown
-    int cursor_shown = -1;     // -1 unknown
+    int cursor_shown = -1;         // -1 unknown
     // Where drawing stopped when the cursor went to the machine's cursor, saved
     // in the terminal (with the pen, which restoring brings back); -1 none.
     int saved_col = -1, saved_row = -1, saved_pen = -1;
-    std::string notice;        // notice on screen instead of the machine, if any
+    std::string notice;                 // notice on screen instead of the machine, if any
     std::vector<char32_t> next_glyphs;  // the frame being made (kept to save allocations)
     std::vector<uint8_t> next_attrs;
 };

@@ -190,8 +190,7 @@ void drain(KeyDecoder& d, bool quiet, std::vector<uint16_t>& out) {
 
 }  // namespace
 
-void decode_keys(KeyDecoder& d, std::string_view bytes, uint64_t now_us,
-                 std::vector<uint16_t>& out) {
+void decode_keys(KeyDecoder& d, std::string_view bytes, uint64_t now_us, std::vector<uint16_t>& out) {
     if (bytes.empty()) return;
     d.pending.append(bytes);
     d.last_byte_us = now_us;

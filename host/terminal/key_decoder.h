@@ -15,13 +15,12 @@ namespace pc {
 inline constexpr uint64_t kEscQuietUs = 25'000;
 
 struct KeyDecoder {
-    std::string pending;       // bytes of a sequence not yet complete
+    std::string pending;        // bytes of a sequence not yet complete
     uint64_t last_byte_us = 0;  // when the last pending byte came
 };
 
 // Bytes that arrived at now_us; every key they complete is appended to out.
-void decode_keys(KeyDecoder& d, std::string_view bytes, uint64_t now_us,
-                 std::vector<uint16_t>& out);
+void decode_keys(KeyDecoder& d, std::string_view bytes, uint64_t now_us, std::vector<uint16_t>& out);
 
 // Nothing new arrived by now_us: an unfinished sequence that has been quiet
 // for kEscQuietUs is resolved into the keys it stands for.

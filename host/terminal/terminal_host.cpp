@@ -32,15 +32,14 @@ void at_exit() {
 
 }  // namespace
 
-TerminalHost::TerminalHost(Machine& m, int in_fd, int out_fd)
-    : m_(m), in_fd_(in_fd), out_fd_(out_fd) {}
+TerminalHost::TerminalHost(Machine& m, int in_fd, int out_fd) : m_(m), in_fd_(in_fd), out_fd_(out_fd) {}
 
 std::unique_ptr<TerminalHost> TerminalHost::open(Machine& m, std::string& error) {
     return open_on(m, STDIN_FILENO, STDOUT_FILENO, std::getenv("COLORTERM"), error);
 }
 
-std::unique_ptr<TerminalHost> TerminalHost::open_on(Machine& m, int in_fd, int out_fd,
-                                                    const char* colorterm, std::string& error) {
+std::unique_ptr<TerminalHost> TerminalHost::open_on(Machine& m, int in_fd, int out_fd, const char* colorterm,
+                                                    std::string& error) {
     if (g_host) {
         error = "the terminal is already in use by this program";
         return nullptr;
@@ -163,7 +162,9 @@ void TerminalHost::update_size() {
     }
 }
 
-void TerminalHost::write_out(const std::string& bytes) { terminal_mode::write_all(out_fd_, bytes.data(), bytes.size()); }
+void TerminalHost::write_out(const std::string& bytes) {
+    terminal_mode::write_all(out_fd_, bytes.data(), bytes.size());
+}
 
 void TerminalHost::present() {
     const uint64_t now = clock_.us();
@@ -177,7 +178,8 @@ void TerminalHost::present() {
     // Most frames of a waiting program change nothing: a plain compare of the
     // visible bytes settles that without the cell-by-cell diff.
     const size_t bytes = size_t(m_.columns) * size_t(rows) * 2;
-    const Seen seen{m_.columns, m_.rows, m_.cursor_col, m_.cursor_row, m_.cursor_start, m_.cursor_end, m_.font};
+    const Seen seen{m_.columns,      m_.rows,       m_.cursor_col, m_.cursor_row,
+                    m_.cursor_start, m_.cursor_end, m_.font};
     if (renderer_.valid && seen == seen_ && seen_video_.size() == bytes &&
         std::memcmp(seen_video_.data(), m_.video.data(), bytes) == 0) {
         clock_.note(pacing::Kind::Unchanged, now);
@@ -221,7 +223,8 @@ void TerminalHost::follow_with_viewport(bool same_mode) {
         if (first < 0) first = row;
         last = row;
     }
-    const bool cursor = m_.cursor_start <= m_.cursor_end && m_.cursor_col < m_.columns && m_.cursor_row < rows;
+    const bool cursor =
+        m_.cursor_start <= m_.cursor_end && m_.cursor_col < m_.columns && m_.cursor_row < rows;
     renderer_.top = viewport_top(renderer_.top, rows, shown, cursor ? m_.cursor_row : -1, first, last);
 }
 

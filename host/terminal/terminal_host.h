@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "host/terminal/frame_renderer.h"
-#include "pc/host.h"
 #include "host/host_clock.h"
-#include "host/terminal/key_decoder.h"
 #include "host/pacing.h"
+#include "host/terminal/frame_renderer.h"
+#include "host/terminal/key_decoder.h"
+#include "pc/host.h"
 
 namespace pc {
 
@@ -27,8 +27,8 @@ public:
     // when it cannot.
     static std::unique_ptr<TerminalHost> open(Machine& m, std::string& error);
     // The same on other descriptors; colorterm stands in for $COLORTERM.
-    static std::unique_ptr<TerminalHost> open_on(Machine& m, int in_fd, int out_fd,
-                                                 const char* colorterm, std::string& error);
+    static std::unique_ptr<TerminalHost> open_on(Machine& m, int in_fd, int out_fd, const char* colorterm,
+                                                 std::string& error);
 
     ~TerminalHost() override;
     TerminalHost(const TerminalHost&) = delete;
@@ -55,7 +55,7 @@ public:
 private:
     TerminalHost(Machine& m, int in_fd, int out_fd);
 
-    void service(uint64_t now);  // input, signals, stores seen
+    void service(uint64_t now);       // input, signals, stores seen
     void take_input(int timeout_ms);  // waits at most timeout_ms for input
     void deliver(uint64_t now);
     // Feeds the pacing policy and does what it says; true when the next key
@@ -96,7 +96,7 @@ private:
     std::vector<uint16_t> decoded_;
     bool in_eof_ = false;
     bool bell_due_ = false;
-    bool gave_up_ = false;      // input ended and the program still waits
+    bool gave_up_ = false;  // input ended and the program still waits
 
     HostClock clock_;             // started at open
     uint64_t next_input_us_ = 0;  // when stdin is looked at next, without a watcher
@@ -106,7 +106,7 @@ private:
     // thread's flags are shared; all reading and decoding stays on the program's.
     std::unique_ptr<std::thread> watcher_;
     int watcher_pid_ = 0;
-    int wake_fd_ = -1;                    // eventfd: look at stdin again, or stop
+    int wake_fd_ = -1;  // eventfd: look at stdin again, or stop
     std::atomic<bool> attention_{true};
     std::atomic<bool> input_ready_{false};
     std::atomic<bool> stop_{false};

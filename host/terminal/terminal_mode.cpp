@@ -28,7 +28,7 @@ struct SignalState {
     char restore[96]{};
     volatile sig_atomic_t restore_len = 0;
     std::atomic<bool>* attention = nullptr;  // the host's: a signal needs its key test
-    volatile sig_atomic_t active = 0;   // between take() and give_back()
+    volatile sig_atomic_t active = 0;        // between take() and give_back()
 };
 static_assert(std::atomic<bool>::is_always_lock_free);
 SignalState g;
@@ -105,7 +105,8 @@ void on_job_signal(int sig) {
         raise_attention();
     } else if (sig == SIGTSTP) {
         give_back_now();
-        struct sigaction dfl {}, mine {};
+        struct sigaction dfl {
+        }, mine{};
         dfl.sa_handler = SIG_DFL;
         sigemptyset(&dfl.sa_mask);
         sigaction(SIGTSTP, &dfl, &mine);

@@ -31,13 +31,14 @@ bool same_look(const uint8_t* x, raster::Phase px, const uint8_t* y, raster::Pha
 }
 
 struct Rect {
-    int col0, row0, col1, row1;   // cells, inclusive
+    int col0, row0, col1, row1;  // cells, inclusive
 };
 
 // The cells that differ from what is shown; the whole screen for the first
 // frame, one cell when nothing differs (a frame needs an image).
 Rect changed(const Animation& a, const Shot& s) {
-    if (!a.has_shown || a.shown.font != s.font || a.shown.ice != s.ice) return {0, 0, s.columns - 1, s.rows - 1};
+    if (!a.has_shown || a.shown.font != s.font || a.shown.ice != s.ice)
+        return {0, 0, s.columns - 1, s.rows - 1};
     Rect r{s.columns, s.rows, -1, -1};
     for (int row = 0; row < s.rows; ++row)
         for (int col = 0; col < s.columns; ++col)
@@ -69,7 +70,8 @@ bool put_image(Animation& a, const uint8_t* pixels, size_t stride, int x, int y,
 bool put_screen(Animation& a, const raster::View& v) {
     std::array<GifColorType, 16> colours{};
     for (size_t i = 0; i < colours.size(); ++i)
-        colours[i] = {GifByteType(kVgaPalette[i] >> 16), GifByteType(kVgaPalette[i] >> 8), GifByteType(kVgaPalette[i])};
+        colours[i] = {GifByteType(kVgaPalette[i] >> 16), GifByteType(kVgaPalette[i] >> 8),
+                      GifByteType(kVgaPalette[i])};
     ColorMapObject* map = GifMakeMapObject(int(colours.size()), colours.data());
     if (!map) return fail(a, E_GIF_ERR_NOT_ENOUGH_MEM), false;
     EGifSetGifVersion(a.gif, true);
@@ -80,8 +82,7 @@ bool put_screen(Animation& a, const raster::View& v) {
     static constexpr GifByteType kLoop[] = {1, 0, 0};
     return ok(a, EGifPutExtensionLeader(a.gif, APPLICATION_EXT_FUNC_CODE)) &&
            ok(a, EGifPutExtensionBlock(a.gif, 11, "NETSCAPE2.0")) &&
-           ok(a, EGifPutExtensionBlock(a.gif, sizeof kLoop, kLoop)) &&
-           ok(a, EGifPutExtensionTrailer(a.gif));
+           ok(a, EGifPutExtensionBlock(a.gif, sizeof kLoop, kLoop)) && ok(a, EGifPutExtensionTrailer(a.gif));
 }
 
 void write(Animation& a, const Shot& s, uint64_t delay_cs) {
@@ -109,7 +110,8 @@ void write(Animation& a, const Shot& s, uint64_t delay_cs) {
     // A longer still: more frames of one unchanged pixel.
     for (left -= uint64_t(first); left > 0; left -= uint64_t(first)) {
         first = int(std::min<uint64_t>(left, kMaxDelayCs));
-        if (!put_delay(a, first) || !put_image(a, a.band.data(), size_t(width), x, r.row0 * raster::kCellHeight, 1, 1))
+        if (!put_delay(a, first) ||
+            !put_image(a, a.band.data(), size_t(width), x, r.row0 * raster::kCellHeight, 1, 1))
             return;
         ++a.frames;
     }

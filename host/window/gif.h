@@ -20,24 +20,24 @@ inline constexpr int kMinDelayCs = 2;
 inline constexpr int kMaxDelayCs = 65535;
 
 struct Shot {
-    std::vector<uint8_t> cells;       // as View::cells, columns * rows cells
+    std::vector<uint8_t> cells;  // as View::cells, columns * rows cells
     int columns = 0, rows = 0;
     const Font* font = nullptr;
     raster::Phase phase;
-    bool ice = false;                 // as View::ice, View::dots
+    bool ice = false;  // as View::ice, View::dots
     int dots = 0;
     uint64_t start_cs = 0;
 };
 
 struct Animation {
     GifFileType* gif = nullptr;
-    std::string error;                // the first thing that went wrong
+    std::string error;  // the first thing that went wrong
     bool has_pending = false;
-    Shot pending;                     // shown from its start; its end not yet known
+    Shot pending;  // shown from its start; its end not yet known
     bool has_shown = false;
-    Shot shown;                       // what the frames written so far leave on the canvas
-    std::vector<uint8_t> band;        // pixels of the rows being written
-    int frames = 0;                   // frames written
+    Shot shown;                 // what the frames written so far leave on the canvas
+    std::vector<uint8_t> band;  // pixels of the rows being written
+    int frames = 0;             // frames written
 };
 
 // Starts an endlessly looping GIF on `fd`, which the animation then owns

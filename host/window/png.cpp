@@ -16,7 +16,7 @@ namespace {
 struct Sink {
     int fd = -1;
     std::vector<uint8_t> buf;
-    std::string error;   // kept here: png_error leaves the writing frames by longjmp
+    std::string error;  // kept here: png_error leaves the writing frames by longjmp
 };
 
 struct Writer {
@@ -66,7 +66,8 @@ bool write_png(Sink& sink, const raster::View& v, uint8_t* band, png_text* text,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
     for (int i = 0; i < 16; ++i)
-        palette[i] = {png_byte(kVgaPalette[i] >> 16), png_byte(kVgaPalette[i] >> 8), png_byte(kVgaPalette[i])};
+        palette[i] = {png_byte(kVgaPalette[i] >> 16), png_byte(kVgaPalette[i] >> 8),
+                      png_byte(kVgaPalette[i])};
     png_set_PLTE(w.png, w.info, palette, 16);
     if (texts > 0) png_set_text(w.png, w.info, text, texts);
     png_write_info(w.png, w.info);

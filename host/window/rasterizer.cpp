@@ -55,8 +55,8 @@ void rows(const View& v, int first, int count, Pixel* out, size_t stride,
             const bool hidden = !v.ice && attr_blinks(attr) && !v.phase.text_shown;
             // Line-drawing glyphs C0h-DFh carry their eighth column into the ninth.
             const bool extend = cw == 9 && ch >= 0xC0 && ch <= 0xDF;
-            const bool cursor_here = v.cursor && v.phase.cursor_shown && row == v.cursor_row &&
-                                     c == v.cursor_col;
+            const bool cursor_here =
+                v.cursor && v.phase.cursor_shown && row == v.cursor_row && c == v.cursor_col;
             const uint8_t* g = glyphs + 16 * ch;
             Pixel* px = line0 + size_t(c) * cw;
             for (int y = 0; y < kCellHeight; ++y, px += stride) {

@@ -19,7 +19,7 @@ inline constexpr int cell_width(int columns) { return columns <= 80 ? 9 : 8; }
 // frames (16 shown, 16 hidden), the cursor every 16.
 inline constexpr uint64_t kFrameUs = 1'000'000 / 70;
 struct Phase {
-    bool text_shown = true;     // attribute bit 7 cells show their glyph
+    bool text_shown = true;  // attribute bit 7 cells show their glyph
     bool cursor_shown = true;
 };
 inline constexpr Phase phase_at_frame(uint64_t frame) { return {(frame & 16) == 0, (frame & 8) == 0}; }
@@ -35,15 +35,15 @@ inline constexpr uint64_t next_turn_us(uint64_t us) {
 // What the rasterizer reads: a grid of cells (character, attribute), the
 // font, the cursor and the blink phase.
 struct View {
-    const uint8_t* cells = nullptr;   // row-major, 2 bytes a cell
+    const uint8_t* cells = nullptr;  // row-major, 2 bytes a cell
     int columns = 80, rows = 25;
-    const Font* font = nullptr;       // never null
-    bool cursor = false;              // draw the cursor (in range, start <= end)
-    int cursor_col = 0, cursor_row = 0;   // from 0
-    int cursor_start = 6, cursor_end = 7; // scan lines
+    const Font* font = nullptr;            // never null
+    bool cursor = false;                   // draw the cursor (in range, start <= end)
+    int cursor_col = 0, cursor_row = 0;    // from 0
+    int cursor_start = 6, cursor_end = 7;  // scan lines
     Phase phase;
-    bool ice = false;                 // bit 7: bright background, no blinking
-    int dots = 0;                     // letter width 8 or 9; 0: cell_width(columns)
+    bool ice = false;  // bit 7: bright background, no blinking
+    int dots = 0;      // letter width 8 or 9; 0: cell_width(columns)
 };
 
 // The visible page of `m` as the adapter shows it at `phase`.
@@ -61,7 +61,7 @@ void draw_rows_indexed(const View& v, int first, int count, uint8_t* out, size_t
 
 struct Image {
     int width = 0, height = 0;
-    std::vector<uint32_t> pixels;   // 0x00RRGGBB, row-major
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB, row-major
 };
 void draw(const View& v, Image& out);
 

@@ -5,22 +5,21 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "pc/colour.h"
-#include "pc/mouse.h"
 #include "host/window/window_host_keys.h"
 #include "host/window/window_sdl.h"
 #include "host/window/x11_errors.h"
+#include "pc/colour.h"
+#include "pc/mouse.h"
 
 namespace pc {
 
 namespace window_sdl {
 
 SdlApi sdl;
-
 
 bool load_sdl(std::string& error) {
     if (sdl.SDL_Init) return true;
@@ -48,7 +47,7 @@ using window_sdl::sdl;
 
 namespace {
 
-constexpr uint64_t kEventsEveryUs = 1'000;   // how often key tests look at the events
+constexpr uint64_t kEventsEveryUs = 1'000;  // how often key tests look at the events
 // A sleep looks at the events at least this often: some come in with a reply
 // the display sent, not on the connection itself.
 constexpr uint64_t kSleepLookUs = 100'000;
@@ -70,15 +69,17 @@ std::string window_options(const command_line::Result& args, WindowOptions& o) {
     return "";
 }
 
-Placement place_window(const Rect& usable, const Borders& frame, int x, int y, int width, int height, int scale,
-                       bool scale_given) {
+Placement place_window(const Rect& usable, const Borders& frame, int x, int y, int width, int height,
+                       int scale, bool scale_given) {
     const int across = frame.left + frame.right, down = frame.top + frame.bottom;
     int s = std::max(1, scale);
     if (!scale_given)
         while (s > 1 && (width * s + across > usable.w || height * s + down > usable.h)) --s;
     // The frame's far edge onto the display first, then its near edge: a
     // window larger than the display shows its title bar and left side.
-    const auto fit = [](int at, int size, int lo, int room) { return std::max(lo, std::min(at, lo + room - size)); };
+    const auto fit = [](int at, int size, int lo, int room) {
+        return std::max(lo, std::min(at, lo + room - size));
+    };
     return {fit(x - frame.left, width * s + across, usable.x, usable.w) + frame.left,
             fit(y - frame.top, height * s + down, usable.y, usable.h) + frame.top, s};
 }
@@ -141,8 +142,8 @@ bool WindowHost::create(std::string& error) {
     }
     if (bounds && (w * scale_ > usable.w || h * scale_ > usable.h)) {
         // Centred, a window larger than the display would lose its top and left.
-        const Placement p = place_window({usable.x, usable.y, usable.w, usable.h}, {}, usable.x, usable.y, w, h,
-                                         scale_, true);
+        const Placement p = place_window({usable.x, usable.y, usable.w, usable.h}, {}, usable.x, usable.y, w,
+                                         h, scale_, true);
         x = p.x, y = p.y;
     }
     SDL_DisplayMode dm{};
@@ -223,8 +224,10 @@ void WindowHost::key_down(const SDL_Event& e) {
         set_grab(false);
         return;
     }
-    const uint8_t lock = sc == SDL_SCANCODE_CAPSLOCK ? kCapsLockBit : sc == SDL_SCANCODE_NUMLOCKCLEAR ? kNumLockBit
-                       : sc == SDL_SCANCODE_SCROLLLOCK ? kScrollLockBit : 0;
+    const uint8_t lock = sc == SDL_SCANCODE_CAPSLOCK       ? kCapsLockBit
+                         : sc == SDL_SCANCODE_NUMLOCKCLEAR ? kNumLockBit
+                         : sc == SDL_SCANCODE_SCROLLLOCK   ? kScrollLockBit
+                                                           : 0;
     if (lock) {
         if (!e.key.repeat) flags ^= lock;
         return;
@@ -249,7 +252,7 @@ void WindowHost::handle(const SDL_Event& e) {
     Machine& m = m_;
     switch (e.type) {
     case SDL_QUIT:
-        close();   // the next key test or wait ends the program
+        close();  // the next key test or wait ends the program
         closed_ = true;
         return;
     case SDL_KEYDOWN:
@@ -261,9 +264,11 @@ void WindowHost::handle(const SDL_Event& e) {
                         ((mod & KMOD_CTRL) ? 4 : 0) | ((mod & KMOD_ALT) ? 8 : 0));
         if (e.type == SDL_KEYDOWN) {
             key_down(e);
-        } else if ((e.key.keysym.scancode == SDL_SCANCODE_LALT || e.key.keysym.scancode == SDL_SCANCODE_RALT) &&
+        } else if ((e.key.keysym.scancode == SDL_SCANCODE_LALT ||
+                    e.key.keysym.scancode == SDL_SCANCODE_RALT) &&
                    alt_code_ >= 0) {
-            if (alt_code_ != 0) push_key(m, uint8_t(alt_code_), 0);   // Alt + keypad: the character typed; 0 types none
+            if (alt_code_ != 0)
+                push_key(m, uint8_t(alt_code_), 0);  // Alt + keypad: the character typed; 0 types none
             alt_code_ = -1;
         }
         break;
@@ -273,7 +278,7 @@ void WindowHost::handle(const SDL_Event& e) {
         const int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : -1;
         if (!opt_.mouse) break;
         if (e.type == SDL_MOUSEBUTTONDOWN && !grabbed_) {
-            if (b == 0) set_grab(true);   // the click that takes the pointer is not the program's
+            if (b == 0) set_grab(true);  // the click that takes the pointer is not the program's
             break;
         }
         if (grabbed_) mouse::button(m, b, e.type == SDL_MOUSEBUTTONDOWN);
@@ -289,7 +294,7 @@ void WindowHost::handle(const SDL_Event& e) {
         break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) set_grab(false);
-        surface_stale_ = true;   // exposed, resized: draw it all again
+        surface_stale_ = true;  // exposed, resized: draw it all again
         break;
     default: break;
     }
@@ -297,7 +302,7 @@ void WindowHost::handle(const SDL_Event& e) {
 
 void WindowHost::pump(int wait_ms) {
     Machine& m = m_;
-    if (!window_) return;   // closed: SDL is gone
+    if (!window_) return;  // closed: SDL is gone
     const size_t keys = m.keys.size();
     SDL_Event e;
     if (wait_ms != 0 ? sdl.SDL_WaitEventTimeout(&e, wait_ms) == 1 : sdl.SDL_PollEvent(&e) == 1) {
@@ -323,7 +328,7 @@ void WindowHost::service(uint64_t now) {
 }
 
 void WindowHost::pace(pacing::Kind kind, uint64_t now) {
-    if (now < pacing::quiet_until_us(clock_.pace)) return;   // the common case while a program draws
+    if (now < pacing::quiet_until_us(clock_.pace)) return;  // the common case while a program draws
     const pacing::Step step = clock_.step(kind, now, next_phase_us(now));
     if (step.show) present();
     if (step.nap_us != 0) nap(step.nap_us);
@@ -415,7 +420,7 @@ void WindowHost::wait_until(uint64_t until) {
 LocalTime WindowHost::local_time() {
     const uint64_t now = clock_.us();
     service(now);
-    pace(pacing::Kind::ClockRead, now);   // a busy wait on the time of day naps too
+    pace(pacing::Kind::ClockRead, now);  // a busy wait on the time of day naps too
     return clock_.local_time();
 }
 
@@ -434,8 +439,9 @@ namespace {
 // The X display's connection, which a sleep can wait on; -1 on other window systems.
 int display_fd(SDL_Window* window) {
     void* lib = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
-    const auto get = lib ? reinterpret_cast<decltype(&::SDL_GetWindowWMInfo)>(::dlsym(lib, "SDL_GetWindowWMInfo"))
-                         : nullptr;
+    const auto get =
+        lib ? reinterpret_cast<decltype(&::SDL_GetWindowWMInfo)>(::dlsym(lib, "SDL_GetWindowWMInfo"))
+            : nullptr;
     if (lib) ::dlclose(lib);  // only the reference taken here: SDL stays loaded
     SDL_SysWMinfo wm;
     SDL_VERSION(&wm.version);

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "pc/host.h"
 #include "host/host_clock.h"
 #include "host/pacing.h"
 #include "host/window/rasterizer.h"
+#include "pc/host.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -22,9 +22,9 @@ union SDL_Event;
 namespace pc {
 
 struct WindowOptions {
-    bool window = false;   // --window
-    int scale = 0;         // --scale N; 0: the largest that fits the display
-    bool mouse = false;    // the program reads the mouse (INT 33h): the window offers the pointer
+    bool window = false;  // --window
+    int scale = 0;        // --scale N; 0: the largest that fits the display
+    bool mouse = false;   // the program reads the mouse (INT 33h): the window offers the pointer
 };
 
 // The options that pick the window host, for a program's option table.
@@ -44,15 +44,15 @@ std::string window_options(const command_line::Result& args, WindowOptions& o);
 struct Rect {
     int x = 0, y = 0, w = 0, h = 0;
 };
-struct Borders {   // the window manager's frame round the picture
+struct Borders {  // the window manager's frame round the picture
     int top = 0, left = 0, bottom = 0, right = 0;
 };
 struct Placement {
-    int x = 0, y = 0;   // of the picture area, as the window system places windows
+    int x = 0, y = 0;  // of the picture area, as the window system places windows
     int scale = 1;
 };
-Placement place_window(const Rect& usable, const Borders& frame, int x, int y, int width, int height, int scale,
-                       bool scale_given);
+Placement place_window(const Rect& usable, const Borders& frame, int x, int y, int width, int height,
+                       int scale, bool scale_given);
 
 class WindowHost : public Host {
 public:
@@ -64,7 +64,7 @@ public:
     WindowHost(const WindowHost&) = delete;
     WindowHost& operator=(const WindowHost&) = delete;
 
-    void close();   // idempotent
+    void close();  // idempotent
 
     // Host
     bool poll() override;
@@ -75,14 +75,14 @@ public:
     void bell() override;
     bool redirected() const override { return false; }
 
-    void present();   // shows the screen now if it changed
+    void present();  // shows the screen now if it changed
     const std::string& title() const { return title_; }
 
 private:
     WindowHost(Machine& m, const WindowOptions& o, const std::string& name);
     bool create(std::string& error);
-    void service(uint64_t now);                  // events, stores seen
-    void pump(int wait_ms);                      // handles events, waiting at most wait_ms for one (-1: no limit)
+    void service(uint64_t now);  // events, stores seen
+    void pump(int wait_ms);      // handles events, waiting at most wait_ms for one (-1: no limit)
     void handle(const SDL_Event& e);
     void key_down(const SDL_Event& e);
     // Feeds the pacing policy and does what it says.
@@ -94,8 +94,8 @@ private:
     // cursor and blink phase touch, the picture's size, drawing the rows
     // changed into the surface, and showing them.
     struct Changes {
-        bool any = false;       // a row to draw
-        bool content = false;   // the screen changed, not just its blink phase
+        bool any = false;      // a row to draw
+        bool content = false;  // the screen changed, not just its blink phase
     };
     Changes changed_rows(const raster::View& v);
     bool phase_rows(const raster::View& v);
@@ -117,21 +117,21 @@ private:
     raster::Image image_;           // the picture as last drawn
     std::vector<uint32_t> scaled_;  // one cell row, scaled
     std::vector<uint8_t> dirty_rows_;
-    bool surface_stale_ = true;     // the window needs drawing in full
-    std::string notice_;      // shown in the title after a Print Screen
+    bool surface_stale_ = true;  // the window needs drawing in full
+    std::string notice_;         // shown in the title after a Print Screen
     std::string title_;
 
     // What was last shown, to skip frames that would change nothing.
     std::vector<uint8_t> shown_cells_;
     raster::View shown_view_{};
-    bool shown_blinks_ = false;     // it has blinking cells or a cursor
+    bool shown_blinks_ = false;  // it has blinking cells or a cursor
     bool shown_valid_ = false;
 
-    HostClock clock_;               // started at open; its frame period is the display's
+    HostClock clock_;  // started at open; its frame period is the display's
     uint64_t next_events_us_ = 0;
-    int display_fd_ = -1;           // the X display's connection, to wait on; -1: none known
+    int display_fd_ = -1;  // the X display's connection, to wait on; -1: none known
 
-    int alt_code_ = -1;             // Alt + keypad digits so far
+    int alt_code_ = -1;  // Alt + keypad digits so far
 
     bool grabbed_ = false;  // the pointer is the PC's mouse
     bool closed_ = false;   // the user closed the window: no key can come

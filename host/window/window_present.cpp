@@ -114,7 +114,8 @@ std::vector<SDL_Rect> WindowHost::draw_rows(const raster::View& v, SDL_Surface* 
     // Whole-number scale that fits, centred: the picture keeps its aspect.
     shown_scale_ = std::max(1, std::min(surface->w / w, surface->h / h));
     const int sw = w * shown_scale_, band_h = raster::kCellHeight * shown_scale_;
-    const int left = std::max(0, (surface->w - sw) / 2), top = std::max(0, (surface->h - h * shown_scale_) / 2);
+    const int left = std::max(0, (surface->w - sw) / 2),
+              top = std::max(0, (surface->h - h * shown_scale_) / 2);
     if (surface_stale_) sdl.SDL_FillRect(surface, nullptr, sdl.SDL_MapRGB(surface->format, 0, 0, 0));
     scaled_.resize(size_t(sw) * band_h);
     std::vector<SDL_Rect> rects;
@@ -129,8 +130,8 @@ std::vector<SDL_Rect> WindowHost::draw_rows(const raster::View& v, SDL_Surface* 
         const int cw = std::min(sw, surface->w - left), ch = std::min(band_h, surface->h - y0);
         uint8_t* dst = static_cast<uint8_t*>(surface->pixels) + size_t(y0) * surface->pitch +
                        size_t(left) * surface->format->BytesPerPixel;
-        sdl.SDL_ConvertPixels(cw, ch, SDL_PIXELFORMAT_RGB888, scaled_.data(), sw * 4, surface->format->format, dst,
-                          surface->pitch);
+        sdl.SDL_ConvertPixels(cw, ch, SDL_PIXELFORMAT_RGB888, scaled_.data(), sw * 4, surface->format->format,
+                              dst, surface->pitch);
         rects.push_back({left, y0, cw, ch});
     }
     if (SDL_MUSTLOCK(surface)) sdl.SDL_UnlockSurface(surface);

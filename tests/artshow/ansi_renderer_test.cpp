@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/cp437.h"
 #include "host/headless_host.h"
+#include "pc/cp437.h"
 #include "tests/artshow/name_slot.h"
 #include "tests/support/support.h"
 
@@ -83,13 +83,13 @@ TEST(AnsiRenderer, SequencesPlaceAndColourCharacters) {
         {"\x1b[3;10H\x1b[3DX", 7, 3, 0x0C},
         {"\x1b[3;10H\x1b[DX", 9, 3, 0x0C},
         {"\x1b[3;75H\x1b[10CX", 5, 4, 0x0C},
-        {"\x1b[3;80H\x1b[CX", 1, 4, 0x0C},       // column 81, no wrap: the next row's first cell
-        {"\x1b[3;1H\x1b[300CX", 45, 3, 0x0C},    // low 8 bits: 44
+        {"\x1b[3;80H\x1b[CX", 1, 4, 0x0C},         // column 81, no wrap: the next row's first cell
+        {"\x1b[3;1H\x1b[300CX", 45, 3, 0x0C},      // low 8 bits: 44
         {"\x1b[3;1H\x1b[1234567CX", 65, 3, 0x0C},  // 123456: the seventh digit is dropped
         {"\x1b[3;10H\x1b[s\x1b[HAB\x1b[uX", 10, 3, 0x0C},
-        {"\x1b[3\x1a;4HX", 4, 3, 0x0C},          // 26 inside a sequence is skipped
+        {"\x1b[3\x1a;4HX", 4, 3, 0x0C},  // 26 inside a sequence is skipped
         {"\x1b[3;4 ?=HX", 4, 3, 0x0C},
-        {"\x1b[2;2H\x1b[zX", 2, 2, 0x0C},        // an unknown final letter does nothing
+        {"\x1b[2;2H\x1b[zX", 2, 2, 0x0C},  // an unknown final letter does nothing
         {"\x1b[H\x1b[1;33;44mX", 1, 1, 0x1E},
         {"\x1b[H\x1b[1;33;44m\x1b[31mX", 1, 1, 0x1C},
         {"\x1b[H\x1b[1;33;44m\x1b[0mX", 1, 1, 0x07},
@@ -172,7 +172,9 @@ TEST(AnsiRenderer, FullLineThenNewLineLeavesAnEmptyRow) {
 TEST(AnsiRenderer, EndOfFileMarkHidesTheRest) {
     Fixture f;
     f.prompt_key();
-    f.draw("\x1b[HAB\x1a" "CD\x1b[HZZ");
+    f.draw(
+        "\x1b[HAB\x1a"
+        "CD\x1b[HZZ");
     EXPECT_EQ(f.row_text(1, 1, 4), "AB  ");
 }
 
@@ -213,8 +215,8 @@ TEST(AnsiRenderer, KeysPauseAndStopTheDrawing) {
         const char* what;
         uint32_t key_on_test;
         uint8_t ch, scan;
-        bool pause_key;      // give a key that ends the pause
-        const char* drawn;   // the row once the program waits or the prompt is left
+        bool pause_key;     // give a key that ends the pause
+        const char* drawn;  // the row once the program waits or the prompt is left
     } cases[] = {
         // test 1 is the ESC of the leading sequence, test 2 the byte A, ...
         {"P: one more byte, then the pause", 4, 'P', 0, false, "ABC"},
@@ -278,7 +280,7 @@ TEST(AnsiRenderer, FilesThatCannotBeRead) {
     } cases[] = {
         {"NOPE.VOR", 2},
         {"SUB\\NOPE.VOR", 3},
-        {"SUBDIR", 5},  // a directory opens but does not read
+        {"SUBDIR", 5},    // a directory opens but does not read
         {"PIPE.VOR", 5},  // not a plain file: refused without waiting for a writer
     };
     for (const Case& c : cases) {
@@ -328,12 +330,13 @@ TEST(AnsiRenderer, EmptyNameReadsTypedLines) {
 TEST(AnsiRenderer, GoldenDrawing) {
     // A small picture: clear, boxes in CP437, colours, cursor moves, a SAUCE-like tail.
     std::string art = "\x1b[2J\x1b[0;1;37;44m" + pc::cp437_from_utf8("╔══════════╗") +
-                      "\x1b[0m\r\n\x1b[1;37;44m" + pc::cp437_from_utf8("║") +
-                      "\x1b[33m ARTSHOW  \x1b[37m" + pc::cp437_from_utf8("║") +
-                      "\x1b[0m\r\n\x1b[1;37;44m" + pc::cp437_from_utf8("╚══════════╝") +
-                      "\x1b[0m\x1b[5;3H\x1b[31m" + pc::cp437_from_utf8("░▒▓█") + "\x1b[32m" +
-                      pc::cp437_from_utf8("▓▒░") + "\x1b[2C\x1b[1;36m!\x1b[s\x1b[7;1H\x1b[45m" +
-                      "pink\x1b[u\x1b[Kend\x1a" "SAUCE00 tail";
+                      "\x1b[0m\r\n\x1b[1;37;44m" + pc::cp437_from_utf8("║") + "\x1b[33m ARTSHOW  \x1b[37m" +
+                      pc::cp437_from_utf8("║") + "\x1b[0m\r\n\x1b[1;37;44m" +
+                      pc::cp437_from_utf8("╚══════════╝") + "\x1b[0m\x1b[5;3H\x1b[31m" +
+                      pc::cp437_from_utf8("░▒▓█") + "\x1b[32m" + pc::cp437_from_utf8("▓▒░") +
+                      "\x1b[2C\x1b[1;36m!\x1b[s\x1b[7;1H\x1b[45m" +
+                      "pink\x1b[u\x1b[Kend\x1a"
+                      "SAUCE00 tail";
     Fixture f;
     f.prompt_key();
     f.draw(art);

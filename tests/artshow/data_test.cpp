@@ -19,9 +19,7 @@ namespace {
 using artshow::data::ScreenImage;
 
 uint8_t ch_at(const ScreenImage& s, int col, int row) { return s[pc::cell_offset(80, col, row)]; }
-uint8_t attr_at(const ScreenImage& s, int col, int row) {
-    return s[pc::cell_offset(80, col, row) + 1u];
-}
+uint8_t attr_at(const ScreenImage& s, int col, int row) { return s[pc::cell_offset(80, col, row) + 1u]; }
 std::string text_at(const ScreenImage& s, int col, int row, size_t len) {
     return test_support::cell_text(s, 80, col, row, static_cast<int>(len));
 }
@@ -110,7 +108,9 @@ TEST(BuiltinMainScreen, PanelAroundTheFieldsIsLightGrey) {
     // The labels, the blank cells before each field and the cells the program's
     // grey-on-grey fields sit in.
     const Area areas[] = {
-        {"labels", 24, 34, 15, 15}, {"current file", 24, 49, 22, 22}, {"artist", 24, 53, 24, 24},
+        {"labels", 24, 34, 15, 15},
+        {"current file", 24, 49, 22, 22},
+        {"artist", 24, 53, 24, 24},
         {"help", 50, 77, 15, 23},
     };
     for (const Area& a : areas)
@@ -171,21 +171,21 @@ TEST(BuiltinFonts, FrameAndBlockGlyphsReachTheirEdges) {
     };
     const Edges table[] = {
         // glyph  top    bottom left   right
-        {0xB3, true,  true,  false, false},  // │
-        {0xBA, true,  true,  false, false},  // ║
-        {0xC4, false, false, true,  true},   // ─
-        {0xCD, false, false, true,  true},   // ═
-        {0xDA, false, true,  false, true},   // ┌
-        {0xBF, false, true,  true,  false},  // ┐
-        {0xC9, false, true,  false, true},   // ╔
-        {0xBB, false, true,  true,  false},  // ╗
-        {0xC8, true,  false, false, true},   // ╚
-        {0xBC, true,  false, true,  false},  // ╝
-        {0xDB, true,  true,  true,  true},   // █
-        {0xDC, false, true,  true,  true},   // ▄
-        {0xDF, true,  false, true,  true},   // ▀
-        {0xDD, true,  true,  true,  false},  // ▌
-        {0xDE, true,  true,  false, true},   // ▐
+        {0xB3, true, true, false, false},  // │
+        {0xBA, true, true, false, false},  // ║
+        {0xC4, false, false, true, true},  // ─
+        {0xCD, false, false, true, true},  // ═
+        {0xDA, false, true, false, true},  // ┌
+        {0xBF, false, true, true, false},  // ┐
+        {0xC9, false, true, false, true},  // ╔
+        {0xBB, false, true, true, false},  // ╗
+        {0xC8, true, false, false, true},  // ╚
+        {0xBC, true, false, true, false},  // ╝
+        {0xDB, true, true, true, true},    // █
+        {0xDC, false, true, true, true},   // ▄
+        {0xDF, true, false, true, true},   // ▀
+        {0xDD, true, true, true, false},   // ▌
+        {0xDE, true, true, false, true},   // ▐
     };
     for (const pc::Font* f : {&artshow::data::menu_font(), &artshow::data::exit_font()})
         for (const Edges& e : table) {
@@ -223,7 +223,7 @@ TEST(BuiltinInfoScreens, CarryTheirHeadingsAndOnlyFakeNumbers) {
 
 struct BadSource {
     const char* what;
-    const char* file;     // relative to the data folder
+    const char* file;      // relative to the data folder
     std::string from, to;  // first occurrence replaced
     const char* message;   // part of what datagen must say
 };
@@ -233,8 +233,10 @@ TEST(Datagen, RefusesMalformedSourcesWithFileAndLine) {
     const BadSource cases[] = {
         {"short row", "screens/main.screen", "\ntext\n|", "\ntext\n", "80 cells"},
         {"letter not in legend", "screens/main.screen", "\nattr\n|.", "\nattr\n|Z", "legend"},
-        {"character the font lacks", "screens/main.screen", "\ntext\n| ", "\ntext\n|\xE2\x82\xAC", "no such character"},
-        {"pixel row too long", "fonts/menu.font", "\nglyph 41 U+0041 A\n........", "\nglyph 41 U+0041 A\n.........", "8 of"},
+        {"character the font lacks", "screens/main.screen", "\ntext\n| ", "\ntext\n|\xE2\x82\xAC",
+         "no such character"},
+        {"pixel row too long", "fonts/menu.font", "\nglyph 41 U+0041 A\n........",
+         "\nglyph 41 U+0041 A\n.........", "8 of"},
         {"glyph twice", "fonts/exit.font", "glyph 42 U+0042", "glyph 41 U+0042", "twice"},
     };
     const std::filesystem::path datagen = std::filesystem::path(VORN_BINARY_DIR) / "datagen";

@@ -116,7 +116,8 @@ void reference_drawing(video::Video& v, const std::string& bytes, uint8_t mode, 
             unsigned index = 1;
             while (at < bytes.size() && !std::isalpha(uint8_t(bytes[at]))) {
                 const char c = bytes[at++];
-                if (std::isdigit(uint8_t(c)) && index >= 1 && index <= 3 && params[index - 1].size() < 6) params[index - 1] += c;
+                if (std::isdigit(uint8_t(c)) && index >= 1 && index <= 3 && params[index - 1].size() < 6)
+                    params[index - 1] += c;
                 if (c == ';') index = (index + 1) & 0xFF;
             }
             if (at == bytes.size()) break;  // ended inside the sequence: nothing
@@ -140,7 +141,8 @@ void reference_drawing(video::Video& v, const std::string& bytes, uint8_t mode, 
                 row = col = 1;
             }
             if (final == 'j') video::scroll_window_up(v, 1, 1, v.m->columns, v.row_limit, v.row_limit);
-            for (unsigned x = col; final == 'K' && x <= v.m->columns; ++x) video::store_cell(v, uint8_t(x), row, 0, ' ');
+            for (unsigned x = col; final == 'K' && x <= v.m->columns; ++x)
+                video::store_cell(v, uint8_t(x), row, 0, ' ');
             for (unsigned i = 0; final == 'm' && i < index && i < 3; ++i) {
                 if (params[i].empty()) continue;
                 const uint8_t n = parameter(params[i]);
@@ -158,7 +160,8 @@ void reference_drawing(video::Video& v, const std::string& bytes, uint8_t mode, 
     video::write_cell(v, col, row, 0, ' ');
     col = 28;
     row = uint8_t(v.row_limit - 1);
-    for (char ch : std::string_view("Press Any Key To Continue")) video::write_cell(v, col, row, attr, uint8_t(ch));
+    for (char ch : std::string_view("Press Any Key To Continue"))
+        video::write_cell(v, col, row, attr, uint8_t(ch));
 }
 
 Outcome reference(const Case& c) {
@@ -220,7 +223,8 @@ TEST(DrawingReference, RandomBytesKeysAndModes) {
             case 3:
             case 4: {
                 c.bytes += "\x1b[";
-                for (uint32_t n = pick(4); n > 0; --n) c.bytes += std::to_string(pick(3) ? pick(50) : pick(100000000));
+                for (uint32_t n = pick(4); n > 0; --n)
+                    c.bytes += std::to_string(pick(3) ? pick(50) : pick(100000000));
                 if (pick(2)) c.bytes += ";" + std::to_string(pick(90));
                 if (pick(20) == 0) c.bytes += char(pick(64));
                 c.bytes += kFinals[pick(kFinals.size())];
@@ -241,7 +245,8 @@ TEST(DrawingReference, RandomBytesKeysAndModes) {
         std::string keys;
         for (auto [n, k] : c.keys) keys += " " + std::to_string(n) + ":" + std::to_string(k);
         expect_same(c, "round " + std::to_string(round) + " mode " + std::to_string(c.mode) + " speed " +
-                           std::to_string(c.speed) + " cost " + std::to_string(c.poll_cost_us) + " keys" + keys);
+                           std::to_string(c.speed) + " cost " + std::to_string(c.poll_cost_us) + " keys" +
+                           keys);
         if (testing::Test::HasFailure()) return;
     }
 }

@@ -42,9 +42,7 @@ struct FileListTest : ::testing::Test {
         artshow::files::draw_from_top(fl, v);
     }
     // The twelve name cells of a list window row.
-    std::string row_names(int window_row) const {
-        return test_support::cell_text(m, 5, window_row + 11, 12);
-    }
+    std::string row_names(int window_row) const { return test_support::cell_text(m, 5, window_row + 11, 12); }
     // The name slots the window shows, from its top row.
     std::vector<std::string> window() const {
         std::vector<std::string> rows;
@@ -109,7 +107,7 @@ TEST_F(FileListTest, OnlyTheFirst49InDirectoryOrderAreListed) {
 TEST_F(FileListTest, OnlyPlainFilesMatchingTheMaskAreListed) {
     dir.write("ONE.VOR", "x");
     dir.write("TWO.ANS", "x");
-    dir.write("SUB.VOR/INNER.VOR", "x");   // a directory that matches the mask
+    dir.write("SUB.VOR/INNER.VOR", "x");  // a directory that matches the mask
     artshow::files::scan_and_sort(fl, "*.VoR");
     ASSERT_EQ(fl.count, 1);
     EXPECT_EQ(fl.names[1], slot("ONE.VOR"));
@@ -163,7 +161,7 @@ TEST_F(FileListTest, TheWindowScrollsAtBothEdges) {
     EXPECT_EQ(window(), expect_window(1));
     EXPECT_EQ(highlighted_row(), 12);
 
-    down(1);   // scrolls: entries 2 to 13, 13 on the bottom row
+    down(1);  // scrolls: entries 2 to 13, 13 on the bottom row
     EXPECT_EQ(fl.index, 13);
     EXPECT_EQ(fl.window_row, 12);
     EXPECT_EQ(window(), expect_window(2));
@@ -174,7 +172,7 @@ TEST_F(FileListTest, TheWindowScrollsAtBothEdges) {
     EXPECT_EQ(fl.index, 2);
     EXPECT_EQ(fl.window_row, 1);
     EXPECT_EQ(window(), expect_window(2));
-    up(1);     // scrolls back: entries 1 to 12
+    up(1);  // scrolls back: entries 1 to 12
     EXPECT_EQ(fl.index, 1);
     EXPECT_EQ(window(), expect_window(1));
     EXPECT_EQ(highlighted_row(), 1);
@@ -185,12 +183,12 @@ TEST_F(FileListTest, TheWindowScrollsAtBothEdges) {
 TEST_F(FileListTest, ARedrawBringsBackTheSamePicture) {
     make(30);
     show();
-    down(24);   // entry 25 on the bottom row, entries 14 to 25 shown
-    up(8);      // entry 17 on window row 4
+    down(24);  // entry 25 on the bottom row, entries 14 to 25 shown
+    up(8);     // entry 17 on window row 4
     ASSERT_EQ(fl.index, 17);
     ASSERT_EQ(fl.window_row, 4);
 
-    artshow::video::set_mode(v, 0);   // as viewing a file leaves the screen
+    artshow::video::set_mode(v, 0);  // as viewing a file leaves the screen
     artshow::files::redraw(fl, v);
     EXPECT_EQ(window(), expect_window(14));
     EXPECT_EQ(highlighted_row(), 4);
@@ -211,7 +209,7 @@ TEST_F(FileListTest, FieldsFollowTheHighlight) {
     EXPECT_EQ(field(32, 24, 22), "Xylo" + std::string(18, ' '));
     down(1);
     EXPECT_EQ(field(32, 24, 22), "UnKnown" + std::string(15, ' '));
-    EXPECT_EQ(con.attr, 0x00);   // the colours the renderer then clears with
+    EXPECT_EQ(con.attr, 0x00);  // the colours the renderer then clears with
 }
 
 TEST(ArtistLookup, PrefixesMatchWholeAndWithCase) {
@@ -220,9 +218,9 @@ TEST(ArtistLookup, PrefixesMatchWholeAndWithCase) {
         const char* artist;
     };
     const Case cases[] = {
-        {"XY-LOGO.VOR", "Xylo"},     {"QX-A.VOR", "Quixote"},  {"XY-", "Xylo"},
-        {"xy-LOGO.VOR", "UnKnown"},  {"XY_LOGO.VOR", "UnKnown"}, {"XYLOGO.VOR", "UnKnown"},
-        {"XY", "UnKnown"},           {"X", "UnKnown"},         {"AB-CD.VOR", "UnKnown"},
+        {"XY-LOGO.VOR", "Xylo"},    {"QX-A.VOR", "Quixote"},    {"XY-", "Xylo"},
+        {"xy-LOGO.VOR", "UnKnown"}, {"XY_LOGO.VOR", "UnKnown"}, {"XYLOGO.VOR", "UnKnown"},
+        {"XY", "UnKnown"},          {"X", "UnKnown"},           {"AB-CD.VOR", "UnKnown"},
     };
     for (const Case& c : cases) EXPECT_EQ(artshow::files::artist_of(slot(c.name)), c.artist) << c.name;
 }

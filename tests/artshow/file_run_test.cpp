@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "artshow/viewer.h"
 #include "artshow/usage.h"
+#include "artshow/viewer.h"
 #include "cli/exit_codes.h"
 #include "host/headless_host.h"
 #include "tests/support/support.h"
@@ -45,9 +45,9 @@ TEST(FileRun, EachFileInTurnAKeyGoesOnEscAtAPromptEnds) {
     struct Case {
         const char* what;
         std::vector<std::string> files;
-        std::vector<uint16_t> keys;   // BIOS key words: scan << 8 | character
+        std::vector<uint16_t> keys;  // BIOS key words: scan << 8 | character
         std::optional<int> code;
-        const char* shown;            // on the screen at the end
+        const char* shown;  // on the screen at the end
         std::string report;
     };
     test_support::WorkDir dir;
@@ -58,21 +58,33 @@ TEST(FileRun, EachFileInTurnAKeyGoesOnEscAtAPromptEnds) {
         {"the first prompt waits", {"A.ANS", "B.ANS"}, {}, std::nullopt, "first file", ""},
         {"a key goes on to the next", {"A.ANS", "B.ANS"}, {'x'}, std::nullopt, "second file", ""},
         {"after the last the run ends", {"A.ANS", "B.ANS"}, {'x', ' '}, 0, "ArtShow v1.10", ""},
-        {"an arrow's second byte does not pause the next", {"A.ANS", "B.ANS"}, {kScanDown << 8, 'x'}, 0,
-         "ArtShow v1.10", ""},
+        {"an arrow's second byte does not pause the next",
+         {"A.ANS", "B.ANS"},
+         {kScanDown << 8, 'x'},
+         0,
+         "ArtShow v1.10",
+         ""},
         {"Esc at a prompt ends the run", {"A.ANS", "GONE.ANS"}, {27}, 0, "ArtShow v1.10", ""},
         {"Ctrl-C too", {"A.ANS", "GONE.ANS"}, {3}, 0, "ArtShow v1.10", ""},
         {"a file that cannot be read is passed", {"GONE.ANS", "A.ANS"}, {}, std::nullopt, "first file", gone},
-        {"and named at the end", {"A.ANS", "GONE.ANS", "B.ANS"}, {'x', 'x'}, pc::exit_code::kNoInput,
-         "ArtShow v1.10", gone},
-        {"a directory is no FILE", {"A.ANS", "."}, {'x'}, pc::exit_code::kNoInput, "ArtShow v1.10",
+        {"and named at the end",
+         {"A.ANS", "GONE.ANS", "B.ANS"},
+         {'x', 'x'},
+         pc::exit_code::kNoInput,
+         "ArtShow v1.10",
+         gone},
+        {"a directory is no FILE",
+         {"A.ANS", "."},
+         {'x'},
+         pc::exit_code::kNoInput,
+         "ArtShow v1.10",
          "artshow: .: not a regular file\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Session s;
         for (uint16_t k : c.keys) {
-            s.host.pause_ms(1000);   // past the drawing, at its prompt
+            s.host.pause_ms(1000);  // past the drawing, at its prompt
             s.host.key(uint8_t(k & 0xFF), uint8_t(k >> 8));
         }
         fr::Request r;
@@ -105,15 +117,15 @@ TEST(FileRun, EscWhileDrawingStopsOnlyThatDrawing) {
 TEST(FileRun, SpeedAndBaudPaceTheDrawing) {
     struct Case {
         std::vector<std::string> args;
-        int cells;   // about this many drawn by 500 ms
+        int cells;  // about this many drawn by 500 ms
     };
     test_support::WorkDir dir;
     dir.write("MANY.ANS", "\x1b[H" + std::string(2000, 'x'));
     const Case cases[] = {
-        {{}, 501},                          // level 1, the start: 1 ms a character
+        {{}, 501},  // level 1, the start: 1 ms a character
         {{"--speed", "4"}, 126},
         {{"--speed", "2"}, 251},
-        {{"--baud", "2000"}, 97},           // 5 ms a byte, the sequence's 3 bytes too
+        {{"--baud", "2000"}, 97},  // 5 ms a byte, the sequence's 3 bytes too
         {{"--baud", "9600", "--speed", "0"}, -1},
     };
     for (const Case& c : cases) {
@@ -147,12 +159,9 @@ TEST(FileRun, OneOperandThatIsADirectoryIsDirOtherwiseFiles) {
     test_support::WorkDir d;
     d.write("art/A.ANS", "a");
     const Case cases[] = {
-        {{"art"}, "art", {}},
-        {{"art/A.ANS"}, "", {"art/A.ANS"}},
-        {{"GONE"}, "", {"GONE"}},
-        {{"art", "art/A.ANS"}, "", {"art", "art/A.ANS"}},
-        {{"-"}, "", {"-"}},
-        {{}, "", {}},
+        {{"art"}, "art", {}},     {{"art/A.ANS"}, "", {"art/A.ANS"}},
+        {{"GONE"}, "", {"GONE"}}, {{"art", "art/A.ANS"}, "", {"art", "art/A.ANS"}},
+        {{"-"}, "", {"-"}},       {{}, "", {}},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"artshow"};
@@ -165,21 +174,21 @@ TEST(FileRun, OneOperandThatIsADirectoryIsDirOtherwiseFiles) {
     }
 }
 
-// --ansi-sys draws each file through the DOS driver (SGR 7 reverses) and keeps the prompt; --sauce takes each file's record for
-// its own drawing: iCE colours, letter width, the mode its width asks for.
+// --ansi-sys draws each file through the DOS driver (SGR 7 reverses) and keeps the prompt; --sauce takes each
+// file's record for its own drawing: iCE colours, letter width, the mode its width asks for.
 TEST(FileRun, AnsiSysAndSauceChangeHowEachFileIsDrawn) {
     struct Case {
         const char* what;
         bool ansi_sys, sauce;
         const char* file;
-        uint8_t first_attr;   // of the cell at the top left
+        uint8_t first_attr;  // of the cell at the top left
         int columns;
         bool ice;
         int dots;
     };
     test_support::WorkDir dir;
     dir.write("REV.ANS", "\x1b[2J\x1b[7mREV\x1b[0m");
-    dir.write("ICE.ANS", test_support::with_sauce("\x1b[2J\x1b[5;41mICE", 0x03, 132, "wide"));   // iCE, 8 dots
+    dir.write("ICE.ANS", test_support::with_sauce("\x1b[2J\x1b[5;41mICE", 0x03, 132, "wide"));  // iCE, 8 dots
     const Case cases[] = {
         {"the driver reverses", true, false, "REV.ANS", 0x70, 80, false, 0},
         {"the record's hints", true, true, "ICE.ANS", 0xC7, 132, true, 8},

@@ -21,24 +21,22 @@ struct KeyReaderTest : ::testing::Test {
 
 struct ScanCase {
     uint8_t scan;
-    int code;   // -1: the key gives no code
+    int code;  // -1: the key gives no code
 };
 
 TEST_F(KeyReaderTest, ExtendedKeysMoveAbove127OrAreDropped) {
     const ScanCase cases[] = {
-        {15, 143},  {16, 144},  {25, 153},  {30, 158},  {38, 166},  {44, 172},  {45, 173},
-        {50, 178},  {59, 187},  {60, 188},  {68, 196},  {71, 199},  {72, 200},  {73, 201},
-        {75, 203},  {77, 205},  {79, 207},  {80, 208},  {81, 209},  {83, 211},  {84, 212},
-        {113, 241}, {119, 247}, {120, 248}, {127, 255}, {128, 134}, {132, 138}, {133, 139},
-        {137, 143}, {138, 144}, {140, 146},
-        {0, -1},    {1, -1},    {14, -1},   {26, -1},   {29, -1},   {39, -1},   {43, -1},
-        {51, -1},   {58, -1},   {69, -1},   {70, -1},   {74, -1},   {76, -1},   {78, -1},
-        {141, -1},  {200, -1},  {255, -1},
+        {15, 143},  {16, 144},  {25, 153},  {30, 158},  {38, 166},  {44, 172},  {45, 173},  {50, 178},
+        {59, 187},  {60, 188},  {68, 196},  {71, 199},  {72, 200},  {73, 201},  {75, 203},  {77, 205},
+        {79, 207},  {80, 208},  {81, 209},  {83, 211},  {84, 212},  {113, 241}, {119, 247}, {120, 248},
+        {127, 255}, {128, 134}, {132, 138}, {133, 139}, {137, 143}, {138, 144}, {140, 146}, {0, -1},
+        {1, -1},    {14, -1},   {26, -1},   {29, -1},   {39, -1},   {43, -1},   {51, -1},   {58, -1},
+        {69, -1},   {70, -1},   {74, -1},   {76, -1},   {78, -1},   {141, -1},  {200, -1},  {255, -1},
     };
     for (const ScanCase& c : cases) {
         SCOPED_TRACE(int(c.scan));
         host.key(0, c.scan);
-        host.key('z', 0x2C);   // a dropped key must not end the read
+        host.key('z', 0x2C);  // a dropped key must not end the read
         uint8_t first = artshow::keys::read_key(k);
         if (c.code < 0) {
             EXPECT_EQ(first, 'z');
@@ -50,7 +48,7 @@ TEST_F(KeyReaderTest, ExtendedKeysMoveAbove127OrAreDropped) {
 }
 
 TEST_F(KeyReaderTest, CharacterKeysGiveTheirCodeEvenWhereAnExtendedKeyHasIt) {
-    host.key(200, 0);   // typed with Alt and the keypad: reads like Up
+    host.key(200, 0);  // typed with Alt and the keypad: reads like Up
     host.key(3, 0x2E);
     host.key(13, 0x1C);
     host.key(27, 0x01);
@@ -63,12 +61,12 @@ TEST_F(KeyReaderTest, CharacterKeysGiveTheirCodeEvenWhereAnExtendedKeyHasIt) {
 TEST_F(KeyReaderTest, AfterADroppedKeyItWaitsOnTheKeyboardAlone) {
     static int idles = 0;
     k.idle = [] { ++idles; };
-    host.key(0, 14);   // Alt-Backspace
+    host.key(0, 14);  // Alt-Backspace
     host.pause_ms(50);
     host.key('a');
     idles = 0;
     EXPECT_EQ(artshow::keys::read_key(k), 'a');
-    EXPECT_EQ(idles, 1);   // only the poll that saw the dropped key
+    EXPECT_EQ(idles, 1);  // only the poll that saw the dropped key
 }
 
 TEST_F(KeyReaderTest, HooksSeeEveryPollAndTheFinishedCode) {

@@ -23,7 +23,8 @@ TEST(LockKeys, SettingChangesOnlyItsOwnBit) {
     for (const LockKey& lk : kLocks) {
         for (uint8_t before : {uint8_t{0x00}, uint8_t{0xFF}, uint8_t{0x5A}, uint8_t{0xA5}}) {
             for (bool want : {false, true}) {
-                SCOPED_TRACE(std::string(lk.name) + " from " + std::to_string(before) + (want ? " on" : " off"));
+                SCOPED_TRACE(std::string(lk.name) + " from " + std::to_string(before) +
+                             (want ? " on" : " off"));
                 pc::Machine m;
                 m.bda[0x17] = before;
                 m.bda[0x18] = static_cast<uint8_t>(~before);

@@ -3,8 +3,8 @@
 #include <deque>
 #include <vector>
 
-#include "artshow/runtime/mouse.h"
 #include "artshow/key_reader.h"
+#include "artshow/runtime/mouse.h"
 #include "host/headless_host.h"
 #include "pc/mouse.h"
 
@@ -105,12 +105,11 @@ TEST_F(MouseTest, EveryCallPlacesThePointerInTheMiddle) {
 TEST_F(MouseTest, MovesBeyondTheDeadZoneGiveTheirCode) {
     struct Case {
         int column, row;
-        int code;   // 0: no code, the waiting key comes
+        int code;  // 0: no code, the waiting key comes
     };
     const Case cases[] = {
-        {40, 13, 0},   {40, 14, 0},   {40, 12, 0},   {41, 13, 0},   {39, 13, 0},
-        {40, 15, 129}, {40, 11, 128}, {42, 13, 131}, {38, 13, 130},
-        {45, 20, 129},   // rows are tested before columns
+        {40, 13, 0},   {40, 14, 0},   {40, 12, 0},   {41, 13, 0},   {39, 13, 0}, {40, 15, 129},
+        {40, 11, 128}, {42, 13, 131}, {38, 13, 130}, {45, 20, 129},  // rows are tested before columns
         {1, 12, 130},  {80, 14, 131},
     };
     start();
@@ -124,7 +123,7 @@ TEST_F(MouseTest, MovesBeyondTheDeadZoneGiveTheirCode) {
         } else {
             EXPECT_EQ(got, c.code);
             driver.script = {{0, 40, 13}};
-            EXPECT_EQ(keys::read_key(k), 'k');   // the key waited for the next call
+            EXPECT_EQ(keys::read_key(k), 'k');  // the key waited for the next call
         }
     }
 }
@@ -149,7 +148,7 @@ TEST_F(MouseTest, PressQueriesRunUntilTheCountIsEmpty) {
     EXPECT_EQ(driver.count(5), 4);
     for (const auto& c : driver.calls)
         if (c.ax == 5) {
-            EXPECT_EQ(c.bx, 1);   // the right button's queries
+            EXPECT_EQ(c.bx, 1);  // the right button's queries
         }
 }
 

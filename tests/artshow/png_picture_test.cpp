@@ -92,7 +92,8 @@ int run(std::vector<std::string> args, std::string& error) {
 // 30 numbered lines: more than a screen, so five scroll off the top.
 std::string numbered_lines(int n) {
     std::string s;
-    for (int i = 1; i <= n; ++i) s += "\x1b[1;3" + std::to_string(i % 7 + 1) + "m" + std::to_string(i) + "\r\n";
+    for (int i = 1; i <= n; ++i)
+        s += "\x1b[1;3" + std::to_string(i % 7 + 1) + "m" + std::to_string(i) + "\r\n";
     return s;
 }
 
@@ -146,13 +147,18 @@ TEST(PngPicture, SauceGivesModeLetterSpacingAndTextChunks) {
         std::string note;
     };
     test_support::WorkDir dir;
-    dir.write("WIDE.ANS", test_support::with_sauce("wide", 0x02, 100, "Caf\x82"));   // 8 dots, 100 columns
+    dir.write("WIDE.ANS", test_support::with_sauce("wide", 0x02, 100, "Caf\x82"));  // 8 dots, 100 columns
     dir.write("ODD.ANS", test_support::with_sauce("odd", 0x00, 90, ""));
     dir.write("PLAIN.ANS", "plain");
     for (const Case& c : std::vector<Case>{
              {"WIDE.ANS", {}, 800, {"Title=Café", "Author=nb"}, ""},
-             {"WIDE.ANS", {"--mode", "5"}, 1056, {"Title=Café", "Author=nb"}, ""},   // --mode wins over the width
-             {"ODD.ANS", {}, 720, {"Author=nb"}, "ODD.ANS: no screen mode has 90 columns; drawing in mode 0 (80 columns)\n"},
+             {"WIDE.ANS", {"--mode", "5"}, 1056, {"Title=Café", "Author=nb"}, ""},  // --mode wins over the
+                                                                                    // width
+             {"ODD.ANS",
+              {},
+              720,
+              {"Author=nb"},
+              "ODD.ANS: no screen mode has 90 columns; drawing in mode 0 (80 columns)\n"},
              {"PLAIN.ANS", {}, 720, {}, ""},
          }) {
         SCOPED_TRACE(c.file);
@@ -197,7 +203,9 @@ TEST(PngPicture, BadRequestsFailAndLeaveTheOutputAsItWas) {
              {{"--png", "out.png", "A.ANS", "--mode", "7"}, pc::exit_code::kUsage, "0 to 6"},
              {{"--png"}, pc::exit_code::kUsage, "option '--png' needs OUT"},
              {{"--png", "-", "A.ANS", "B.ANS"}, pc::exit_code::kUsage, "--png OUT takes one FILE"},
-             {{"--sauce", "--png", "out.png", "-"}, pc::exit_code::kUsage, "--sauce does not go with standard input"},
+             {{"--sauce", "--png", "out.png", "-"},
+              pc::exit_code::kUsage,
+              "--sauce does not go with standard input"},
              {{"--png", "out.png", "TALL.ANS"}, pc::exit_code::kNoPicture, "taller than 100000 rows"},
          }) {
         dir.write("out.png", "precious");
@@ -206,7 +214,7 @@ TEST(PngPicture, BadRequestsFailAndLeaveTheOutputAsItWas) {
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
         EXPECT_EQ(slurp("out.png"), "precious") << c.says;
     }
-    size_t files = 0;   // the art, and out.png
+    size_t files = 0;  // the art, and out.png
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
     EXPECT_EQ(files, 4u) << "no temporary file is left behind";
 }
@@ -218,7 +226,8 @@ TEST(PngPicture, IntoADirectoryEveryFileGetsItsPicturePastOneThatFails) {
     dir.write("sub/NB-NIGHT.ANS", "x");
     std::filesystem::create_directory(dir.path("pics"));
     std::string error;
-    EXPECT_EQ(run({"--png", "pics", "NB-NIGHT.VOR", "GONE.ANS", "sub/XY-LOGO.ANS"}, error), pc::exit_code::kNoPicture);
+    EXPECT_EQ(run({"--png", "pics", "NB-NIGHT.VOR", "GONE.ANS", "sub/XY-LOGO.ANS"}, error),
+              pc::exit_code::kNoPicture);
     EXPECT_EQ(error, "artshow: GONE.ANS: No such file or directory\n");
     EXPECT_EQ(read_png("pics/NB-NIGHT.png").height, 3 * 16);
     EXPECT_EQ(read_png("pics/XY-LOGO.png").height, 2 * 16);
@@ -299,7 +308,8 @@ TEST(PngPicture, ScreenIsWhatTheViewerShowsAtThePrompt) {
         pc::raster::draw(shown, want);
 
         std::string error;
-        ASSERT_EQ(run({"--png", "out.png", "ART.VOR", "--screen", "--mode", std::to_string(c.mode)}, error), 0)
+        ASSERT_EQ(run({"--png", "out.png", "ART.VOR", "--screen", "--mode", std::to_string(c.mode)}, error),
+                  0)
             << error;
         const Decoded got = read_png("out.png");
         ASSERT_EQ(got.width, want.width) << c.what;
@@ -311,11 +321,13 @@ TEST(PngPicture, ScreenIsWhatTheViewerShowsAtThePrompt) {
         for (int y = 0; y < got.height; ++y)
             for (int x = 0; x < got.width; ++x) {
                 if (y >= prompt_top && y < prompt_top + 16 && x >= 27 * 9 && x < 52 * 9) continue;
-                if (got.at(x, y) != want.pixels[size_t(y) * want.width + x] && wrong++ == 0) first_wrong_y = y;
+                if (got.at(x, y) != want.pixels[size_t(y) * want.width + x] && wrong++ == 0)
+                    first_wrong_y = y;
             }
         EXPECT_EQ(wrong, 0) << c.what << ": first on cell row " << first_wrong_y / 16 + 1;
         for (int y = prompt_top; y < prompt_top + 16; ++y)
-            for (int x = 27 * 9; x < 52 * 9; ++x) ASSERT_EQ(got.at(x, y), 0u) << c.what << ": the prompt is not drawn";
+            for (int x = 27 * 9; x < 52 * 9; ++x)
+                ASSERT_EQ(got.at(x, y), 0u) << c.what << ": the prompt is not drawn";
     }
 }
 
@@ -363,14 +375,30 @@ TEST(PngPicture, AnsiSysDrawsAsTheConsoleDriver) {
         {"blink bit, --ice", "\x1b[5;31;44mX", {"--ice"}, 1, {{0, 0, 0x5555FF, 0xAA0000}}},
         {"blink bit, on phase", "\x1b[5;31;44mX", {}, 1, {{0, 0, 0x0000AA, 0xAA0000}}},
         // It starts in light red, and its colours keep the bright bit.
-        {"the viewer's renderer sets no blink bit", "\x1b[5;31;44mX", {"--ice", "--renderer"}, 1,
+        {"the viewer's renderer sets no blink bit",
+         "\x1b[5;31;44mX",
+         {"--ice", "--renderer"},
+         1,
          {{0, 0, 0x0000AA, 0xFF5555}}},
         {"reverse", "\x1b[1;31;47m\x1b[7mR", {}, 1, {{0, 0, 0xAA0000, 0xFFFFFF}}},
-        {"thirty lines kept whole", numbered_lines(30), {}, 30,
-         {{0, 0, 0, 0x55FF55}, {0, 29, 0, 0xFFFF55}, {1, 29, 0, 0xFFFF55}}},   // "1" green, "30" yellow
-        {"moves and erase", "\x1b[44m\x1b[2J\x1b[3;10Hz\x1b[0m\x1b[5;1H\x1b[K\x1b[1;80H\x1b[2Dq", {}, 25,
-         {{9, 2, 0x0000AA, 0xAAAAAA}, {0, 4, 0, 0}, {79, 4, 0, 0}, {0, 24, 0x0000AA, 0}, {77, 0, 0, 0xAAAAAA}}},
-        {"the file ends at its Ctrl-Z", test_support::with_sauce("\x1b[32mG", 0, 80, "title"), {}, 1,
+        {"thirty lines kept whole",
+         numbered_lines(30),
+         {},
+         30,
+         {{0, 0, 0, 0x55FF55}, {0, 29, 0, 0xFFFF55}, {1, 29, 0, 0xFFFF55}}},  // "1" green, "30" yellow
+        {"moves and erase",
+         "\x1b[44m\x1b[2J\x1b[3;10Hz\x1b[0m\x1b[5;1H\x1b[K\x1b[1;80H\x1b[2Dq",
+         {},
+         25,
+         {{9, 2, 0x0000AA, 0xAAAAAA},
+          {0, 4, 0, 0},
+          {79, 4, 0, 0},
+          {0, 24, 0x0000AA, 0},
+          {77, 0, 0, 0xAAAAAA}}},
+        {"the file ends at its Ctrl-Z",
+         test_support::with_sauce("\x1b[32mG", 0, 80, "title"),
+         {},
+         1,
          {{0, 0, 0, 0x00AA00}, {1, 0, 0, 0}}},
     };
     test_support::WorkDir dir;

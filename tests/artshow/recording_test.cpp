@@ -17,12 +17,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "pc/bios_video.h"
-#include "artshow/png_picture.h"
 #include "artshow/file_run.h"
+#include "artshow/png_picture.h"
 #include "artshow/recording.h"
 #include "artshow/usage.h"
 #include "host/window/gif.h"
+#include "pc/bios_video.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -51,7 +51,8 @@ std::string lines_fixture() {
     std::string s = "\x1b[2J";
     for (int i = 1; i <= 12; ++i) {
         char line[64];
-        std::snprintf(line, sizeof line, "\x1b[1;3%dmLine %02d of the recorded drawing.........\r\n", i % 7 + 1, i);
+        std::snprintf(line, sizeof line, "\x1b[1;3%dmLine %02d of the recorded drawing.........\r\n",
+                      i % 7 + 1, i);
         s += line;
     }
     return s;
@@ -90,7 +91,8 @@ Played play(const std::string& path) {
         for (int y = 0; y < d.Height; ++y)
             for (int x = 0; x < d.Width; ++x) {
                 const GifColorType c = g->SColorMap->Colors[s.RasterBits[size_t(y) * d.Width + x]];
-                canvas[size_t(d.Top + y) * p.width + d.Left + x] = uint32_t(c.Red) << 16 | c.Green << 8 | c.Blue;
+                canvas[size_t(d.Top + y) * p.width + d.Left + x] =
+                    uint32_t(c.Red) << 16 | c.Green << 8 | c.Blue;
             }
         p.canvases.push_back(canvas);
         p.delays.push_back(gcb.DelayTime);
@@ -109,7 +111,8 @@ std::vector<uint32_t> read_png(const std::string& path, int& width, int& height)
     std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(img));
     if (!png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr)) return px;
     width = int(img.width), height = int(img.height);
-    for (size_t i = 0; i + 2 < rgb.size(); i += 3) px.push_back(uint32_t(rgb[i]) << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        px.push_back(uint32_t(rgb[i]) << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
     return px;
 }
 
@@ -140,7 +143,8 @@ TEST(Recording, GifPlaysTheDrawingInPacedTimeAndEndsOnThePicture) {
         const double paced_cs = double(c.paced_us) / 10'000;
         EXPECT_NEAR(p.total_cs() - 100, paced_cs, std::max(1.0, paced_cs / 100)) << what;
         EXPECT_GE(p.delays.size(), 10u) << what << ": the drawing plays, it does not jump to its end";
-        for (size_t i = 0; i < p.delays.size(); ++i) EXPECT_GE(p.delays[i], pc::gif::kMinDelayCs) << what << " frame " << i;
+        for (size_t i = 0; i < p.delays.size(); ++i)
+            EXPECT_GE(p.delays[i], pc::gif::kMinDelayCs) << what << " frame " << i;
         EXPECT_GE(p.delays.back(), 100) << what << ": the hold";
         EXPECT_LT(p.rects[p.rects.size() / 2].Height, p.height / 4) << what << ": frames hold what changed";
 
@@ -195,7 +199,8 @@ bool read_cast(const std::string& text, std::string& header, std::vector<Event>&
     for (std::string line; std::getline(in, line);) {
         Event e{std::strtod(line.c_str() + 1, nullptr), ""};
         const size_t open = line.find(", \"o\", \"");
-        if (line.front() != '[' || open == std::string::npos || line.substr(line.size() - 2) != "\"]") return false;
+        if (line.front() != '[' || open == std::string::npos || line.substr(line.size() - 2) != "\"]")
+            return false;
         for (size_t i = open + 8; i + 2 < line.size(); ++i) {
             if (line[i] != '\\') {
                 e.data += line[i];
@@ -241,8 +246,8 @@ TEST(Recording, CastIsTheTerminalHostsOutputAtPacedTimes) {
         std::string header;
         std::vector<Event> events;
         ASSERT_TRUE(read_cast(dir.read("out.cast"), header, events)) << dir.read("out.cast");
-        EXPECT_EQ(header, "{\"version\": 2, \"width\": " + std::to_string(c.width) + ", \"height\": " +
-                              std::to_string(c.height) + "}");
+        EXPECT_EQ(header, "{\"version\": 2, \"width\": " + std::to_string(c.width) +
+                              ", \"height\": " + std::to_string(c.height) + "}");
         ASSERT_GE(events.size(), 10u);
         for (size_t i = 1; i < events.size(); ++i) EXPECT_GE(events[i].t, events[i - 1].t) << i;
         EXPECT_NEAR(events.back().t, c.last_s, 0.02);
@@ -265,14 +270,14 @@ TEST(Recording, AnsiSysIceAndSauceReachTheFrames) {
     struct Case {
         std::vector<std::string> options;
         const char* file;
-        double seconds;      // the drawing, held 0 s
-        int width;           // of the GIF
-        uint32_t first_bg;   // behind the top left cell at the end
+        double seconds;     // the drawing, held 0 s
+        int width;          // of the GIF
+        uint32_t first_bg;  // behind the top left cell at the end
     };
     test_support::WorkDir dir;
-    const std::string art = "\x1b[2J\x1b[5;44;33mAB\x1b[0m" + std::string(40, 'x');   // 60 bytes
+    const std::string art = "\x1b[2J\x1b[5;44;33mAB\x1b[0m" + std::string(40, 'x');  // 60 bytes
     dir.write("BLINK.ANS", art);
-    dir.write("ICE.ANS", test_support::with_sauce(art, 0x03, 80, "ice"));   // iCE, 8 dots
+    dir.write("ICE.ANS", test_support::with_sauce(art, 0x03, 80, "ice"));  // iCE, 8 dots
     const Case cases[] = {
         {{"--ansi-sys", "--speed", "2"}, "BLINK.ANS", 0.120, 720, 0x0000AA},
         {{"--ansi-sys", "--baud", "2400"}, "BLINK.ANS", 0.250, 720, 0x0000AA},
@@ -332,12 +337,16 @@ TEST(Recording, BadRequestsFailAndLeaveTheOutputAsItWas) {
              {{"--record", "out.gif", "A.ANS", "--baud", "96OO"}, pc::exit_code::kUsage, "1 to 1000000"},
              {{"--record", "out.gif", "A.ANS", "--hold", "-1"}, pc::exit_code::kUsage, "0 to 600"},
              {{"--record", "out.gif", "A.ANS", "--hold", "1s"}, pc::exit_code::kUsage, "0 to 600"},
-             {{"--record", "out.gif", "A.ANS", "--speed", "2", "--baud", "300"}, pc::exit_code::kUsage, "do not go together"},
+             {{"--record", "out.gif", "A.ANS", "--speed", "2", "--baud", "300"},
+              pc::exit_code::kUsage,
+              "do not go together"},
              {{"--record", "out.gif", "--png", "o.png", "A.ANS"}, pc::exit_code::kUsage, "does not go with"},
              {{"--speed", "2"}, pc::exit_code::kUsage, "go with FILEs or --record"},
              {{"--record", "out.gif", "GONE.ANS"}, pc::exit_code::kNoPicture, "GONE.ANS: No such file"},
              {{"--record", "dir.gif", "A.ANS"}, pc::exit_code::kNoPicture, "dir.gif: Is a directory"},
-             {{"--record", "nodir/out.cast", "A.ANS"}, pc::exit_code::kNoPicture, "nodir/out.cast: No such file"},
+             {{"--record", "nodir/out.cast", "A.ANS"},
+              pc::exit_code::kNoPicture,
+              "nodir/out.cast: No such file"},
          }) {
         dir.write("out.gif", "precious");
         std::string error;

@@ -35,9 +35,10 @@ std::string le(uint32_t v, int bytes) {
 }
 
 std::string record(const Fields& f) {
-    std::string r = "SAUCE" + field(f.version, 2) + field(f.title, 35) + field(f.author, 20) + field(f.group, 20) +
-                    field(f.date, 8) + le(f.size, 4) + char(f.data_type) + char(f.file_type) + le(f.width, 2) +
-                    le(f.lines, 2) + le(0, 4) + char(f.comments) + char(f.flags) + field(f.font, 22, '\0');
+    std::string r = "SAUCE" + field(f.version, 2) + field(f.title, 35) + field(f.author, 20) +
+                    field(f.group, 20) + field(f.date, 8) + le(f.size, 4) + char(f.data_type) +
+                    char(f.file_type) + le(f.width, 2) + le(f.lines, 2) + le(0, 4) + char(f.comments) +
+                    char(f.flags) + field(f.font, 22, '\0');
     EXPECT_EQ(r.size(), sauce::kRecordBytes);
     return r;
 }
@@ -65,7 +66,7 @@ TEST(Sauce, ReadsRecordsAndSaysWhatIsDamaged) {
         const char* what;
         std::string bytes;
         bool record;
-        std::vector<std::string> problems;   // each found in the problem of the same place
+        std::vector<std::string> problems;  // each found in the problem of the same place
         size_t comments = 0;
     };
     const Case cases[] = {
@@ -73,24 +74,38 @@ TEST(Sauce, ReadsRecordsAndSaysWhatIsDamaged) {
         {"no record", kArt, false, {}},
         {"empty file", "", false, {}},
         {"a record alone", record({}), true, {}},
-        {"comments", kArt + comment_block({"first", "second"}) + record(with([](Fields& f) { f.comments = 2; })),
-         true, {}, 2},
-        {"comment block missing", kArt + std::string(200, 'x') + record(with([](Fields& f) { f.comments = 2; })),
-         true, {"comment block of 2 lines is missing"}},
-        {"comment count past the file", kArt + record(with([](Fields& f) { f.comments = 255; })), true,
+        {"comments",
+         kArt + comment_block({"first", "second"}) + record(with([](Fields& f) { f.comments = 2; })),
+         true,
+         {},
+         2},
+        {"comment block missing",
+         kArt + std::string(200, 'x') + record(with([](Fields& f) { f.comments = 2; })),
+         true,
+         {"comment block of 2 lines is missing"}},
+        {"comment count past the file",
+         kArt + record(with([](Fields& f) { f.comments = 255; })),
+         true,
          {"too short for the 255 comment lines"}},
-        {"comment count wrong", kArt + comment_block({"only"}) + record(with([](Fields& f) { f.comments = 3; })),
-         true, {"announces 3 comment lines, the block holds 1"}, 1},
+        {"comment count wrong",
+         kArt + comment_block({"only"}) + record(with([](Fields& f) { f.comments = 3; })),
+         true,
+         {"announces 3 comment lines, the block holds 1"},
+         1},
         {"cut short", kArt + record({}).substr(0, 100), false, {"cut short: 100 of 128"}},
         {"cut short, file smaller than a record", record({}).substr(0, 60), false, {"cut short: 60 of 128"}},
-        {"unknown version", kArt + record(with([](Fields& f) { f.version = "9\x1b"; })), true,
+        {"unknown version",
+         kArt + record(with([](Fields& f) { f.version = "9\x1b"; })),
+         true,
          {"unknown version \"9←\""}},
-        {"nonsense fields", kArt + record(with([](Fields& f) {
+        {"nonsense fields",
+         kArt + record(with([](Fields& f) {
              f.date = "19941399";
              f.data_type = 42;
              f.flags = 0x1E;
          })),
-         true, {"date", "data type 42", "letter spacing", "aspect ratio"}},
+         true,
+         {"date", "data type 42", "letter spacing", "aspect ratio"}},
         {"a blank date is no nonsense", kArt + record(with([](Fields& f) { f.date = ""; })), true, {}},
     };
     for (const Case& c : cases) {
@@ -112,7 +127,7 @@ TEST(Sauce, FieldsAndHints) {
     const sauce::Result r = parse(kArt + record(with([](Fields& f) {
                                       f.title = "Padded\0\0\0";
                                       f.width = 132;
-                                      f.flags = 0x01 | 0x04 | 0x08;   // iCE, 9 dots, legacy aspect
+                                      f.flags = 0x01 | 0x04 | 0x08;  // iCE, 9 dots, legacy aspect
                                       f.font = std::string("IBM VGA\0junk", 12);
                                   })));
     ASSERT_TRUE(r.record);
@@ -130,14 +145,15 @@ TEST(Sauce, FieldsAndHints) {
         int width, dots;
     };
     for (const Case& c : std::to_array<Case>({
-             {1, 1, 0x02, 80, 80, 8},     // ANSi
-             {1, 0, 0x00, 0, 0, 0},       // ASCII without a width
-             {1, 3, 0x04, 640, 0, 9},     // RIP: pixels, no columns
-             {5, 80, 0x06, 0, 160, 0},    // BinaryText: the file type is half the width; spacing 11 is none
-             {2, 0, 0x00, 320, 0, 0},     // a bitmap
+             {1, 1, 0x02, 80, 80, 8},   // ANSi
+             {1, 0, 0x00, 0, 0, 0},     // ASCII without a width
+             {1, 3, 0x04, 640, 0, 9},   // RIP: pixels, no columns
+             {5, 80, 0x06, 0, 160, 0},  // BinaryText: the file type is half the width; spacing 11 is none
+             {2, 0, 0x00, 320, 0, 0},   // a bitmap
          })) {
         sauce::Record rec;
-        rec.data_type = c.data_type, rec.file_type = c.file_type, rec.flags = c.flags, rec.tinfo[0] = c.tinfo1;
+        rec.data_type = c.data_type, rec.file_type = c.file_type, rec.flags = c.flags,
+        rec.tinfo[0] = c.tinfo1;
         EXPECT_EQ(sauce::width(rec), c.width) << int(c.data_type) << "/" << int(c.file_type);
         EXPECT_EQ(sauce::letter_spacing(rec), c.dots) << int(c.flags);
     }
@@ -146,15 +162,15 @@ TEST(Sauce, FieldsAndHints) {
 // CP437 shows as UTF-8 and control bytes as their glyphs: nothing in the
 // text can act on a terminal.
 TEST(Sauce, InfoText) {
-    const std::string bytes =
-        kArt + comment_block({"Drawn for the \x82t\x82 pack", "\x1b]0;owned\x07 \x1b[2J"}) +
-        record(with([](Fields& f) {
-            f.title = "Caf\x82 \xb0\xb1\xb2\xdb";
-            f.author = "evil\x1b[31m\r\n";
-            f.comments = 2;
-            f.flags = 0x01 | 0x02 | 0x10;
-            f.lines = 0;
-        }));
+    const std::string bytes = kArt +
+                              comment_block({"Drawn for the \x82t\x82 pack", "\x1b]0;owned\x07 \x1b[2J"}) +
+                              record(with([](Fields& f) {
+                                  f.title = "Caf\x82 \xb0\xb1\xb2\xdb";
+                                  f.author = "evil\x1b[31m\r\n";
+                                  f.comments = 2;
+                                  f.flags = 0x01 | 0x02 | 0x10;
+                                  f.lines = 0;
+                              }));
     const std::string text = sauce::describe(parse(bytes));
     for (const char c : text) EXPECT_TRUE(c == '\n' || uint8_t(c) >= 0x20) << int(c);
     test_support::expect_golden(text, "artshow/golden/sauce_info.txt");
@@ -170,9 +186,17 @@ TEST(Sauce, ModeForWidth) {
         uint8_t mode;
     };
     for (const Case& c : std::to_array<Case>({
-             {80, 0}, {100, 3}, {132, 2},   // the first mode with as many columns
-             {1, 0}, {89, 0}, {90, 0},      // a tie goes to the narrower
-             {91, 3}, {116, 3}, {117, 2}, {160, 2}, {400, 2},
+             {80, 0},
+             {100, 3},
+             {132, 2},  // the first mode with as many columns
+             {1, 0},
+             {89, 0},
+             {90, 0},  // a tie goes to the narrower
+             {91, 3},
+             {116, 3},
+             {117, 2},
+             {160, 2},
+             {400, 2},
          })) {
         EXPECT_EQ(artshow::video::mode_for_columns(c.columns), c.mode) << c.columns;
     }

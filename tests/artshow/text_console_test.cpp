@@ -35,11 +35,10 @@ TEST(TextConsole, ColourPairArithmetic) {
         bool set_bg;
         uint8_t want;
     } cases[] = {
-        {0x07, 16, 0, false, 0x80},  // 16 and up: low bits with blink
-        {0x17, 31, 0, false, 0x9F},
-        {0x9E, 2, 0, false, 0x12},   // a plain foreground drops the blink bit
-        {0xAB, 15, 0, true, 0x0F},   // colours (15, 0) whatever came before
-        {0x8E, 14, 9, true, 0x1E},   // background takes its low three bits
+        {0x07, 16, 0, false, 0x80},                             // 16 and up: low bits with blink
+        {0x17, 31, 0, false, 0x9F}, {0x9E, 2, 0, false, 0x12},  // a plain foreground drops the blink bit
+        {0xAB, 15, 0, true, 0x0F},                              // colours (15, 0) whatever came before
+        {0x8E, 14, 9, true, 0x1E},                              // background takes its low three bits
     };
     for (const Case& k : cases) {
         Fixture f;
@@ -78,11 +77,11 @@ TEST(TextConsole, WritesWrapAndScrollInsideTheWindow) {
 TEST(TextConsole, ControlCharacters) {
     Fixture f;
     set_window(f.c, 3, 2, 6, 3);
-    write(f.c, "ab\b\b\b\bX");   // backspace stops at the window's left edge
+    write(f.c, "ab\b\b\b\bX");  // backspace stops at the window's left edge
     write(f.c, "\x07");
     EXPECT_EQ(f.host.bells, 1);
     EXPECT_EQ(f.row(2), "..Xb....");
-    write(f.c, "\ncd\rY");   // LF keeps the column, CR goes to the window's first
+    write(f.c, "\ncd\rY");  // LF keeps the column, CR goes to the window's first
     EXPECT_EQ(f.row(3), "..Ycd...");
     write(f.c, "\n\x1b\x01");  // LF on the last row scrolls; ESC is just a glyph
     EXPECT_EQ(f.row(1), "........");

@@ -88,7 +88,7 @@ TEST(Video, CursorShapeAndWindowScroll) {
 
     for (int row = 1; row <= 25; ++row)
         for (int col = 1; col <= 80; ++col) pc::put_cell(f.m, col, row, uint8_t('a' + row), 0x1E);
-    video::scroll_window_up(f.v, 2, 3, 40, 20, 18);   // the window's height: blanked
+    video::scroll_window_up(f.v, 2, 3, 40, 20, 18);  // the window's height: blanked
     for (int row = 1; row <= 25; ++row)
         for (int col = 1; col <= 80; ++col) {
             const bool inside = col >= 2 && col <= 40 && row >= 3 && row <= 20;
@@ -102,7 +102,7 @@ TEST(Video, HighlightTouchesOnlyBackgroundBits) {
         bool high;
         uint8_t before, after;
     } cases[] = {
-        {true, 0x30, 0x30}, {true, 0x07, 0x17}, {true, 0x8E, 0x9E},
+        {true, 0x30, 0x30},  {true, 0x07, 0x17},  {true, 0x8E, 0x9E},
         {false, 0x1F, 0x0F}, {false, 0x9E, 0x8E}, {false, 0x70, 0x00},
     };
     for (const Case& c : cases) {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "artshow/runtime/lock_keys.h"
 #include "artshow/data/data.h"
+#include "artshow/runtime/lock_keys.h"
 #include "host/headless_host.h"
 #include "tests/artshow/name_slot.h"
 #include "tests/support/support.h"
@@ -19,8 +19,8 @@ namespace {
 namespace vw = artshow::viewer;
 using artshow_test::slot;
 
-constexpr uint8_t kScanF1 = 59, kScanF2 = 60, kScanUp = 72, kScanLeft = 75, kScanRight = 77,
-                  kScanDown = 80, kScanAltX = 45;
+constexpr uint8_t kScanF1 = 59, kScanF2 = 60, kScanUp = 72, kScanLeft = 75, kScanRight = 77, kScanDown = 80,
+                  kScanAltX = 45;
 
 // One run of the viewer on a fresh machine, with the keys scripted up front.
 struct Session {
@@ -75,20 +75,19 @@ TEST_F(ViewerTest, TheFirstMainScreenShowsTheSettingsInTheirFields) {
     EXPECT_EQ(s.text(38, 22, 12), slot("AB-NOPE.VOR"));
     EXPECT_EQ(s.text(32, 24, 7), "UnKnown");
     EXPECT_EQ(s.m.font, &artshow::data::menu_font());
-    EXPECT_GT(s.m.cursor_start, s.m.cursor_end);   // hidden
+    EXPECT_GT(s.m.cursor_start, s.m.cursor_end);  // hidden
     EXPECT_EQ(s.app.s.speed, 1);
 }
 
 TEST_F(ViewerTest, SpeedStepsStopAtBothEnds) {
     struct Case {
-        int lefts, rights;   // Left presses first, then Right presses
+        int lefts, rights;  // Left presses first, then Right presses
         uint8_t level;
         const char* label;
     };
     const Case cases[] = {
-        {0, 1, 0, "No DeLaY"}, {0, 3, 0, "No DeLaY"}, {1, 0, 2, "MeDiuM  "},
-        {2, 0, 3, "sLoW    "}, {3, 0, 4, "SuX!    "}, {6, 0, 4, "SuX!    "},
-        {6, 1, 3, "sLoW    "}, {4, 5, 0, "No DeLaY"},
+        {0, 1, 0, "No DeLaY"}, {0, 3, 0, "No DeLaY"}, {1, 0, 2, "MeDiuM  "}, {2, 0, 3, "sLoW    "},
+        {3, 0, 4, "SuX!    "}, {6, 0, 4, "SuX!    "}, {6, 1, 3, "sLoW    "}, {4, 5, 0, "No DeLaY"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.lefts) + " left, " + std::to_string(c.rights) + " right");
@@ -104,7 +103,7 @@ TEST_F(ViewerTest, SpeedStepsStopAtBothEnds) {
 
 TEST_F(ViewerTest, MaskEntryRules) {
     struct Case {
-        const char* typed;   // up to and including the Enter
+        const char* typed;  // up to and including the Enter
         const char* mask;
     };
     const Case cases[] = {
@@ -112,7 +111,10 @@ TEST_F(ViewerTest, MaskEntryRules) {
         {"\r", ""},
         {"abcdefghijklmno\r", "ABCDEFGHIJKL"},
         {"\b\bab\bc\r", "AC"},
-        {"A\x1b" "b\r", "A\x1b" "B"},
+        {"A\x1b"
+         "b\r",
+         "A\x1b"
+         "B"},
         {"abcdefghijkl\b\bxy\r", "ABCDEFGHIJXY"},
     };
     for (const Case& c : cases) {
@@ -132,7 +134,7 @@ TEST_F(ViewerTest, AnExtendedKeyInTheMaskEndsThePatternDosSees) {
     dir.write("AB.VOR", "x");
     Session s;
     s.host.text(" *.VOR");
-    s.ext(kScanUp);   // stores 0 and the scan code
+    s.ext(kScanUp);  // stores 0 and the scan code
     s.host.text("\r");
     EXPECT_EQ(s.run(), std::nullopt);
     EXPECT_EQ(s.app.s.mask, std::string("*.VOR\0H", 7));
@@ -144,7 +146,7 @@ TEST_F(ViewerTest, MaskEntryTurnsCapsLockOnAndBack) {
         SCOPED_TRACE(caps_before);
         Session during;
         during.m.bda[0x17] = caps_before ? 0x40 : 0x00;
-        during.host.text(" aB");   // the entry still waits after these
+        during.host.text(" aB");  // the entry still waits after these
         EXPECT_EQ(during.run(), std::nullopt);
         EXPECT_TRUE(artshow::runtime::caps_lock_on(during.m));
         EXPECT_EQ(during.text(35, 19, 3), "AB ");
@@ -171,7 +173,7 @@ TEST_F(ViewerTest, ANewMaskRescansAndBlanksOldArtists) {
     EXPECT_EQ(s.text(32, 24, 7), "Quixote");
     EXPECT_EQ(s.app.list.artists[2], std::string(22, ' '));
 
-    Session empty;   // the empty mask lists nothing
+    Session empty;  // the empty mask lists nothing
     empty.host.text(" *.ans\r \r");
     EXPECT_EQ(empty.run(), std::nullopt);
     EXPECT_EQ(empty.app.list.count, 0);
@@ -185,7 +187,7 @@ TEST_F(ViewerTest, InfoScreensCloseOnlyOnEscOrTheirOwnKey) {
     struct Case {
         uint8_t open;
         const artshow::data::ScreenImage& (*image)();
-        uint8_t other, close;   // close 0: Esc
+        uint8_t other, close;  // close 0: Esc
     };
     const Case cases[] = {
         {kScanF1, artshow::data::members_screen, kScanF2, 0},
@@ -208,7 +210,7 @@ TEST_F(ViewerTest, InfoScreensCloseOnlyOnEscOrTheirOwnKey) {
         closed.host.text("x");
         if (c.close) closed.ext(c.close);
         else closed.host.key(27, 1);
-        EXPECT_EQ(closed.run(), std::nullopt);   // Esc closed the screen, not the program
+        EXPECT_EQ(closed.run(), std::nullopt);  // Esc closed the screen, not the program
         EXPECT_EQ(closed.text(35, 19, 5), "*.VoR");
         EXPECT_EQ(closed.text(39, 17, 8), "FaSt    ");
         EXPECT_EQ(closed.text(45, 10, 4), "1.10");
@@ -224,9 +226,9 @@ TEST_F(ViewerTest, KeysWithoutARowChangeNothing) {
     EXPECT_EQ(idle.run(), std::nullopt);
     Session s;
     s.host.text("qP0");
-    s.ext(0x3D);           // F3
-    s.ext(kScanUp);        // Up on the first entry
-    s.ext(kScanDown, 3);   // Down past the last entry
+    s.ext(0x3D);          // F3
+    s.ext(kScanUp);       // Up on the first entry
+    s.ext(kScanDown, 3);  // Down past the last entry
     s.ext(kScanUp);
     EXPECT_EQ(s.run(), std::nullopt);
     EXPECT_EQ(s.m.video, idle.m.video);
@@ -238,7 +240,7 @@ TEST_F(ViewerTest, TabStepsTheScreenModeAndEnterDrawsInIt) {
     struct Case {
         int tabs;
         const char* label;
-        uint8_t bios_mode, columns, rows;   // what Enter then sets
+        uint8_t bios_mode, columns, rows;  // what Enter then sets
     };
     const Case cases[] = {
         {0, "CGA(80x25) ", 0x03, 80, 25},  {1, "EGA(80x60) ", 0x4E, 80, 60},
@@ -254,12 +256,12 @@ TEST_F(ViewerTest, TabStepsTheScreenModeAndEnterDrawsInIt) {
         EXPECT_EQ(shown.run(), std::nullopt);
         EXPECT_EQ(shown.text(37, 15, 11), c.label);
         for (int col = 37; col < 48; ++col) EXPECT_EQ(pc::cell_attr(shown.m, col, 15), 0x03);
-        EXPECT_EQ(shown.text(36, 15, 1), " ");   // the box inside, untouched
+        EXPECT_EQ(shown.text(36, 15, 1), " ");  // the box inside, untouched
         EXPECT_EQ(shown.text(39, 17, 8), "FaSt    ");
 
         Session viewed;
         for (int i = 0; i < c.tabs; ++i) viewed.host.key(9, 15);
-        viewed.host.text("\r");   // the prompt then waits for a key
+        viewed.host.text("\r");  // the prompt then waits for a key
         EXPECT_EQ(viewed.run(), std::nullopt);
         EXPECT_EQ(viewed.m.mode, c.bios_mode);
         EXPECT_EQ(viewed.m.columns, c.columns);
@@ -267,7 +269,7 @@ TEST_F(ViewerTest, TabStepsTheScreenModeAndEnterDrawsInIt) {
         EXPECT_EQ(viewed.text(1, 1, 2), "Hi");
     }
 
-    Session back;   // the setting outlives the view; the main screen stays in 80x25
+    Session back;  // the setting outlives the view; the main screen stays in 80x25
     back.host.key(9, 15);
     back.host.text("\r");
     back.host.pause_ms(500);
@@ -283,12 +285,12 @@ TEST_F(ViewerTest, ViewingComesBackToTheSameEntryWithoutARescan) {
         dir.write((i < 10 ? "F0" : "F") + std::to_string(i) + ".VOR", "\x1b[2JHi\r\n");
     Session s;
     s.ext(kScanDown, 24);
-    s.ext(kScanUp, 8);      // entry 17 on window row 4
+    s.ext(kScanUp, 8);  // entry 17 on window row 4
     s.host.text("\r");
-    s.host.pause_ms(500);   // the prompt cycles
-    s.ext(kScanDown);       // leaves the prompt; its second byte is ignored
+    s.host.pause_ms(500);  // the prompt cycles
+    s.ext(kScanDown);      // leaves the prompt; its second byte is ignored
     EXPECT_EQ(s.run(), std::nullopt);
-    EXPECT_EQ(s.app.list.index, 17);   // a rescan would have gone back to 1
+    EXPECT_EQ(s.app.list.index, 17);  // a rescan would have gone back to 1
     EXPECT_EQ(s.app.list.window_row, 4);
     EXPECT_EQ(s.highlighted_row(), 4);
     EXPECT_EQ(s.text(5, 12, 12), slot("F14.VOR"));
@@ -303,7 +305,7 @@ TEST_F(ViewerTest, ViewingUsesTheSpeedLevel) {
     // and the prompt stays; one that comes later leaves the prompt.
     dir.write("A.VOR", std::string(200, '#'));
     struct Case {
-        int lefts;   // -1: one Right
+        int lefts;  // -1: one Right
         uint32_t key_after_ms;
         bool drawing_done;
     };
@@ -327,7 +329,7 @@ TEST_F(ViewerTest, ViewingUsesTheSpeedLevel) {
 TEST_F(ViewerTest, AFileListedUnderItsAliasOpens) {
     dir.write("Long Name Art.vor", "\x1b[2JHi");
     Session s;
-    s.host.text("\r");   // the prompt then waits for a key
+    s.host.text("\r");  // the prompt then waits for a key
     EXPECT_EQ(s.run(), std::nullopt);
     EXPECT_EQ(s.app.list.count, 1);
     EXPECT_EQ(s.app.list.names[1].find('~'), 6u) << s.app.list.names[1];
@@ -376,8 +378,8 @@ TEST_F(ViewerTest, AFileThatCannotBeOpenedStopsTheProgram) {
         EXPECT_EQ(vw::main_loop(s.app, s.report), 2);
         EXPECT_EQ(s.app.list.names[1].substr(0, std::string_view(c.listed).size()), c.listed);
         EXPECT_EQ(s.report.rfind("Runtime error 002 at ", 0), 0u) << s.report;
-        EXPECT_NE(s.m.font, &artshow::data::exit_font());   // no exit sequence
-        EXPECT_EQ(s.text(1, 1, 1), " ");                    // nothing drawn
+        EXPECT_NE(s.m.font, &artshow::data::exit_font());  // no exit sequence
+        EXPECT_EQ(s.text(1, 1, 1), " ");                   // nothing drawn
     }
 }
 
@@ -389,7 +391,7 @@ TEST_F(ViewerTest, TheExitRestoresTheMachine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.ch) * 1000 + c.scan);
         Session s;
-        s.m.bda[0x17] = 0x40 | 0x10 | 0x03;   // Caps and Scroll on, shift keys down
+        s.m.bda[0x17] = 0x40 | 0x10 | 0x03;  // Caps and Scroll on, shift keys down
         vw::start_up(s.app, s.m);
         // Lock keys the user toggles while the viewer runs.
         static pc::Machine* target;
@@ -400,7 +402,7 @@ TEST_F(ViewerTest, TheExitRestoresTheMachine) {
         EXPECT_EQ(s.report, "");
         EXPECT_EQ(s.m.bda[0x17], 0x40 | 0x10 | 0x03);
         EXPECT_EQ(s.m.font, &artshow::data::exit_font());
-        EXPECT_LE(s.m.cursor_start, s.m.cursor_end);   // shown again
+        EXPECT_LE(s.m.cursor_start, s.m.cursor_end);  // shown again
         EXPECT_EQ(s.text(1, 1, int(vw::kCredit.size()) + 1), std::string(vw::kCredit) + " ");
         EXPECT_EQ(pc::cell_attr(s.m, 1, 1), 0x09);
         EXPECT_EQ(s.text(1, 2, 80), std::string(80, ' '));

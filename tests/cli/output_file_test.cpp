@@ -45,7 +45,8 @@ std::string put(const std::string& path, const std::string& bytes, bool keep = t
 
 std::set<std::string> entries(const fs::path& dir) {
     std::set<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(dir)) names.insert(e.path().lexically_relative(dir).string());
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        names.insert(e.path().lexically_relative(dir).string());
     return names;
 }
 
@@ -66,7 +67,8 @@ struct Drain {
         t = std::thread([this, open_fd] {
             const int fd = open_fd();
             char buf[1 << 16];
-            for (ssize_t n; fd >= 0 && ready(fd) && (n = ::read(fd, buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
+            for (ssize_t n; fd >= 0 && ready(fd) && (n = ::read(fd, buf, sizeof buf)) > 0;)
+                got.append(buf, size_t(n));
             if (fd >= 0) ::close(fd);
         });
     }
@@ -80,8 +82,8 @@ TEST(OutputFile, PlainFilesAndLinksAreReplacedWholeAndNothingElseIsMade) {
     struct Case {
         const char* what;
         const char* out;
-        const char* replaced;      // the file that holds the output afterwards
-        const char* made;          // a name the output adds, or ""
+        const char* replaced;  // the file that holds the output afterwards
+        const char* made;      // a name the output adds, or ""
     } cases[] = {
         {"a plain file", "out.png", "out.png", ""},
         {"a new name", "new.png", "new.png", "new.png"},
@@ -124,12 +126,12 @@ TEST(OutputFile, NodesThatAreNoPlainFileAreWrittenInPlace) {
         std::function<int()> reader;  // where what is written to the node comes out
         fs::file_type stays;
     };
-    int sock = -1;   // the pipe's reading end, or the socket that listens
+    int sock = -1;  // the pipe's reading end, or the socket that listens
     const Case cases[] = {
         {"a named pipe",
          [&sock] {
              if (::mkfifo("node", 0600) != 0) return std::string(std::strerror(errno));
-             sock = ::open("node", O_RDONLY | O_NONBLOCK);   // open now, so the writer does not wait
+             sock = ::open("node", O_RDONLY | O_NONBLOCK);  // open now, so the writer does not wait
              ::fcntl(sock, F_SETFL, 0);
              return std::string();
          },
@@ -231,7 +233,7 @@ TEST(OutputFile, AnEndingSignalDuringTheWriteLeavesNothingBehind) {
                 output_file::use_named_temp_files(named);
                 output_file::File f;
                 if (output_file::open(f, out).empty() && output_file::write_all(f.fd, "half").empty())
-                    for (int i = 0; i < 100; ++i) ::usleep(100'000);   // caught writing, for ten seconds
+                    for (int i = 0; i < 100; ++i) ::usleep(100'000);  // caught writing, for ten seconds
                 ::_exit(0);
             }
             bool caught = false;
@@ -242,7 +244,8 @@ TEST(OutputFile, AnEndingSignalDuringTheWriteLeavesNothingBehind) {
             ::kill(pid, sig);
             int status = 0;
             ::waitpid(pid, &status, 0);
-            const std::string what = std::string(named ? "named" : "unnamed") + " temporary file, " + strsignal(sig);
+            const std::string what =
+                std::string(named ? "named" : "unnamed") + " temporary file, " + strsignal(sig);
             EXPECT_TRUE(caught) << what;
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << what;
             EXPECT_EQ(entries(dir.path()), keep) << what;
@@ -267,7 +270,8 @@ TEST(OutputFile, PrintScreenTakesTheNextFreeNameEitherWay) {
         EXPECT_EQ(names[1], "shot-0003.png");
         EXPECT_EQ(dir.read("shot-0002.png"), "keep");
         EXPECT_TRUE(dir.read("shot-0003.png") == kPayload);
-        EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"shot-0001.png", "shot-0002.png", "shot-0003.png"}));
+        EXPECT_EQ(entries(dir.path()),
+                  (std::set<std::string>{"shot-0001.png", "shot-0002.png", "shot-0003.png"}));
     }
 }
 

@@ -52,7 +52,7 @@ TEST_F(ArtShowE2E, BrowsesViewsChangesSettingsAndExits) {
     EXPECT_EQ(cells(s, 38, 22, 7), "F01.VOR");
     EXPECT_EQ(cells(s, 32, 24, 7), "UnKnown");
 
-    for (int i = 0; i < 12; ++i) t.send_key("Down");   // the twelfth scrolls
+    for (int i = 0; i < 12; ++i) t.send_key("Down");  // the twelfth scrolls
     ASSERT_TRUE(wait_cells(t, 38, 22, "F13.VOR")) << t.capture().text();
     s = t.capture();
     EXPECT_EQ(cells(s, 5, 12, 7), "F02.VOR");
@@ -92,7 +92,7 @@ TEST_F(ArtShowE2E, BrowsesViewsChangesSettingsAndExits) {
     t.send_key("F1");
     ASSERT_TRUE(t.wait_for([](const e2e::Screen& sc) { return cells(sc, 45, 10, 4) != "1.10"; }))
         << t.capture().text();
-    t.send_key("Escape");   // closes the members screen only
+    t.send_key("Escape");  // closes the members screen only
     ASSERT_TRUE(wait_cells(t, 45, 10, "1.10")) << t.capture().text();
     EXPECT_FALSE(t.exit_code().has_value());
 

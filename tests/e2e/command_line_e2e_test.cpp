@@ -54,7 +54,8 @@ struct Case {
 
 TEST(CommandLineE2E, BothPrograms) {
     for (const std::string prog : {"formrun", "artshow"}) {
-        const std::string usage = "Usage: " + prog + " [OPTION]... " + (prog == "formrun" ? "[DIR]" : "[DIR | FILE...]");
+        const std::string usage =
+            "Usage: " + prog + " [OPTION]... " + (prog == "formrun" ? "[DIR]" : "[DIR | FILE...]");
         const Case cases[] = {
             {{"--help"}, 0, usage + "\n", ""},
             {{"-h"}, 0, usage + "\n", ""},
@@ -142,7 +143,10 @@ TEST(CommandLineE2E, ArtshowInfo) {
         {{"--speed", "2"}, 64, "", "artshow: --speed and --baud go with FILEs or --record\n"},
         {{"--speed", "5", "PLAIN.ANS"}, 64, "", "artshow: --speed takes a speed level, 0 to 4\n"},
         {{"--baud", "0", "PLAIN.ANS"}, 64, "", "artshow: --baud takes a line speed"},
-        {{"--baud", "300", "--speed", "0", "PLAIN.ANS"}, 64, "", "artshow: --speed and --baud do not go together\n"},
+        {{"--baud", "300", "--speed", "0", "PLAIN.ANS"},
+         64,
+         "",
+         "artshow: --speed and --baud do not go together\n"},
         {{"--mode", "1"}, 64, "", "artshow: --mode goes with --png, --record or FILEs\n"},
     };
     for (const Case& c : cases) {

@@ -9,11 +9,9 @@
 
 namespace {
 
-constexpr int kBannerMs = 15000;   // the banner alone takes 2.3 s
+constexpr int kBannerMs = 15000;  // the banner alone takes 2.3 s
 
-std::string script(const std::string& title, const std::string& body) {
-    return title + "\r\n" + body;
-}
+std::string script(const std::string& title, const std::string& body) { return title + "\r\n" + body; }
 
 class FormrunE2E : public ::testing::Test {
 protected:
@@ -59,7 +57,8 @@ TEST_F(FormrunE2E, MenuShowsTitlesAndWrapsAndEscClears) {
         const int want = move.second;
         tmux.send_key(key);
         ASSERT_TRUE(tmux.wait_for([&](const e2e::Screen& sc) { return title_fg(sc, want) == 9; }))
-            << key << "\n" << tmux.capture().text();
+            << key << "\n"
+            << tmux.capture().text();
         s = tmux.capture();
         for (int k = 1; k <= 3; ++k) EXPECT_EQ(title_fg(s, k), k == want ? 9 : 1) << key << k;
     }
@@ -68,7 +67,8 @@ TEST_F(FormrunE2E, MenuShowsTitlesAndWrapsAndEscClears) {
     ASSERT_EQ(tmux.wait_exit(), 0);
     s = tmux.capture();
     for (int row = 1; row <= 24; ++row) {
-        EXPECT_EQ(s.row_text(row).find_first_not_of(' '), std::string::npos) << row << ": " << s.row_text(row);
+        EXPECT_EQ(s.row_text(row).find_first_not_of(' '), std::string::npos)
+            << row << ": " << s.row_text(row);
     }
     EXPECT_EQ(s.at(40, 12).attr(), 0x07);
     EXPECT_FALSE(dir.exists("A.OUT") || dir.exists("B.OUT") || dir.exists("C.OUT"));
@@ -87,7 +87,8 @@ TEST_F(FormrunE2E, AnswerLandsInTheOutputFile) {
     const std::string out = dir.read("ANSWERS.TXT");
     const std::regex want(
         "Application:Ask\r\nFill out on:[0-9]{2}-[0-9]{2}-[0-9]{4} at:[0-9]{2}:[0-9]{2}:[0-9]{2}\r\n"
-        "\xC4{51}\xDD" "Coded By:Vantholmere\\[VoRN\\]\xDE\xC4\r\nName:Joe\r\n");
+        "\xC4{51}\xDD"
+        "Coded By:Vantholmere\\[VoRN\\]\xDE\xC4\r\nName:Joe\r\n");
     EXPECT_TRUE(std::regex_match(out, want)) << out;
 }
 
@@ -111,8 +112,8 @@ TEST_F(FormrunE2E, AnsiFileIsDrawnWhereItsSequencesSay) {
     ASSERT_TRUE(tmux.wait_for("HELLO")) << tmux.capture().text();
     const e2e::Screen s = tmux.capture();
     EXPECT_EQ(cells(s, 30, 10, 5), "HELLO");
-    EXPECT_EQ(s.at(30, 10).fg, 12);   // bright red
-    EXPECT_EQ(s.at(30, 10).bg, 1);    // on blue
+    EXPECT_EQ(s.at(30, 10).fg, 12);  // bright red
+    EXPECT_EQ(s.at(30, 10).bg, 1);   // on blue
     tmux.send_key("Enter");
     EXPECT_EQ(tmux.wait_exit(), 0);
 }

@@ -47,10 +47,19 @@ TEST(Harness, ParsesSgrFormsIntoPcColours) {
         "\x1b[31m\x1b[44mR\x1b[93mY\n"
         "y\x1b[38;5;9mL\x1b[38;2;170;85;0;48;5;2mB\x1b[0mD\x1b[5;107mK\n";
     e2e::Screen s = e2e::parse_capture(cap, 4, 3);
-    struct Want { int col, row; const char* ch; int fg, bg; };
+    struct Want {
+        int col, row;
+        const char* ch;
+        int fg, bg;
+    };
     const Want want[] = {
-        {1, 1, "R", 4, 1}, {2, 1, "Y", 14, 1}, {1, 2, "y", 14, 1}, {2, 2, "L", 12, 1},
-        {3, 2, "B", 6, 2}, {4, 2, "D", e2e::kDefault, e2e::kDefault}, {1, 3, " ", e2e::kDefault, e2e::kDefault},
+        {1, 1, "R", 4, 1},
+        {2, 1, "Y", 14, 1},
+        {1, 2, "y", 14, 1},
+        {2, 2, "L", 12, 1},
+        {3, 2, "B", 6, 2},
+        {4, 2, "D", e2e::kDefault, e2e::kDefault},
+        {1, 3, " ", e2e::kDefault, e2e::kDefault},
     };
     for (const Want& w : want) {
         const e2e::Cell& c = s.at(w.col, w.row);
@@ -71,9 +80,10 @@ TEST(Harness, ShowsColouredOutputTypesKeysAndGivesExitCode) {
     e2e::TempDir dir;
     dir.write("name.txt", "fixture");
     e2e::Tmux t;
-    ASSERT_TRUE(t.start("printf '\\033[31;44mRED\\033[0m \\033[92m%s\\033[0m\\n' \"$(cat name.txt)\";"
-                        " read x; echo \"got:$x\"; exit 3",
-                        dir.path()));
+    ASSERT_TRUE(
+        t.start("printf '\\033[31;44mRED\\033[0m \\033[92m%s\\033[0m\\n' \"$(cat name.txt)\";"
+                " read x; echo \"got:$x\"; exit 3",
+                dir.path()));
     ASSERT_TRUE(t.wait_for("RED fixture")) << t.capture().text();
     e2e::Screen s = t.capture();
     EXPECT_EQ(t.display("#{pane_width}x#{pane_height}"), "80x25");
@@ -103,10 +113,14 @@ TEST_F(Probe, ShowsPcColoursAndGlyphsAndTheLastCellWithoutScrolling) {
 
 TEST_F(Probe, KeysArriveAsBiosKeyWords) {
     start();
-    struct Key { const char* name; bool literal; const char* shown; };
+    struct Key {
+        const char* name;
+        bool literal;
+        const char* shown;
+    };
     const Key keys[] = {
-        {"Up", false, "4800"},     {"F1", false, "3B00"},  {"F12", false, "8600"},
-        {"C-c", false, "2E03"},    {"M-x", false, "2D00"}, {"Escape", false, "011B"},
+        {"Up", false, "4800"},     {"F1", false, "3B00"},    {"F12", false, "8600"},
+        {"C-c", false, "2E03"},    {"M-x", false, "2D00"},   {"Escape", false, "011B"},
         {"BSpace", false, "0E08"}, {"Enter", false, "1C0D"}, {"a", true, "1E61"},
         {"\u00e9", true, "0082"},
     };

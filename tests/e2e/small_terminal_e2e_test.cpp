@@ -19,7 +19,8 @@ std::string cells(const e2e::Screen& s, int col, int row, int n) {
 }
 
 bool wait_cells(e2e::Tmux& t, int col, int row, const std::string& want, int timeout_ms = 5000) {
-    return t.wait_for([&](const e2e::Screen& s) { return cells(s, col, row, int(want.size())) == want; }, timeout_ms);
+    return t.wait_for([&](const e2e::Screen& s) { return cells(s, col, row, int(want.size())) == want; },
+                      timeout_ms);
 }
 
 constexpr const char* kNotice = "Terminal too small: 80x23 needed, have 80x20.";
@@ -72,7 +73,8 @@ TEST(SmallTerminalE2E, FormrunIsUsableAt80x24AndKeysDoNothingUnderTheNotice) {
     ASSERT_TRUE(t.wait_for(kNotice)) << t.capture().text();
     for (int i = 0; i < 3; ++i) t.send_key("Enter");
     t.resize(80, 24);
-    ASSERT_TRUE(t.wait_for("Highlight an Application, ESC=Quit")) << "a key acted under the notice\n" << t.capture().text();
+    ASSERT_TRUE(t.wait_for("Highlight an Application, ESC=Quit")) << "a key acted under the notice\n"
+                                                                  << t.capture().text();
     EXPECT_FALSE(std::ifstream(dir.path("A.OUT")).good()) << "the script ran unseen";
 
     t.send_key("Enter");

@@ -122,7 +122,8 @@ Run run(const std::vector<std::string>& argv) {
         if (n > 0) r.out.append(buf, size_t(n));
     close(fds[0]);
     int st = 0;
-    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {}
+    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
 }
@@ -250,12 +251,11 @@ bool Tmux::start(const std::string& command, const std::string& dir) {
     const std::string exit_file = work_.path("exit");
     // The pane lives on after the command, so its last screen can be read.
     // The command gets a shell of its own, so an "exit" in it ends only that.
-    const std::string wrapped = "unset COLORTERM; export TERM=xterm-256color; sh -c " +
-                                shell_quote(command) + "; echo EXIT:$? > " +
-                                shell_quote(exit_file) + "; exec sleep 100000";
+    const std::string wrapped = "unset COLORTERM; export TERM=xterm-256color; sh -c " + shell_quote(command) +
+                                "; echo EXIT:$? > " + shell_quote(exit_file) + "; exec sleep 100000";
     int st = -1;
-    tmux_out({"-f", work_.path("tmux.conf"), "new-session", "-d", "-s", "t", "-x",
-              std::to_string(cols_), "-y", std::to_string(rows_), "-c", dir, wrapped},
+    tmux_out({"-f", work_.path("tmux.conf"), "new-session", "-d", "-s", "t", "-x", std::to_string(cols_),
+              "-y", std::to_string(rows_), "-c", dir, wrapped},
              &st);
     started_ = true;
     return st == 0;

@@ -46,7 +46,7 @@ struct Screen {
     int cols = 0, rows = 0;
     std::vector<Cell> cells;  // row-major
 
-    const Cell& at(int col, int row) const;  // 1-based column and row, as the programs count them
+    const Cell& at(int col, int row) const;   // 1-based column and row, as the programs count them
     std::string row_text(int row) const;      // 1-based, full width, UTF-8
     std::string text() const;                 // all rows, '\n' after each
     bool contains(std::string_view s) const;  // on any one row
@@ -90,8 +90,8 @@ public:
     std::optional<int> wait_exit(int timeout_ms = 5000);
 
     std::string display(std::string_view format);  // tmux formats, e.g. "#{pane_width}"
-    int pane_pid();     // the shell running the command
-    int program_pid();  // the program the command started (0 if none)
+    int pane_pid();                                // the shell running the command
+    int program_pid();                             // the program the command started (0 if none)
 
     int cols() const { return cols_; }
     int rows() const { return rows_; }

@@ -33,7 +33,7 @@ using namespace std::chrono_literals;
 
 struct Picture {
     int width = 0, height = 0;
-    std::vector<uint32_t> pixels;   // 0x00RRGGBB
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB
     bool operator==(const Picture&) const = default;
 };
 
@@ -52,8 +52,8 @@ std::string run(const std::string& command) {
 }
 
 uint32_t be32(const std::string& s, size_t at) {
-    return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
-           uint8_t(s[at + 3]);
+    return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 |
+           uint32_t(uint8_t(s[at + 2])) << 8 | uint8_t(s[at + 3]);
 }
 
 // An xwd dump of a 24-bit TrueColor window (ZPixmap, 32 bits a pixel).
@@ -78,7 +78,7 @@ std::optional<Picture> read_png(const std::string& path) {
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&img, path.c_str())) return std::nullopt;
-    img.format = PNG_FORMAT_BGRA;   // one uint32 a pixel, 0xAARRGGBB on little-endian
+    img.format = PNG_FORMAT_BGRA;  // one uint32 a pixel, 0xAARRGGBB on little-endian
     Picture p{int(img.width), int(img.height), std::vector<uint32_t>(size_t(img.width) * img.height)};
     if (!png_image_finish_read(&img, nullptr, p.pixels.data(), 0, nullptr)) return std::nullopt;
     for (uint32_t& v : p.pixels) v &= 0xFFFFFF;
@@ -95,8 +95,8 @@ public:
         if (pid_ == 0) {
             ::close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);
@@ -199,7 +199,8 @@ bool matches_one(const Picture& p, const std::vector<Picture>& candidates) {
 }
 
 TEST(WindowE2e, KeysReachTheViewerAndTheWindowShowsTheRasterizersPicture) {
-    if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the window is not tested";
+    if (!on_path("Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the window is not tested";
     ASSERT_TRUE(on_path("xdotool") && on_path("xwd")) << "xdotool and xwd (x11-apps) are needed with Xvfb";
     e2e::TempDir dir;
     for (const char* name : {"DR-ART.VOR", "NB-NIGHT.VOR", "QX-PALET.VOR", "XY-LOGO.VOR", "ZZ-BOX.VOR"}) {
@@ -214,7 +215,8 @@ TEST(WindowE2e, KeysReachTheViewerAndTheWindowShowsTheRasterizersPicture) {
     ASSERT_TRUE(viewer.start(x, dir.path()));
     // A search can fail while SDL makes and drops helper windows: ask again.
     std::string window;
-    for (auto end = std::chrono::steady_clock::now() + 40s; window.empty() && std::chrono::steady_clock::now() < end;) {
+    for (auto end = std::chrono::steady_clock::now() + 40s;
+         window.empty() && std::chrono::steady_clock::now() < end;) {
         window = run(x.env() + "xdotool search --onlyvisible --name '^artshow' 2>/dev/null | head -1");
         while (!window.empty() && window.back() == '\n') window.pop_back();
         if (window.empty()) std::this_thread::sleep_for(100ms);
@@ -259,7 +261,8 @@ TEST(WindowE2e, KeysReachTheViewerAndTheWindowShowsTheRasterizersPicture) {
     // Print Screen saves the same picture, unscaled, under a new name.
     run(x.env() + "xdotool key Print");
     std::optional<Picture> saved;
-    for (auto end = std::chrono::steady_clock::now() + 15s; !saved && std::chrono::steady_clock::now() < end;) {
+    for (auto end = std::chrono::steady_clock::now() + 15s;
+         !saved && std::chrono::steady_clock::now() < end;) {
         std::this_thread::sleep_for(50ms);
         if (dir.exists("artshow-0001.png")) saved = read_png(dir.path("artshow-0001.png"));
     }

@@ -10,8 +10,8 @@
 namespace {
 
 using formapp_test::Rig;
-using test_support::WorkDir;
 using formrun::Error;
+using test_support::WorkDir;
 
 constexpr uint8_t kScanUp = 72, kScanDown = 80;
 
@@ -26,7 +26,7 @@ std::string padded(std::string s) {
 
 TEST(Discovery, TakesTheFirstTenNonEmptyScriptsInDirectoryOrder) {
     WorkDir dir;
-    dir.write("A00.VRN", "");   // empty: takes no entry
+    dir.write("A00.VRN", "");  // empty: takes no entry
     for (int i = 1; i <= 10; ++i) {
         const std::string n = std::to_string(i + 10);
         dir.write("A" + n + ".VRN", script("Title " + n, "O" + n));
@@ -49,8 +49,7 @@ TEST(Discovery, LeavesOutEntriesTheOpenerRefuses) {
         dir.write("GOOD.VRN", script("Good", "O"));
         if (std::string_view(bad) == "link-out")
             std::filesystem::create_symlink("/etc/passwd", dir.path() / "A.VRN");
-        else
-            dir.write(bad, script("Bad", "O"));
+        else dir.write(bad, script("Bad", "O"));
         formrun::ScriptList list;
         ASSERT_FALSE(formrun::discover(list)) << bad;
         ASSERT_EQ(list.count, 1) << bad;
@@ -75,7 +74,9 @@ TEST(Discovery, TitlesAreCutOrPaddedToForty) {
 
 TEST(Discovery, ScriptStartingWithCtrlZHasNoTitle) {
     WorkDir dir;
-    dir.write("A.VRN", "\x1A" "Title\r\n");
+    dir.write("A.VRN",
+              "\x1A"
+              "Title\r\n");
     formrun::ScriptList list;
     EXPECT_EQ(formrun::discover(list).error, Error::InputPastEndOfFile);
 }
@@ -83,7 +84,7 @@ TEST(Discovery, ScriptStartingWithCtrlZHasNoTitle) {
 struct Program : Rig {
     WorkDir dir;
     int exit_code = -1;
-    bool waiting = false;   // the program was stopped while it waited for a key
+    bool waiting = false;  // the program was stopped while it waited for a key
     void run() {
         try {
             exit_code = formrun::run(m);
@@ -119,16 +120,14 @@ TEST(Program, BannerEndsWithTheMenuUp) {
 struct MenuCase {
     const char* name;
     int scripts;
-    std::vector<uint8_t> scans;   // arrow keys pressed in the menu
+    std::vector<uint8_t> scans;  // arrow keys pressed in the menu
     int highlighted;
 };
 
 TEST(Program, ArrowsMoveTheHighlightAndWrap) {
     const MenuCase cases[] = {
-        {"up from the first", 3, {kScanUp}, 3},
-        {"down from the last", 3, {kScanUp, kScanDown}, 1},
-        {"down twice", 3, {kScanDown, kScanDown}, 3},
-        {"one script", 1, {kScanDown, kScanUp, kScanUp}, 1},
+        {"up from the first", 3, {kScanUp}, 3},        {"down from the last", 3, {kScanUp, kScanDown}, 1},
+        {"down twice", 3, {kScanDown, kScanDown}, 3},  {"one script", 1, {kScanDown, kScanUp, kScanUp}, 1},
         {"other keys", 3, {kScanDown, 75, 77, 59}, 2},
     };
     for (const MenuCase& c : cases) {
@@ -152,7 +151,9 @@ TEST(Program, ArrowsMoveTheHighlightAndWrap) {
 
 TEST(Program, EnterRunsTheHighlightedScript) {
     const std::pair<std::vector<uint8_t>, const char*> cases[] = {
-        {{}, "O1"}, {{kScanDown}, "O2"}, {{kScanUp}, "O3"},
+        {{}, "O1"},
+        {{kScanDown}, "O2"},
+        {{kScanUp}, "O3"},
     };
     for (const auto& [scans, out] : cases) {
         Program p;
@@ -202,14 +203,13 @@ TEST(Program, ScriptStartingWithCtrlZEndsWithTheReport) {
     EXPECT_EQ(p.exit_code, 255);
     EXPECT_FALSE(p.waiting);
     const std::string text = p.host.text_dump();
-    EXPECT_NE(text.find("Input past end of file in module FORMRUN  at address"), std::string::npos)
-        << text;
+    EXPECT_NE(text.find("Input past end of file in module FORMRUN  at address"), std::string::npos) << text;
 }
 
 TEST(Program, FaultInTheChosenScriptIsReported) {
     Program p;
     p.dir.write("S1.VRN", "T\r\nOUTFILE:OUT.TXT\r\nINPUT:05 no label end\r\n");
-    p.host.pause_ms(3000);   // keys typed during the banner would wait in the buffer
+    p.host.pause_ms(3000);  // keys typed during the banner would wait in the buffer
     p.host.key(13, 0x1C);
     p.host.pause_ms(600);
     p.host.key(' ');

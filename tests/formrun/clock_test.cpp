@@ -24,11 +24,16 @@ TEST(Clock, TimeRoundsToTheNearestSecondWithCarries) {
         int h, m, s, cs;
         const char* want;
     } cases[] = {
-        {0, 0, 0, 0, "00:00:00"},   {9, 5, 7, 49, "09:05:07"},  {9, 5, 7, 50, "09:05:08"},
-        {9, 5, 59, 50, "09:06:00"}, {9, 59, 59, 99, "10:00:00"}, {13, 0, 0, 0, "13:00:00"},
+        {0, 0, 0, 0, "00:00:00"},
+        {9, 5, 7, 49, "09:05:07"},
+        {9, 5, 7, 50, "09:05:08"},
+        {9, 5, 59, 50, "09:06:00"},
+        {9, 59, 59, 99, "10:00:00"},
+        {13, 0, 0, 0, "13:00:00"},
         {23, 59, 59, 49, "23:59:59"},
         // The day's last half second stays on the day the date names.
-        {23, 59, 59, 50, "23:59:59"}, {23, 59, 59, 99, "23:59:59"},
+        {23, 59, 59, 50, "23:59:59"},
+        {23, 59, 59, 99, "23:59:59"},
     };
     for (const Case& c : cases) {
         pc::LocalTime t;
@@ -51,7 +56,7 @@ TEST(Clock, OneReadingGivesDateAndTimeOfTheSameDay) {
     pc::Machine m;
     pc::HeadlessHost host(m);
     host.start_time = {2026, 5, 17, 23, 59, 59, 97};
-    host.poll_cost_us = 20'000;   // the next reading would already be past midnight
+    host.poll_cost_us = 20'000;  // the next reading would already be past midnight
     con::Stamp st = con::dos_stamp(m);
     EXPECT_EQ(st.date, "05-17-2026");
     EXPECT_EQ(st.time, "23:59:59");

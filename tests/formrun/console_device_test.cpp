@@ -4,8 +4,8 @@
 
 #include "formapp_fixture.h"
 #include "formrun/runtime/console_device.h"
-#include "pc/cp437.h"
 #include "host/headless_host.h"
+#include "pc/cp437.h"
 
 namespace con = formrun::runtime;
 using formrun::Error;
@@ -29,7 +29,10 @@ struct DeviceTest : ::testing::Test {
 
 TEST_F(DeviceTest, FfhIsDropped) {
     open_at(3, 5);
-    con::write(dev, "A\xff" "B\x1b[\xff" "2C\xff");
+    con::write(dev,
+               "A\xff"
+               "B\x1b[\xff"
+               "2C\xff");
     con::write_byte(dev, 0xFF);
     con::write_byte(dev, 'C');
     EXPECT_EQ(pc::cell_char(m, 5, 3), 'A');
@@ -45,9 +48,9 @@ TEST_F(DeviceTest, SharesTheCursorWithTheScreenConsole) {
         std::pair<int, int> device_start, screen_after;
     } cases[] = {
         {{10, 20}, "", {10, 20}, {10, 20}},
-        {{10, 81}, "", {11, 1}, {11, 1}},    // past the end: start of the next row
+        {{10, 81}, "", {11, 1}, {11, 1}},  // past the end: start of the next row
         {{24, 81}, "", {25, 1}, {24, 1}},
-        {{2, 2}, "\x1b[25;7H", {2, 2}, {24, 7}},   // the window ends at row 24
+        {{2, 2}, "\x1b[25;7H", {2, 2}, {24, 7}},  // the window ends at row 24
         {{2, 2}, "xyz", {2, 2}, {2, 5}},
     };
     for (const Case& c : cases) {
@@ -81,10 +84,9 @@ TEST_F(DeviceTest, OnlyTheConsoleOpens) {
         const char* name;
         Error want;
     } cases[] = {
-        {"CONS:B", Error::None},           {"cons:", Error::None},
-        {"CoNs:anything", Error::None},    {"CONS", Error::BadFileName},
-        {"CON:", Error::BadFileName},      {"SCRN:", Error::BadFileName},
-        {"CONSX:", Error::BadFileName},    {"", Error::BadFileName},
+        {"CONS:B", Error::None},        {"cons:", Error::None},       {"CoNs:anything", Error::None},
+        {"CONS", Error::BadFileName},   {"CON:", Error::BadFileName}, {"SCRN:", Error::BadFileName},
+        {"CONSX:", Error::BadFileName}, {"", Error::BadFileName},
     };
     for (const Case& c : cases) {
         con::ConsoleDevice d;
@@ -96,18 +98,19 @@ TEST_F(DeviceTest, OnlyTheConsoleOpens) {
 // An art file drawn where its escape sequences put it, in its colours.
 TEST_F(DeviceTest, AnsiScreenGolden) {
     std::string art = pc::cp437_from_utf8(
-        "\x1b[2J\x1b[1;37;44m\x1b[3;30H╔══════════════════╗"
-        "\x1b[4;30H║\x1b[0;33;44m  a little panel  \x1b[1;37m║"
-        "\x1b[5;30H╚══════════════════╝\x1b[0m\r\n"
-        "\x1b[10;5H\x1b[31mred\x1b[32m green\x1b[5;36m cyan blink\x1b[0m"
-        "\x1b[s\x1b[20;70H\x1b[7mrev\x1b[u!\x1b[12;1H\x1b[46m\x1b[K\x1b[0m\x1b[14;1H"
-        "\ttab\x08\x08X\r\n\x1b[1mbold\x1b[m") + "\xff";
+                          "\x1b[2J\x1b[1;37;44m\x1b[3;30H╔══════════════════╗"
+                          "\x1b[4;30H║\x1b[0;33;44m  a little panel  \x1b[1;37m║"
+                          "\x1b[5;30H╚══════════════════╝\x1b[0m\r\n"
+                          "\x1b[10;5H\x1b[31mred\x1b[32m green\x1b[5;36m cyan blink\x1b[0m"
+                          "\x1b[s\x1b[20;70H\x1b[7mrev\x1b[u!\x1b[12;1H\x1b[46m\x1b[K\x1b[0m\x1b[14;1H"
+                          "\ttab\x08\x08X\r\n\x1b[1mbold\x1b[m") +
+                      "\xff";
     con::set_colors(s, 15, 0);
     con::clear(s);
     open_at(1, 1);
     con::write(dev, art);
     con::close(dev);
-    con::print(s, "next");   // the screen console goes on where the art left the cursor
+    con::print(s, "next");  // the screen console goes on where the art left the cursor
 
     test_support::expect_golden(host.dump(), "formrun/golden/console_ansi_screen.txt");
 }

@@ -12,25 +12,21 @@ using formrun::Error;
 namespace con = formrun::runtime;
 
 struct ColourCase {
-    int fg0, bg0;          // colour state before
-    const char* text;      // then 'X' in a call of its own
-    int fg, bg;            // colour state after
+    int fg0, bg0;      // colour state before
+    const char* text;  // then 'X' in a call of its own
+    int fg, bg;        // colour state after
 };
 
 TEST(DisplayCodes, ColourCodesChangeAndApplyTheSharedState) {
     const ColourCase cases[] = {
-        {0, 0, "|17", 0, 1},    // background only
-        {7, 2, "|09", 9, 2},    // foreground only
-        {7, 2, "|24", 7, 2},    // out of range: nothing changes
-        {7, 2, "|99", 7, 2},
-        {7, 2, "|-1", 7, 2},
-        {7, 2, "|ab", 0, 2},    // no number reads 0: black
-        {7, 2, "|", 0, 2},      // text ends inside the code
-        {7, 2, "|1", 1, 2},     // field cut short
-        {7, 2, "|.5", 0, 2},    // half rounds to even
-        {7, 2, "|&H", 0, 2},
-        {7, 2, "| 4", 4, 2},
-        {7, 2, "|23", 7, 7},
+        {0, 0, "|17", 0, 1},                                            // background only
+        {7, 2, "|09", 9, 2},                                            // foreground only
+        {7, 2, "|24", 7, 2},                                            // out of range: nothing changes
+        {7, 2, "|99", 7, 2}, {7, 2, "|-1", 7, 2}, {7, 2, "|ab", 0, 2},  // no number reads 0: black
+        {7, 2, "|", 0, 2},                                              // text ends inside the code
+        {7, 2, "|1", 1, 2},                                             // field cut short
+        {7, 2, "|.5", 0, 2},                                            // half rounds to even
+        {7, 2, "|&H", 0, 2}, {7, 2, "| 4", 4, 2}, {7, 2, "|23", 7, 7},
     };
     for (const ColourCase& c : cases) {
         Rig r;
@@ -49,24 +45,24 @@ TEST(DisplayCodes, ColumnCodeWhitensUntilTheNextColourCode) {
     Rig r;
     r.state.fg = 1;
     ASSERT_EQ(formrun::display_text(r.state, "~C10A~C81B|24C"), Error::None);
-    EXPECT_EQ(r.row(1).substr(9, 3), "ABC");   // 81 does not move the cursor
+    EXPECT_EQ(r.row(1).substr(9, 3), "ABC");  // 81 does not move the cursor
     EXPECT_EQ(r.attr(10, 1), 0x0F);
     EXPECT_EQ(r.attr(11, 1), 0x0F);
-    EXPECT_EQ(r.attr(12, 1), 0x01);            // the colour state applied again
+    EXPECT_EQ(r.attr(12, 1), 0x01);  // the colour state applied again
     EXPECT_EQ(r.state.fg, 1);
 }
 
 struct MoveCase {
-    const char* text;   // shown from row 3, column 5
-    int row, col;       // where the 'X' lands
+    const char* text;  // shown from row 3, column 5
+    int row, col;      // where the 'X' lands
 };
 
 TEST(DisplayCodes, RowAndColumnCodes) {
     const MoveCase cases[] = {
-        {"~R10X", 10, 5}, {"~r26X", 1, 5},  {"~R99X", 24, 5}, {"~R00X", 3, 5},
-        {"~R25X", 3, 5},  {"~R50X", 3, 5},  {"~C40X", 3, 40}, {"~c01X", 3, 1},
-        {"~C00X", 3, 5},  {"~C81X", 3, 5},  {"~C-1X", 3, 5},  {"~R12~C33X", 12, 33},
-        {"~Rx X", 3, 5},  {"~R", 0, 0},     {"~C7 X", 3, 7},   {"@MX", 4, 1},
+        {"~R10X", 10, 5}, {"~r26X", 1, 5}, {"~R99X", 24, 5}, {"~R00X", 3, 5},
+        {"~R25X", 3, 5},  {"~R50X", 3, 5}, {"~C40X", 3, 40}, {"~c01X", 3, 1},
+        {"~C00X", 3, 5},  {"~C81X", 3, 5}, {"~C-1X", 3, 5},  {"~R12~C33X", 12, 33},
+        {"~Rx X", 3, 5},  {"~R", 0, 0},    {"~C7 X", 3, 7},  {"@MX", 4, 1},
     };
     for (const MoveCase& c : cases) {
         Rig r;
@@ -84,13 +80,13 @@ TEST(DisplayCodes, RowAndColumnCodes) {
 
 TEST(DisplayCodes, SwallowedCodesAndPlainText) {
     const std::pair<const char*, const char*> cases[] = {
-        {"~Q12", "12"},        // unknown letter: only it is consumed
-        {"~|09", "09"},        // a code character inside a code is just consumed
+        {"~Q12", "12"},  // unknown letter: only it is consumed
+        {"~|09", "09"},  // a code character inside a code is just consumed
         {"@0A@ZB@ C", "ABC"},
         {"a~", "a"},
         {"a@", "a"},
-        {"@1x", "x"},          // empty SET variable
-        {"\x1B[0m", "\xE2\x86\x90[0m"},   // ESC shows its glyph
+        {"@1x", "x"},                    // empty SET variable
+        {"\x1B[0m", "\xE2\x86\x90[0m"},  // ESC shows its glyph
     };
     for (auto [text, shown] : cases) {
         Rig r;
@@ -129,8 +125,7 @@ TEST(DisplayCodes, RefusedPositionsStopTheTextWithIllegalFunctionCall) {
     }
     // A cursor past column 80 reads as column 1 of the next row.
     Rig r;
-    EXPECT_EQ(formrun::display_text(r.state, std::string(80, '-') + "@B"),
-              Error::IllegalFunctionCall);
+    EXPECT_EQ(formrun::display_text(r.state, std::string(80, '-') + "@B"), Error::IllegalFunctionCall);
 }
 
 TEST(DisplayCodes, SetVariablesShareTheColourState) {
@@ -158,7 +153,7 @@ TEST(DisplayCodes, SetVariableShownSeveralTimesInItselfStopsAtThePrintLimit) {
     // Nine self-references sixteen deep would never end; each print shows one "x".
     Rig r;
     r.state.set[0] = "x@1@1@1@1@1@1@1@1@1";
-    for (int pass = 0; pass < 2; ++pass) {   // every outermost text has its own allowance
+    for (int pass = 0; pass < 2; ++pass) {  // every outermost text has its own allowance
         ASSERT_EQ(formrun::display_text(r.state, "@C@1."), Error::None);
         const int last = formrun::kMaxSetPrints % formrun::runtime::kColumns;
         EXPECT_EQ(r.row(24).substr(0, last + 2), std::string(last, 'x') + ". ") << pass;
@@ -174,11 +169,9 @@ struct DelayCase {
 
 TEST(DisplayCodes, DelayWaitsOnTheTimeOfDay) {
     const DelayCase cases[] = {
-        {"~D99", 990'000, 1'000'000},
-        {"~d05", 50'000, 60'000},
-        {"~D.5", 5'000, 20'000},   // unrounded: half a hundredth
-        {"~D00", 0, 1'000},
-        {"~D-5", 0, 1'000},
+        {"~D99", 990'000, 1'000'000}, {"~d05", 50'000, 60'000},
+        {"~D.5", 5'000, 20'000},  // unrounded: half a hundredth
+        {"~D00", 0, 1'000},           {"~D-5", 0, 1'000},
         {"~Dxx", 0, 1'000},
     };
     for (const DelayCase& c : cases) {

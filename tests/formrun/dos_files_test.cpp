@@ -76,7 +76,7 @@ TEST_F(DosFiles, NamesAreTakenAsDosTookThem) {
     struct Case {
         const char* name;
         Error error;
-        const char* host;   // the file made, when no error
+        const char* host;  // the file made, when no error
     };
     const Case cases[] = {
         {"LONGFILENAME.TEXT", Error::None, "LONGFILE.TEX"},
@@ -89,7 +89,7 @@ TEST_F(DosFiles, NamesAreTakenAsDosTookThem) {
         {"NEW\\", Error::BadFileName, ""},
         {"A|B.TXT", Error::BadFileName, ""},
     };
-    for (bool output : {true, false}) {   // OUTFILE and ANSI follow one rule
+    for (bool output : {true, false}) {  // OUTFILE and ANSI follow one rule
         for (const Case& c : cases) {
             con::File f;
             EXPECT_EQ(output ? con::create_file(c.name, f) : con::open_read(c.name, true, f), c.error)
@@ -113,7 +113,10 @@ TEST_F(DosFiles, RefusedNamesGiveTheirErrors) {
     mkfifo("pipe", 0600);
 
     const std::string long_name(300, 'x');
-    struct Case { const char* name; Error create, open_existing; };
+    struct Case {
+        const char* name;
+        Error create, open_existing;
+    };
     const Case cases[] = {
         {"../outside.txt", Error::PathFileAccessError, Error::PathFileAccessError},
         {"sub\\..\\..\\outside.txt", Error::PathFileAccessError, Error::PathFileAccessError},
@@ -189,8 +192,7 @@ TEST_F(DosFiles, SearchListsPlainFilesInDirectoryOrder) {
     fs::create_directory("dir.vrn");
 
     std::vector<std::string> found;
-    for (Error e = con::find_first(find, "*.VRN", name); e == Error::None;
-         e = con::find_next(find, name))
+    for (Error e = con::find_first(find, "*.VRN", name); e == Error::None; e = con::find_next(find, name))
         found.push_back(name);
     EXPECT_EQ(found, (std::vector<std::string>{"A.VRN", "B.VRN", "LONGSC~1.VRN", "RO.VRN"}));
     EXPECT_EQ(con::find_next(find, name), Error::FileNotFound);

@@ -38,13 +38,13 @@ TEST(ReportLine, MessageModuleAndAddress) {
 }
 
 TEST_F(ReportTest, WaitsForAFreshKeyAtTheConsole) {
-    host.key('x');         // typed before the report: discarded
+    host.key('x');  // typed before the report: discarded
     host.pause_ms(2000);
     host.key('y');
     con::set_colors(s, 14, 1);
     EXPECT_EQ(con::report_fatal(s, Error::IllegalFunctionCall, 0x2A), 255);
     EXPECT_TRUE(host.script_done());
-    EXPECT_TRUE(m.keys.empty());   // 'y' ended the wait, 'x' did not
+    EXPECT_TRUE(m.keys.empty());  // 'y' ended the wait, 'x' did not
     EXPECT_GE(host.clock_us, 2'000'000u);
     EXPECT_EQ(std::make_pair(s.row, s.col), std::make_pair(24, 1));
 
@@ -62,7 +62,7 @@ TEST_F(ReportTest, PromptStandsBeforeTheWait) {
 }
 
 TEST_F(ReportTest, RedirectedOutputDoesNotWait) {
-    host.redirected_io = true;   // no keys scripted: a wait would throw
+    host.redirected_io = true;  // no keys scripted: a wait would throw
     EXPECT_EQ(con::report_fatal(s, Error::DiskFull, 7), 255);
     const std::string text = host.text_dump();
     EXPECT_NE(text.find("Disk full in module FORMRUN  at address 1000:0007"), std::string::npos);

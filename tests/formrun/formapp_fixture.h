@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "formrun/runtime/screen_console.h"
 #include "formrun/display_codes.h"
+#include "formrun/runtime/screen_console.h"
 #include "host/headless_host.h"
 #include "tests/support/support.h"
 
@@ -26,10 +26,11 @@ struct Rig {
         state.screen = &screen;
         host.exhaust_after_us = 50'000;
     }
-    std::string row(int r) const {   // one row of the text dump, UTF-8
+    std::string row(int r) const {  // one row of the text dump, UTF-8
         std::istringstream in(host.text_dump());
         std::string line;
-        for (int i = 0; i < r && std::getline(in, line); ++i) {}
+        for (int i = 0; i < r && std::getline(in, line); ++i) {
+        }
         return line;
     }
     uint8_t attr(int col, int row) const { return pc::cell_attr(m, col, row); }

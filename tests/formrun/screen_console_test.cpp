@@ -20,19 +20,22 @@ struct ScreenTest : ::testing::Test {
     std::string row_text(int row) const { return test_support::cell_text(m, 1, row, 80); }
     // Cursor as the console keeps it, including the column past the end.
     std::pair<int, int> at() const { return {s.row, s.col}; }
-    void move(int row, int col) { s.row = row; s.col = col; }
+    void move(int row, int col) {
+        s.row = row;
+        s.col = col;
+    }
 };
 
 TEST_F(ScreenTest, CharacterInLastColumnWaitsForTheNextToWrap) {
     struct Case {
         int row;
         std::string text;
-        std::pair<int, int> after;   // raw cursor
-        std::pair<int, int> reads;   // cursor_row/cursor_col
+        std::pair<int, int> after;  // raw cursor
+        std::pair<int, int> reads;  // cursor_row/cursor_col
     } cases[] = {
         {1, std::string(80, 'a'), {1, 81}, {2, 1}},
         {1, std::string(81, 'a'), {2, 2}, {2, 2}},
-        {24, std::string(80, 'a'), {24, 81}, {24, 1}},   // row 24 reads as row 24
+        {24, std::string(80, 'a'), {24, 81}, {24, 1}},  // row 24 reads as row 24
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.size());
@@ -51,7 +54,7 @@ TEST_F(ScreenTest, LastCellOfWindowDoesNotScrollUntilTheNextCharacter) {
     EXPECT_EQ(row_text(1).substr(0, 3), "top");
     EXPECT_EQ(pc::cell_char(m, 80, 24), 'z');
     con::put_char(s, 'y');
-    EXPECT_EQ(row_text(1).substr(0, 3), "   ");   // "top" scrolled away
+    EXPECT_EQ(row_text(1).substr(0, 3), "   ");  // "top" scrolled away
     EXPECT_EQ(pc::cell_char(m, 80, 23), 'z');
     EXPECT_EQ(pc::cell_char(m, 1, 24), 'y');
     EXPECT_EQ(at(), std::make_pair(24, 2));
@@ -62,7 +65,7 @@ TEST_F(ScreenTest, ScrollKeepsRow25AndBlanksRow24InCurrentColours) {
         move(r, 1);
         con::put_char(s, static_cast<uint8_t>('A' + r - 1));
     }
-    m.video[2 * 24 * 80] = '#';   // row 25, written by someone else
+    m.video[2 * 24 * 80] = '#';  // row 25, written by someone else
     m.video[2 * 24 * 80 + 1] = 0x4E;
     con::set_colors(s, 14, 1);
     move(24, 5);
@@ -80,13 +83,12 @@ TEST_F(ScreenTest, StringLongerThanRestOfRowStartsOnNextRow) {
     struct Case {
         int col;
         size_t length;
-        std::pair<int, int> starts;   // where the first character lands
+        std::pair<int, int> starts;  // where the first character lands
     } cases[] = {
-        {71, 10, {5, 71}},   // exactly the rest of the row
-        {71, 11, {6, 1}},
-        {1, 85, {5, 1}},     // column 1: never a break first
-        {81, 1, {6, 1}},     // past the end, nothing fits
-        {80, 0, {5, 80}},    // empty string: nothing at all
+        {71, 10, {5, 71}},                   // exactly the rest of the row
+        {71, 11, {6, 1}},  {1, 85, {5, 1}},  // column 1: never a break first
+        {81, 1, {6, 1}},                     // past the end, nothing fits
+        {80, 0, {5, 80}},                    // empty string: nothing at all
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.col << "+" << c.length);
@@ -114,17 +116,16 @@ TEST_F(ScreenTest, ControlBytes) {
         uint8_t byte;
         std::pair<int, int> from, to;
     } cases[] = {
-        {9, {3, 1}, {3, 9}},     {9, {3, 9}, {3, 17}},   {9, {3, 10}, {3, 17}},
-        {9, {3, 75}, {3, 81}},   {9, {3, 81}, {4, 9}},   {10, {3, 40}, {4, 1}},
-        {13, {3, 40}, {4, 1}},   {11, {9, 40}, {1, 1}},  {28, {3, 40}, {3, 41}},
-        {28, {3, 80}, {3, 80}},  {28, {3, 81}, {3, 80}}, {29, {3, 40}, {3, 39}},
-        {29, {3, 1}, {3, 1}},    {29, {3, 81}, {3, 79}}, {30, {3, 40}, {2, 40}},
-        {30, {1, 40}, {1, 40}},  {31, {3, 40}, {4, 40}}, {31, {24, 40}, {24, 40}},
-        {27, {3, 40}, {3, 41}},  {0, {3, 40}, {3, 41}},  {7, {3, 40}, {3, 40}},
+        {9, {3, 1}, {3, 9}},    {9, {3, 9}, {3, 17}},     {9, {3, 10}, {3, 17}},  {9, {3, 75}, {3, 81}},
+        {9, {3, 81}, {4, 9}},   {10, {3, 40}, {4, 1}},    {13, {3, 40}, {4, 1}},  {11, {9, 40}, {1, 1}},
+        {28, {3, 40}, {3, 41}}, {28, {3, 80}, {3, 80}},   {28, {3, 81}, {3, 80}}, {29, {3, 40}, {3, 39}},
+        {29, {3, 1}, {3, 1}},   {29, {3, 81}, {3, 79}},   {30, {3, 40}, {2, 40}}, {30, {1, 40}, {1, 40}},
+        {31, {3, 40}, {4, 40}}, {31, {24, 40}, {24, 40}}, {27, {3, 40}, {3, 41}}, {0, {3, 40}, {3, 41}},
+        {7, {3, 40}, {3, 40}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "byte " << int(c.byte) << " from " << c.from.first << ","
-                                        << c.from.second);
+        SCOPED_TRACE(testing::Message()
+                     << "byte " << int(c.byte) << " from " << c.from.first << "," << c.from.second);
         con::clear(s);
         move(c.from.first, c.from.second);
         con::put_char(s, c.byte);
@@ -138,10 +139,10 @@ TEST_F(ScreenTest, ControlBytesThatTouchTheScreen) {
     con::set_colors(s, 2, 4);
     move(3, 1);
     con::put_char(s, 9);
-    for (int c = 1; c <= 8; ++c) EXPECT_EQ(pc::cell_attr(m, c, 3), 0x42) << c;   // printed blanks
+    for (int c = 1; c <= 8; ++c) EXPECT_EQ(pc::cell_attr(m, c, 3), 0x42) << c;  // printed blanks
     EXPECT_EQ(pc::cell_attr(m, 9, 3), 0x07);
 
-    con::put_char(s, 27);   // ESC is a glyph, not a sequence
+    con::put_char(s, 27);  // ESC is a glyph, not a sequence
     con::put_char(s, '[');
     EXPECT_EQ(pc::cell_char(m, 9, 3), 27);
     EXPECT_EQ(pc::cell_char(m, 10, 3), '[');
@@ -171,11 +172,16 @@ TEST_F(ScreenTest, LocateAcceptsOnlyTheWindow) {
         Error want;
         std::pair<int, int> to;
     } cases[] = {
-        {1, 1, Error::None, {1, 1}},          {24, 80, Error::None, {24, 80}},
-        {10, 0, Error::None, {10, 30}},       {0, 7, Error::None, {5, 7}},
-        {0, 0, Error::None, {5, 30}},         {25, 1, Error::IllegalFunctionCall, {5, 30}},
-        {-1, 1, Error::IllegalFunctionCall, {5, 30}}, {1, 81, Error::IllegalFunctionCall, {5, 30}},
-        {1, -3, Error::IllegalFunctionCall, {5, 30}}, {30, 90, Error::IllegalFunctionCall, {5, 30}},
+        {1, 1, Error::None, {1, 1}},
+        {24, 80, Error::None, {24, 80}},
+        {10, 0, Error::None, {10, 30}},
+        {0, 7, Error::None, {5, 7}},
+        {0, 0, Error::None, {5, 30}},
+        {25, 1, Error::IllegalFunctionCall, {5, 30}},
+        {-1, 1, Error::IllegalFunctionCall, {5, 30}},
+        {1, 81, Error::IllegalFunctionCall, {5, 30}},
+        {1, -3, Error::IllegalFunctionCall, {5, 30}},
+        {30, 90, Error::IllegalFunctionCall, {5, 30}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.row << "," << c.col);
@@ -195,7 +201,7 @@ TEST_F(ScreenTest, SingleCoordinateMovesRefuseZero) {
 }
 
 TEST_F(ScreenTest, MovingOneCoordinateFromPastTheEndKeepsWhatTheCursorReads) {
-    move(5, 81);   // reads as row 6, column 1
+    move(5, 81);  // reads as row 6, column 1
     EXPECT_EQ(con::locate(s, 0, 10), Error::None);
     EXPECT_EQ(at(), std::make_pair(6, 10));
     move(5, 81);

@@ -11,23 +11,20 @@
 namespace {
 
 using formapp_test::Rig;
-using test_support::WorkDir;
 using formrun::Error;
+using test_support::WorkDir;
 
 const std::string kSeparator =
     std::string(51, '\xC4') + "\xDD" + "Coded By:Vantholmere[VoRN]" + "\xDE" + "\xC4";
 
 // The header an output file starts with for a run at 1994-03-07 13:05:09.
 std::string header(const std::string& title) {
-    return "Application:" + title + "\r\nFill out on:03-07-1994 at:13:05:09\r\n" + kSeparator +
-           "\r\n";
+    return "Application:" + title + "\r\nFill out on:03-07-1994 at:13:05:09\r\n" + kSeparator + "\r\n";
 }
 
 struct Runner : Rig {
     WorkDir dir;
-    Runner() {
-        host.start_time = {1994, 3, 7, 13, 5, 9, 20};
-    }
+    Runner() { host.start_time = {1994, 3, 7, 13, 5, 9, 20}; }
     formrun::Fault run(const std::string& script) {
         dir.write("APP.VRN", script);
         return formrun::run_script(state, "APP.VRN");
@@ -41,14 +38,18 @@ TEST(ScriptReader, LineEndsAndEndOfFile) {
     };
     const Case cases[] = {
         {"a\r\nb\r\n", {"a", "b"}},
-        {"a\rb", {"a", "b"}},                  // bare CR, last line without an end
-        {"a\nb\r\n", {"a\nb"}},                // a bare LF stays in the line
+        {"a\rb", {"a", "b"}},    // bare CR, last line without an end
+        {"a\nb\r\n", {"a\nb"}},  // a bare LF stays in the line
         {"a\r\r\nb", {"a", "", "b"}},
-        {"a\r\n\x1A" "b\r\n", {"a"}},          // Ctrl-Z ends the file
-        {"ab\x1A" "cd", {"ab"}},
+        {"a\r\n\x1A"
+         "b\r\n",
+         {"a"}},  // Ctrl-Z ends the file
+        {"ab\x1A"
+         "cd",
+         {"ab"}},
         {"\x1A", {}},
         {"", {}},
-        {std::string(700, 'x') + "\r\ny", {std::string(700, 'x'), "y"}},   // longer than a read
+        {std::string(700, 'x') + "\r\ny", {std::string(700, 'x'), "y"}},  // longer than a read
     };
     for (const Case& c : cases) {
         WorkDir dir;
@@ -76,7 +77,7 @@ TEST(ScriptRunner, QuestionsGoToTheOutputFileOneLineEach) {
     t.host.text("Ann");
     t.host.key(13, 0x1C);
     t.host.text("42");
-    t.host.key(27, 0x01);   // Esc still keeps what was typed
+    t.host.key(27, 0x01);  // Esc still keeps what was typed
     t.host.text("x");
     t.host.key(13, 0x1C);
     const std::string script =
@@ -86,11 +87,10 @@ TEST(ScriptRunner, QuestionsGoToTheOutputFileOneLineEach) {
         "\r\n"
         "INPUT:20 Name: ;~R03~C01Your name? \r\n"
         "INPUT:05 Age:;@MAge? \r\n"
-        "INPUT:01 ;;\r\n"                    // bare answer, prompt ";"
+        "INPUT:01 ;;\r\n"  // bare answer, prompt ";"
         "display:not a keyword\r\n";
     EXPECT_FALSE(t.run(script));
-    EXPECT_EQ(t.dir.read("ANSWERS.TXT"),
-              header("Member Form") + "Name: Ann\r\nAge:42\r\nx\r\n");
+    EXPECT_EQ(t.dir.read("ANSWERS.TXT"), header("Member Form") + "Name: Ann\r\nAge:42\r\nx\r\n");
     EXPECT_EQ(t.row(1).substr(0, 8), "Welcome ");
     EXPECT_EQ(t.row(3).substr(0, 14), "Your name? Ann");
     EXPECT_TRUE(t.host.script_done());
@@ -108,7 +108,7 @@ TEST(ScriptRunner, OutputLinesFromInputLines) {
         {"no input lines", "DISPLAY:hello\r\n", "", ""},
         {"99 gives 80 places", "INPUT:99 L;\r\n", std::string(85, 'a'), "L" + std::string(80, 'a')},
         {"00 takes nothing", "INPUT:00 Label;\r\n", "abc", "Label"},
-        {"digit then label", "INPUT:5Name;\r\n", "abcdefg", "meabcde"},   // "5N" reads 5, 'a' skipped
+        {"digit then label", "INPUT:5Name;\r\n", "abcdefg", "meabcde"},  // "5N" reads 5, 'a' skipped
         {"prompt may hold ;", "INPUT:03 K;a;b\r\n", "xy", "Kxy"},
         {"set line", "SET1:v\r\nINPUT:03 @1;\r\n", "z", "@1z"},
         {"blank length", "INPUT:   L;\r\n", "abc", "L"},
@@ -118,9 +118,10 @@ TEST(ScriptRunner, OutputLinesFromInputLines) {
         for (size_t i = 0; i < c.keys.size(); ++i) t.host.key(static_cast<uint8_t>(c.keys[i]));
         if (c.lines.find("INPUT:") != std::string::npos) t.host.key(13, 0x1C);
         EXPECT_FALSE(t.run("T\r\nOUTFILE:OUT.TXT\r\n" + c.lines)) << c.name;
-        EXPECT_EQ(t.dir.read("OUT.TXT"), header("T") + (c.answers.empty() && c.lines.find("INPUT:") == std::string::npos
-                                                          ? ""
-                                                          : c.answers + "\r\n"))
+        EXPECT_EQ(
+            t.dir.read("OUT.TXT"),
+            header("T") +
+                (c.answers.empty() && c.lines.find("INPUT:") == std::string::npos ? "" : c.answers + "\r\n"))
             << c.name;
     }
 }
@@ -178,7 +179,7 @@ TEST(ScriptRunner, FailuresBecomeFaults) {
         const char* name;
         std::string script;
         Error error;
-        bool outfile;   // whether OUT.TXT exists afterwards
+        bool outfile;  // whether OUT.TXT exists afterwards
     };
     const Case cases[] = {
         {"ends before line 2", "Title only\r\n", Error::InputPastEndOfFile, false},
@@ -192,7 +193,8 @@ TEST(ScriptRunner, FailuresBecomeFaults) {
         {"wildcard in the output name", "T\r\nOUTFILE:A*B.TXT\r\n", Error::BadFileName, false},
         {"empty output name", "T\r\nOUTFILE:\r\n", Error::BadFileName, false},
         {"art file outside", "T\r\nOUTFILE:OUT.TXT\r\nANSI:../ART.ANS\r\n", Error::PathFileAccessError, true},
-        {"art file in a missing directory", "T\r\nOUTFILE:OUT.TXT\r\nANSI:NODIR/A.ANS\r\n", Error::PathNotFound, true},
+        {"art file in a missing directory", "T\r\nOUTFILE:OUT.TXT\r\nANSI:NODIR/A.ANS\r\n",
+         Error::PathNotFound, true},
     };
     for (const Case& c : cases) {
         Runner t;
@@ -208,15 +210,15 @@ TEST(ScriptRunner, FailuresBecomeFaults) {
 
 TEST(ScriptRunner, OutputFileNamingTheScriptItselfIsRefused) {
     struct Case {
-        const char* script;   // host name of the script
-        const char* run_as;   // the name the menu gives it
+        const char* script;  // host name of the script
+        const char* run_as;  // the name the menu gives it
         const char* outfile;
     };
     const Case cases[] = {
         {"APP.VRN", "APP.VRN", "APP.VRN"},
         {"APP.VRN", "APP.VRN", "app.vrn"},
         {"APP.VRN", "APP.VRN", "SUB\\..\\App.Vrn"},
-        {"APP.VRN", "APP.VRN", "LINK.VRN"},                    // a link to it
+        {"APP.VRN", "APP.VRN", "LINK.VRN"},  // a link to it
         {"Long Script Name.vrn", "LONGSC~1.VRN", "LONGSC~1.VRN"},
         {"Long Script Name.vrn", "LONGSC~1.VRN", "long script name.VRN"},
     };
@@ -241,7 +243,7 @@ TEST(ScriptRunner, AFullDiskKeepsWholeLinesAndIsReported) {
     const std::string kept = header("T") + "A:hello\r\n";
     // A file-size limit stands for the disk: room for the header, the first
     // answer and half of the second.
-    rlimit old {};
+    rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     rlimit small = old;
     small.rlim_cur = kept.size() + 4;
@@ -268,11 +270,12 @@ TEST(ScriptRunner, AnsiLinesCopyTheirFilesToTheConsole) {
     t.dir.write("ONE.ANS", "\x1B[2J\x1B[5;10H\x1B[1;33;44mHi\x1B[0m");
     t.dir.write("EMPTY.ANS", "");
     t.dir.write("TWO.ANS", "\x1B[7;3HYo");
-    EXPECT_FALSE(t.run("T\r\nOUTFILE:OUT.TXT\r\nANSI:ONE.ANS\r\nANSI:EMPTY.ANS\r\nANSI:MISSING.ANS\r\n"
-                       "ANSI:TWO.ANS\r\nDISPLAY:!\r\n"));
+    EXPECT_FALSE(
+        t.run("T\r\nOUTFILE:OUT.TXT\r\nANSI:ONE.ANS\r\nANSI:EMPTY.ANS\r\nANSI:MISSING.ANS\r\n"
+              "ANSI:TWO.ANS\r\nDISPLAY:!\r\n"));
     EXPECT_EQ(t.row(5).substr(9, 2), "Hi");
     EXPECT_EQ(t.attr(10, 5), 0x1E);
-    EXPECT_EQ(t.row(7).substr(2, 3), "Yo!");   // the runner goes on where the device left the cursor
+    EXPECT_EQ(t.row(7).substr(2, 3), "Yo!");  // the runner goes on where the device left the cursor
     EXPECT_TRUE(t.dir.exists("MISSING.ANS"));
     EXPECT_EQ(t.dir.read("MISSING.ANS"), "");
 }
@@ -303,7 +306,8 @@ TEST(ScriptRunner, DemoScriptsRunToTheirEnd) {
                                                          {"BOARD.VRN", "BOARD.APP"}};
     for (auto [script, out] : demos) {
         Runner t;
-        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(VORN_SOURCE_DIR) / "demo"))
+        for (const auto& e :
+             std::filesystem::directory_iterator(std::filesystem::path(VORN_SOURCE_DIR) / "demo"))
             if (e.is_regular_file()) std::filesystem::copy_file(e.path(), t.dir.path() / e.path().filename());
         for (int i = 0; i < 5; ++i) {
             t.host.text("ans" + std::to_string(i));

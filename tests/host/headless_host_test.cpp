@@ -15,12 +15,12 @@ TEST(HeadlessHost, KeysArriveAfterPausesAndPolls) {
 
     EXPECT_TRUE(pc::key_waiting(m));
     EXPECT_EQ(pc::read_key(m), 'a');
-    EXPECT_FALSE(pc::key_waiting(m));          // still inside the pause
+    EXPECT_FALSE(pc::key_waiting(m));  // still inside the pause
     pc::sleep_ms(m, 100);
     EXPECT_EQ(pc::read_key(m), 'b');
     EXPECT_FALSE(pc::key_waiting(m));
     EXPECT_FALSE(pc::key_waiting(m));
-    EXPECT_TRUE(pc::key_waiting(m));           // third test after the count began
+    EXPECT_TRUE(pc::key_waiting(m));  // third test after the count began
     EXPECT_EQ(pc::read_key(m), 'c');
     EXPECT_THROW(pc::read_key(m), pc::InputEnded);
 }
@@ -69,8 +69,7 @@ TEST(HeadlessHost, PollingWithoutScriptEndsInInputEnded) {
     pc::Machine m;
     pc::HeadlessHost h(m);
     h.exhaust_after_us = 100'000;
-    EXPECT_THROW(
-        for (;;) pc::key_waiting(m), pc::InputEnded);
+    EXPECT_THROW(for (;;) pc::key_waiting(m), pc::InputEnded);
     EXPECT_GE(h.clock_us, 100'000u);
     EXPECT_LT(h.clock_us, 110'000u);
 }

@@ -31,25 +31,23 @@ protected:
 };
 
 TEST_F(DosDir, ListsShortNamesAndAliasesInDirectoryOrder) {
-    for (const char* n : {"b.ans", "A.ANS", "a.ans", "LONGNA~1.ANS", "longname.ansi",
-                          "longnamefile.ans", "my file.txt", "a.b.c", "\xC3\x84rger.ans", "ro.txt",
-                          ".hidden", "noext"})
+    for (const char* n : {"b.ans", "A.ANS", "a.ans", "LONGNA~1.ANS", "longname.ansi", "longnamefile.ans",
+                          "my file.txt", "a.b.c", "\xC3\x84rger.ans", "ro.txt", ".hidden", "noext"})
         put(n, "12345");
     fs::create_directory("sub");
     chmod("ro.txt", 0444);
 
     // A.ANS keeps its name over a.ans; an alias never takes a name a real
     // file already has (LONGNA~1.ANS).
-    EXPECT_EQ(names("*.*", 0), (std::vector<std::string>{
-                                   "A.ANS", "LONGNA~1.ANS", "A~1.ANS", "AB~1.C", "B.ANS",
-                                   "LONGNA~2.ANS", "LONGNA~3.ANS", "MYFILE~1.TXT", "NOEXT", "RO.TXT",
-                                   "_RGER~1.ANS"}));
+    EXPECT_EQ(names("*.*", 0),
+              (std::vector<std::string>{"A.ANS", "LONGNA~1.ANS", "A~1.ANS", "AB~1.C", "B.ANS", "LONGNA~2.ANS",
+                                        "LONGNA~3.ANS", "MYFILE~1.TXT", "NOEXT", "RO.TXT", "_RGER~1.ANS"}));
     EXPECT_EQ(names("*.*", pc::dos::kHidden | pc::dos::kDirectory).size(), 13u);
     EXPECT_EQ(names("*", pc::dos::kHidden | pc::dos::kDirectory),
               (std::vector<std::string>{"HIDDEN~1", "NOEXT", "SUB"}));
-    EXPECT_EQ(names("*.ANS", pc::dos::kArchive), (std::vector<std::string>{"A.ANS", "LONGNA~1.ANS", "A~1.ANS",
-                                                           "B.ANS", "LONGNA~2.ANS", "LONGNA~3.ANS",
-                                                           "_RGER~1.ANS"}));
+    EXPECT_EQ(names("*.ANS", pc::dos::kArchive),
+              (std::vector<std::string>{"A.ANS", "LONGNA~1.ANS", "A~1.ANS", "B.ANS", "LONGNA~2.ANS",
+                                        "LONGNA~3.ANS", "_RGER~1.ANS"}));
 
     pc::dos::Search s;
     pc::dos::Entry e;
@@ -80,9 +78,12 @@ TEST_F(DosDir, AliasesOfStemsWithOneBeginningShareTheirNumbers) {
         put("artwork " + std::to_string(i) + ".ans");
         put("artwox " + std::to_string(i) + ".ans");
     }
-    put("ARTWO~11.ANS");   // a real file's name is never given as an alias
+    put("ARTWO~11.ANS");  // a real file's name is never given as an alias
     pc::dos::Resolved r;
-    struct Case { const char* alias; const char* host; };
+    struct Case {
+        const char* alias;
+        const char* host;
+    };
     const Case cases[] = {
         {"ARTWOR~9.ANS", "artwork 8.ans"}, {"ARTWO~10.ANS", "artwork 9.ans"},
         {"ARTWOX~9.ANS", "artwox 8.ans"},  {"ARTWO~12.ANS", "artwox 9.ans"},
@@ -118,17 +119,21 @@ TEST_F(DosDir, SearchesWithADirectoryPart) {
 }
 
 TEST(DosWildcard, MatchesNameAndExtensionSeparately) {
-    struct Case { const char* mask; const char* name; bool match; };
+    struct Case {
+        const char* mask;
+        const char* name;
+        bool match;
+    };
     const Case cases[] = {
-        {"*.*", "README.TXT", true},   {"*.*", "README", true},
-        {"*", "README", true},         {"*", "README.TXT", false},
-        {"*.ans", "A.ANS", true},      {"*.VoR", "X.VOR", true},
-        {"?.ANS", "A.ANS", true},      {"??.ANS", "A.ANS", true},    // '?' also matches the end
-        {"?.ANS", "AB.ANS", false},    {"A*B.ANS", "AXYZ.ANS", true},  // '*' ends its part
-        {"*.V", "X.VOR", false},       {"*.V*", "X.VOR", true},
-        {"*.AN?", "X.AN", true},       {"X.", "X", true},
-        {"*.", "X.ANS", false},        {"LONGFILENAME.ANSI", "LONGFILE.ANS", true},
-        {"A.ANS", "B.ANS", false},     {"AB?.*", "ABC", true},
+        {"*.*", "README.TXT", true}, {"*.*", "README", true},
+        {"*", "README", true},       {"*", "README.TXT", false},
+        {"*.ans", "A.ANS", true},    {"*.VoR", "X.VOR", true},
+        {"?.ANS", "A.ANS", true},    {"??.ANS", "A.ANS", true},      // '?' also matches the end
+        {"?.ANS", "AB.ANS", false},  {"A*B.ANS", "AXYZ.ANS", true},  // '*' ends its part
+        {"*.V", "X.VOR", false},     {"*.V*", "X.VOR", true},
+        {"*.AN?", "X.AN", true},     {"X.", "X", true},
+        {"*.", "X.ANS", false},      {"LONGFILENAME.ANSI", "LONGFILE.ANS", true},
+        {"A.ANS", "B.ANS", false},   {"AB?.*", "ABC", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pc::dos::wildcard_match(c.mask, c.name), c.match) << c.mask << " vs " << c.name;
@@ -139,15 +144,19 @@ TEST_F(DosDir, ResolvesNamesCaseInsensitivelyAndThroughAliases) {
     fs::create_directory("Sub");
     put("Sub/X.TXT");
 
-    struct Case { const char* dos; const char* host; bool exists; };
+    struct Case {
+        const char* dos;
+        const char* host;
+        bool exists;
+    };
     const Case cases[] = {
         {"readme.txt", "README.TXT", true},
-        {"b.ans", "b.ans", true},            // the exact host name wins over B.ANS
+        {"b.ans", "b.ans", true},  // the exact host name wins over B.ANS
         {"LONGNA~1.ANS", "longname.ansi", true},
         {"LongName.ansi", "longname.ansi", true},
         {"sub\\x.txt", "Sub/X.TXT", true},
         {"SUB/new.txt", "Sub/new.txt", false},
-        {"New.Txt", "New.Txt", false},       // nothing matches: created as spelled
+        {"New.Txt", "New.Txt", false},         // nothing matches: created as spelled
         {"readme.txt  ", "README.TXT", true},  // trailing blanks are padding
         {"sub\\..\\b.ans", "b.ans", true},
         {".\\b.ans", "b.ans", true},
@@ -177,9 +186,9 @@ TEST_F(DosDir, ConfinementKeepsPathsInsideTheCurrentDirectory) {
     fs::create_symlink("b.ans", "file-in");
     fs::create_symlink("sub", "dir-in");
 
-    for (const char* p : {"/etc/passwd", "\\x.txt", "C:x.txt", "c:\\x.txt", "..", "..\\x",
-                          "../outside.txt", "sub/../../x", "a/../../x", "file-out", "dir-out\\x",
-                          "dir-out/outside.txt", "dangling-out", "sub\\..\\..\\work\\b.ans"}) {
+    for (const char* p : {"/etc/passwd", "\\x.txt", "C:x.txt", "c:\\x.txt", "..", "..\\x", "../outside.txt",
+                          "sub/../../x", "a/../../x", "file-out", "dir-out\\x", "dir-out/outside.txt",
+                          "dangling-out", "sub\\..\\..\\work\\b.ans"}) {
         pc::dos::Resolved r;
         EXPECT_EQ(pc::dos::resolve(p, true, r), Error::AccessDenied) << p;
     }
@@ -207,7 +216,7 @@ TEST_F(DosDir, SearchesLeaveOutLinksLeadingOutOfTheirDirectory) {
     fs::create_symlink("../outside.txt", "file-out.ans");
     fs::create_symlink("/etc/passwd", "passwd.ans");
     fs::create_symlink("b.ans", "file-in.ans");
-    fs::create_symlink("../b.ans", "sub/up.ans");      // out of sub, though inside here
+    fs::create_symlink("../b.ans", "sub/up.ans");  // out of sub, though inside here
     fs::create_symlink("in.ans", "sub/same.ans");
     EXPECT_EQ(names("*.ANS", 0), (std::vector<std::string>{"B.ANS", "FILE-IN.ANS"}));
     EXPECT_EQ(names("SUB\\*.ANS", 0), (std::vector<std::string>{"IN.ANS", "SAME.ANS"}));
@@ -235,8 +244,8 @@ TEST_F(DosDir, AKeptListingFollowsChangesToTheDirectory) {
     EXPECT_EQ(r.host_path, "long name aaa.ans");
     ASSERT_EQ(pc::dos::resolve("LONGNA~3.ANS", true, r), Error::None);
     EXPECT_EQ(r.host_path, "long name zwei.ans");
-    EXPECT_EQ(names("*.ANS", 0), (std::vector<std::string>{"LONGNA~2.ANS", "LONGNA~3.ANS", "ONE.ANS",
-                                                            "TWO.ANS"}));
+    EXPECT_EQ(names("*.ANS", 0),
+              (std::vector<std::string>{"LONGNA~2.ANS", "LONGNA~3.ANS", "ONE.ANS", "TWO.ANS"}));
     fs::remove("one.ans");
     EXPECT_EQ(names("O*.ANS", 0), std::vector<std::string>{});
 }
@@ -251,19 +260,30 @@ TEST_F(DosDir, AShortNameStaysWithItsFileForTheRun) {
         std::vector<std::string> listed;
     };
     const Case cases[] = {
-        {"delete A", {"-longnamea.vor"},
-         {{"LONGNA~1.VOR", ""}, {"LONGNA~2.VOR", "longnameb.vor"}}, {"LONGNA~2.VOR"}},
-        {"delete A, make C", {"-longnamea.vor", "+longnamec.vor"},
-         {{"LONGNA~1.VOR", ""}, {"LONGNA~3.VOR", "longnamec.vor"}}, {"LONGNA~2.VOR", "LONGNA~3.VOR"}},
-        {"rename A", {"longnamea.vor>longnamez.vor"},
-         {{"LONGNA~1.VOR", ""}, {"LONGNA~3.VOR", "longnamez.vor"}}, {"LONGNA~2.VOR", "LONGNA~3.VOR"}},
-        {"A made again", {"-longnamea.vor", "?", "+longnamea.vor"},
-         {{"LONGNA~1.VOR", "longnamea.vor"}}, {"LONGNA~1.VOR", "LONGNA~2.VOR"}},
-        {"a file spelled like B's alias", {"+LONGNA~2.VOR"},
+        {"delete A",
+         {"-longnamea.vor"},
+         {{"LONGNA~1.VOR", ""}, {"LONGNA~2.VOR", "longnameb.vor"}},
+         {"LONGNA~2.VOR"}},
+        {"delete A, make C",
+         {"-longnamea.vor", "+longnamec.vor"},
+         {{"LONGNA~1.VOR", ""}, {"LONGNA~3.VOR", "longnamec.vor"}},
+         {"LONGNA~2.VOR", "LONGNA~3.VOR"}},
+        {"rename A",
+         {"longnamea.vor>longnamez.vor"},
+         {{"LONGNA~1.VOR", ""}, {"LONGNA~3.VOR", "longnamez.vor"}},
+         {"LONGNA~2.VOR", "LONGNA~3.VOR"}},
+        {"A made again",
+         {"-longnamea.vor", "?", "+longnamea.vor"},
+         {{"LONGNA~1.VOR", "longnamea.vor"}},
+         {"LONGNA~1.VOR", "LONGNA~2.VOR"}},
+        {"a file spelled like B's alias",
+         {"+LONGNA~2.VOR"},
          {{"LONGNA~2.VOR", "longnameb.vor"}, {"LONGNA~3.VOR", "LONGNA~2.VOR"}},
          {"LONGNA~3.VOR", "LONGNA~1.VOR", "LONGNA~2.VOR"}},
-        {"a file spelled like A's alias after A", {"-longnamea.vor", "?", "+LONGNA~1.VOR"},
-         {{"LONGNA~1.VOR", "LONGNA~1.VOR"}}, {"LONGNA~1.VOR", "LONGNA~2.VOR"}},
+        {"a file spelled like A's alias after A",
+         {"-longnamea.vor", "?", "+LONGNA~1.VOR"},
+         {{"LONGNA~1.VOR", "LONGNA~1.VOR"}},
+         {"LONGNA~1.VOR", "LONGNA~2.VOR"}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -293,11 +313,14 @@ TEST_F(DosDir, AShortNameStaysWithItsFileForTheRun) {
 TEST_F(DosDir, DeviceNamesWinOverFiles) {
     put("nul.txt", "not the device");
     put("cons");
-    struct Case { const char* dos; const char* device; };
+    struct Case {
+        const char* dos;
+        const char* device;
+    };
     const Case cases[] = {
-        {"NUL", "NUL"},   {"nul.txt", "NUL"}, {"con", "CON"},   {"sub\\..\\Prn", "PRN"},
-        {"AUX.ANS", "AUX"}, {"COM1", "COM1"}, {"lpt3.x", "LPT3"}, {"NUL  ", "NUL"},
-        {"CONS", ""},     {"COM5", ""},       {"NULL.TXT", ""},  {"XNUL", ""},
+        {"NUL", "NUL"},     {"nul.txt", "NUL"}, {"con", "CON"},     {"sub\\..\\Prn", "PRN"},
+        {"AUX.ANS", "AUX"}, {"COM1", "COM1"},   {"lpt3.x", "LPT3"}, {"NUL  ", "NUL"},
+        {"CONS", ""},       {"COM5", ""},       {"NULL.TXT", ""},   {"XNUL", ""},
     };
     for (const Case& c : cases) {
         pc::dos::Resolved r;
@@ -311,19 +334,32 @@ TEST_F(DosDir, DeviceNamesWinOverFiles) {
 }
 
 TEST(DosErrno, MapsToDosErrors) {
-    struct Case { int e; Error dos; };
+    struct Case {
+        int e;
+        Error dos;
+    };
     const Case cases[] = {
         {0, Error::None},
-        {ENOENT, Error::FileNotFound},         {ENOTDIR, Error::PathNotFound},
-        {ENAMETOOLONG, Error::PathNotFound},   {ELOOP, Error::PathNotFound},
-        {EACCES, Error::AccessDenied},         {EPERM, Error::AccessDenied},
-        {EISDIR, Error::AccessDenied},         {EROFS, Error::WriteProtected},
-        {EMFILE, Error::TooManyOpenFiles},     {ENFILE, Error::TooManyOpenFiles},
-        {ENOSPC, Error::DiskFull},             {EDQUOT, Error::DiskFull},
-        {EFBIG, Error::DiskFull},              {EIO, Error::GeneralFailure},
-        {EBADF, Error::InvalidHandle},         {ENOMEM, Error::InsufficientMemory},
-        {EEXIST, Error::FileExists},           {EBUSY, Error::SharingViolation},
-        {ENODEV, Error::NotReady},             {EPROTO, Error::GeneralFailure},
+        {ENOENT, Error::FileNotFound},
+        {ENOTDIR, Error::PathNotFound},
+        {ENAMETOOLONG, Error::PathNotFound},
+        {ELOOP, Error::PathNotFound},
+        {EACCES, Error::AccessDenied},
+        {EPERM, Error::AccessDenied},
+        {EISDIR, Error::AccessDenied},
+        {EROFS, Error::WriteProtected},
+        {EMFILE, Error::TooManyOpenFiles},
+        {ENFILE, Error::TooManyOpenFiles},
+        {ENOSPC, Error::DiskFull},
+        {EDQUOT, Error::DiskFull},
+        {EFBIG, Error::DiskFull},
+        {EIO, Error::GeneralFailure},
+        {EBADF, Error::InvalidHandle},
+        {ENOMEM, Error::InsufficientMemory},
+        {EEXIST, Error::FileExists},
+        {EBUSY, Error::SharingViolation},
+        {ENODEV, Error::NotReady},
+        {EPROTO, Error::GeneralFailure},
     };
     for (const Case& c : cases) EXPECT_EQ(pc::dos::from_errno(c.e), c.dos) << c.e;
 }
@@ -331,8 +367,11 @@ TEST(DosErrno, MapsToDosErrors) {
 TEST(DosName, RefusesWhatDosRefuses) {
     for (const char* ok : {"A.TXT", "my file.txt", "\xC3\x84.ANS", "a.b.c", "~$!.{}"})
         EXPECT_TRUE(pc::dos::valid_name(ok)) << ok;
-    for (const char* bad : {"", "   ", "A*.TXT", "A?.TXT", "A|B", "A<B", "A>B", "A\"B", "A;B",
-                            "A,B", "A+B", "A=B", "A[B]", "A:B", "A\x01" "B", "A\x7F"})
+    for (const char* bad : {"", "   ", "A*.TXT", "A?.TXT", "A|B", "A<B", "A>B", "A\"B", "A;B", "A,B", "A+B",
+                            "A=B", "A[B]", "A:B",
+                            "A\x01"
+                            "B",
+                            "A\x7F"})
         EXPECT_FALSE(pc::dos::valid_name(bad)) << bad;
 }
 

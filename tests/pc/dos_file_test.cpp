@@ -52,12 +52,12 @@ TEST_F(DosFile, OpensPlainFilesAndNamesDevices) {
         {"pipe", false, Error::AccessDenied, "", ""},  // must not wait for a writer
         {"CON.VOR", false, Error::None, "CON", ""},
         {"CON.VOR", true, Error::None, "", "a file"},
-        {"NUL", true, Error::None, "NUL", ""},         // no such file: the device
+        {"NUL", true, Error::None, "NUL", ""},  // no such file: the device
     };
     for (const Case& c : cases) {
         pc::dos::File f;
-        EXPECT_EQ(pc::dos::open(c.name, Mode::Read, {.files_over_devices = c.files_over_devices}, f),
-                  c.error) << c.name;
+        EXPECT_EQ(pc::dos::open(c.name, Mode::Read, {.files_over_devices = c.files_over_devices}, f), c.error)
+            << c.name;
         EXPECT_EQ(f.device, c.device) << c.name;
         EXPECT_EQ(f.fd >= 0, c.error == Error::None && !*c.device) << c.name;
         if (c.error == Error::None) {
@@ -78,10 +78,8 @@ TEST_F(DosFile, OpensAHostPathForReadingOnlyWhenItIsAPlainFile) {
         const char* content;
     };
     for (const Case& c : {
-             Case{"Art.Vor", "", "art"},
-             Case{"./sub/../con.vor", "", "a file"},
-             Case{"ART.VOR", "No such file or directory", ""},
-             Case{"sub", "not a regular file", ""},
+             Case{"Art.Vor", "", "art"}, Case{"./sub/../con.vor", "", "a file"},
+             Case{"ART.VOR", "No such file or directory", ""}, Case{"sub", "not a regular file", ""},
              Case{"pipe", "not a regular file", ""},  // must not wait for a writer
          }) {
         pc::dos::File f;
@@ -100,7 +98,7 @@ TEST_F(DosFile, AWriteThatDoesNotFitIsTakenBackWhole) {
     ASSERT_EQ(pc::dos::write(f, "first line\r\n"), Error::None);
 
     // A file-size limit is a full disk, not the end of the program.
-    rlimit old {};
+    rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     rlimit small = old;
     small.rlim_cur = 20;

@@ -42,7 +42,7 @@ struct Bad {
     const char* what;
     std::string from, to;  // first occurrence replaced
     int line;
-    const char* message;   // part of the error
+    const char* message;  // part of the error
 };
 
 TEST(FontText, RefusesWhatBreaksARuleWithItsLine) {
@@ -89,8 +89,6 @@ TEST(FontText, RefusesAFontThatEndsEarly) {
     EXPECT_NE(pc::parse_font_text("").error, nullptr);
 }
 
-TEST(RomFont, ShowsEachGlyphAsItsCodePage437Character) {
-    EXPECT_EQ(pc::rom_font().unicode, pc::kCp437);
-}
+TEST(RomFont, ShowsEachGlyphAsItsCodePage437Character) { EXPECT_EQ(pc::rom_font().unicode, pc::kCp437); }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST_F(FedMouse, ButtonsAreHeldUntilReleasedAndPressesCountUntilRead) {
     pc::mouse::button(m, 0, false);
     pc::mouse::button(m, 0, true);
     pc::mouse::button(m, 1, true);
-    pc::mouse::button(m, 2, true);   // a middle button: not this driver's
+    pc::mouse::button(m, 2, true);  // a middle button: not this driver's
     EXPECT_EQ(state().bx, 3);
     pc::mouse::button(m, 1, false);
     EXPECT_EQ(state().bx, 1);

@@ -63,8 +63,12 @@ TEST(Utf8, CodePointsOfAWholeTextOrNothing) {
 
 TEST(Cp437FromUtf8, EachByteThatIsNotUtf8IsOneQuestionMark) {
     // The byte after a bad one is read anew: a good character is not swallowed.
-    EXPECT_EQ(pc::cp437_from_utf8("\xC0\x80" "a"), "??a");
-    EXPECT_EQ(pc::cp437_from_utf8("\xE2" "a\xE2\x96\x91"), "?a\xB0");
+    EXPECT_EQ(pc::cp437_from_utf8("\xC0\x80"
+                                  "a"),
+              "??a");
+    EXPECT_EQ(pc::cp437_from_utf8("\xE2"
+                                  "a\xE2\x96\x91"),
+              "?a\xB0");
     EXPECT_EQ(pc::cp437_from_utf8("\xED\xA0\x80"), "???");
     EXPECT_EQ(pc::cp437_from_utf8("a\xE2\x96"), "a??");
     EXPECT_EQ(pc::cp437_from_utf8("\xE2\x82\xAC"), "?");  // UTF-8, but no glyph

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "pc/machine.h"
 #include "pc/bios_video.h"
+#include "pc/machine.h"
 
 namespace {
 
@@ -33,9 +33,9 @@ TEST(VideoServices, ScrollMovesOnlyTheRectangle) {
     struct Case {
         const char* what;
         bool up;
-        uint8_t lines, top, left, bottom, right;   // BIOS coordinates, from 0
-        const char* inside;    // column 3
-        const char* outside;   // column 1, or "" for a rectangle of whole rows
+        uint8_t lines, top, left, bottom, right;  // BIOS coordinates, from 0
+        const char* inside;                       // column 3
+        const char* outside;                      // column 1, or "" for a rectangle of whole rows
     };
     const Case cases[] = {
         {"up one", true, 1, 1, 2, 3, 4, "acd_ef", "abcdef"},
@@ -60,7 +60,7 @@ TEST(VideoServices, ScrollMovesOnlyTheRectangle) {
 
 TEST(VideoServices, ScrollReachesTheRowPastA25RowPage) {
     Page p;
-    pc::scroll_up(p.m, 1, 0x1E, 0, 0, 25, 79);   // rows 1 to 26
+    pc::scroll_up(p.m, 1, 0x1E, 0, 0, 25, 79);  // rows 1 to 26
     EXPECT_EQ(pc::cell_char(p.m, 1, 25), 'z');
     EXPECT_EQ(pc::cell_char(p.m, 1, 26), ' ');
     EXPECT_EQ(pc::cell_attr(p.m, 1, 26), 0x1E);
@@ -69,12 +69,12 @@ TEST(VideoServices, ScrollReachesTheRowPastA25RowPage) {
 TEST(VideoServices, FillStopsAtTheEndOfVideoMemory) {
     struct Case {
         uint32_t at, count;
-        uint32_t first, last;   // bytes that must change, inclusive
+        uint32_t first, last;  // bytes that must change, inclusive
     };
     const Case cases[] = {
-        {10, 7, 10, 23},                                              // not a multiple of four
+        {10, 7, 10, 23},  // not a multiple of four
         {pc::Machine::kVideoBytes - 4, 10, pc::Machine::kVideoBytes - 4, pc::Machine::kVideoBytes - 1},
-        {pc::Machine::kVideoBytes, 3, 1, 0},                          // all past the end: none
+        {pc::Machine::kVideoBytes, 3, 1, 0},  // all past the end: none
     };
     for (const Case& c : cases) {
         pc::Machine m;
@@ -145,13 +145,13 @@ TEST(BiosVideo, UserFontLoadsOnlyAWholeFont) {
     struct Case {
         uint16_t cx, dx;
         uint8_t bl, bh;
-        int rows;   // 0: nothing loaded
+        int rows;  // 0: nothing loaded
     };
-    for (const Case c : {Case{256, 0, 0, 16, 25}, Case{256, 0, 0, 8, 50}, Case{256, 0, 0, 14, 28},
-                         Case{128, 0, 0, 16, 0}, Case{256, 32, 0, 16, 0}, Case{256, 0, 1, 16, 0},
-                         Case{256, 0, 0, 0, 0}}) {
-        SCOPED_TRACE(testing::Message() << c.cx << " glyphs from " << c.dx << ", block " << int(c.bl)
-                                        << ", " << int(c.bh) << " bytes");
+    for (const Case c :
+         {Case{256, 0, 0, 16, 25}, Case{256, 0, 0, 8, 50}, Case{256, 0, 0, 14, 28}, Case{128, 0, 0, 16, 0},
+          Case{256, 32, 0, 16, 0}, Case{256, 0, 1, 16, 0}, Case{256, 0, 0, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.cx << " glyphs from " << c.dx << ", block " << int(c.bl) << ", "
+                                        << int(c.bh) << " bytes");
         pc::Machine m;
         pc::Font font;
         pc::bios::set_mode(m, 0x03);
@@ -173,7 +173,8 @@ TEST(VideoServices, StoresAreNoted) {
     const Case cases[] = {
         {"a read", [](pc::Machine& m) { (void)pc::cell_char(m, 1, 1); }, false},
         {"a mode set that keeps memory", [](pc::Machine& m) { pc::bios::set_mode(m, 0x83); }, false},
-        {"a fill past the end", [](pc::Machine& m) { pc::fill_cells(m, pc::Machine::kVideoBytes, 4, ' ', 7); }, false},
+        {"a fill past the end",
+         [](pc::Machine& m) { pc::fill_cells(m, pc::Machine::kVideoBytes, 4, ' ', 7); }, false},
         {"the same cell again", [](pc::Machine& m) { pc::store_cell(m, 0, 'a', 0x07); }, true},
         {"a cell by position", [](pc::Machine& m) { pc::put_cell(m, 80, 25, 'a', 0x07); }, true},
         {"a fill", [](pc::Machine& m) { pc::fill_range(m, 1, 1, 80, 1, 'a', 0x07); }, true},

@@ -18,7 +18,8 @@ struct CorpusDir {
 inline CorpusDir find_corpus(const std::filesystem::path& source_dir) {
     const char* env = std::getenv("VORN_CORPUS");
     const bool given = env && *env;
-    const std::filesystem::path p = given ? std::filesystem::path(env) : source_dir / ".." / "shared" / "corpus";
+    const std::filesystem::path p =
+        given ? std::filesystem::path(env) : source_dir / ".." / "shared" / "corpus";
     std::error_code ec;
     if (std::filesystem::is_directory(p, ec)) return {std::filesystem::weakly_canonical(p, ec), ""};
     if (given) return {{}, "VORN_CORPUS=" + p.string() + " is not a directory"};

@@ -44,9 +44,7 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
-void TempDir::write(std::string_view name, std::string_view bytes) const {
-    write_file(path(name), bytes);
-}
+void TempDir::write(std::string_view name, std::string_view bytes) const { write_file(path(name), bytes); }
 
 std::string TempDir::read(std::string_view name) const { return read_file(path(name)); }
 
@@ -87,7 +85,10 @@ std::string cell_text(const pc::Machine& m, int col, int row, int len) {
 // An art file with a SAUCE record: `flags` and `width` as the record gives them.
 std::string with_sauce(const std::string& art, uint8_t flags, uint16_t width, const std::string& title) {
     std::string r = "SAUCE00";
-    auto text = [&](std::string s, size_t n) { s.resize(n, ' '); r += s; };
+    auto text = [&](std::string s, size_t n) {
+        s.resize(n, ' ');
+        r += s;
+    };
     text(title, 35), text("nb", 20), text("", 20), text("19940606", 8);
     r += std::string("\0\0\0\0\x01\x01", 6);
     r += char(width & 0xFF), r += char(width >> 8);

@@ -1,14 +1,14 @@
 // The Linux console takes SGR 0, 1 (bold: bright text), 5 (blink), 22 (normal
-// intensity), 25 (blink off), 30-37 and 40-47 on every kernel; what the frame renderer sends it must stay in that set
-// and show each cell in its own PC colours.
+// intensity), 25 (blink off), 30-37 and 40-47 on every kernel; what the frame renderer sends it must stay in
+// that set and show each cell in its own PC colours.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "pc/colour.h"
 #include "host/terminal/frame_renderer.h"
+#include "pc/colour.h"
 
 namespace {
 
@@ -89,12 +89,9 @@ TEST(LinuxConsole, ColoursChosenByTermAndColorterm) {
         bool bold, truecolor;
     };
     const Case cases[] = {
-        {"linux", nullptr, true, false},
-        {"linux", "truecolor", true, false},
-        {"linux-16color", "24bit", true, false},
-        {"xterm-256color", "truecolor", false, true},
-        {"xterm-256color", "24bit", false, true},
-        {"xterm-256color", "yes", false, false},
+        {"linux", nullptr, true, false},          {"linux", "truecolor", true, false},
+        {"linux-16color", "24bit", true, false},  {"xterm-256color", "truecolor", false, true},
+        {"xterm-256color", "24bit", false, true}, {"xterm-256color", "yes", false, false},
         {nullptr, nullptr, false, false},
     };
     for (const Case& c : cases) {

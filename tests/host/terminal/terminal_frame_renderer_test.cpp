@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "pc/colour.h"
 #include "pc/bios_video.h"
+#include "pc/colour.h"
 #include "pc/cp437.h"
 
 #include <vterm.h>
@@ -130,7 +130,8 @@ TEST(FrameRenderer, ColoursAsTheSixteenSgrColoursOrTheVgaPalette) {
         for (size_t i = 0; i < std::size(cases); ++i) {
             const Case& c = cases[i];
             VTermScreenCell cell = t.cell(int(i) + 1, 1);
-            SCOPED_TRACE(testing::Message() << "attr " << std::hex << int(c.attr) << " truecolor " << truecolor);
+            SCOPED_TRACE(testing::Message()
+                         << "attr " << std::hex << int(c.attr) << " truecolor " << truecolor);
             if (truecolor) {
                 EXPECT_EQ(rgb_of(cell.fg), c.fg_rgb);
                 EXPECT_EQ(rgb_of(cell.bg), c.bg_rgb);
@@ -174,7 +175,7 @@ TEST(FrameRenderer, CursorTakesTheShortestWay) {
     struct Case {
         const char* name;
         std::vector<std::pair<int, int>> cells;  // changed cells, 1-based
-        const char* move;                         // expected among the bytes
+        const char* move;                        // expected among the bytes
     };
     const Case cases[] = {
         {"the next row's start", {{79, 3}, {1, 4}}, "\r\n"},
@@ -229,8 +230,8 @@ TEST(FrameRenderer, LoadedFontShowsItsOwnGlyphsButNeverControlCharacters) {
     for (int i = 0; i < 256; ++i) font.unicode[size_t(i)] = pc::kCp437[size_t(i)];
     font.unicode[24] = U'\u2191';
     font.unicode['A'] = U'\u263A';
-    font.unicode['B'] = 0x1B;   // a table entry that would be an escape
-    font.unicode['C'] = 0x9B;   // or a C1 CSI
+    font.unicode['B'] = 0x1B;  // a table entry that would be an escape
+    font.unicode['C'] = 0x9B;  // or a C1 CSI
     font.unicode['D'] = 0;
     pc::Machine m;
     m.font = &font;
@@ -257,7 +258,8 @@ void expect_shows_colours(const Term& t, const pc::Machine& m, bool truecolor) {
         for (int col = 1; col <= m.columns; ++col) {
             const uint8_t a = pc::cell_attr(m, col, row);
             const VTermScreenCell cell = t.cell(col, row);
-            SCOPED_TRACE(testing::Message() << "cell " << col << "," << row << " attr " << std::hex << int(a));
+            SCOPED_TRACE(testing::Message()
+                         << "cell " << col << "," << row << " attr " << std::hex << int(a));
             char32_t got = cell.chars[0] ? cell.chars[0] : U' ';
             ASSERT_EQ(got, pc::shown_glyph(m, pc::cell_char(m, col, row)));
             const int fg = pc::attr_fg(a), bg = m.ice ? a >> 4 : pc::attr_bg(a);
@@ -284,17 +286,16 @@ void expect_shows_colours(const Term& t, const pc::Machine& m, bool truecolor) {
 TEST(FrameRenderer, IceColoursShowBit7AsABrightBackground) {
     struct Case {
         uint8_t attr;
-        int bg_index;       // 16-colour terminal
-        uint32_t bg_rgb;    // truecolor terminal
-        int linux_bg;       // the Linux console
+        int bg_index;     // 16-colour terminal
+        uint32_t bg_rgb;  // truecolor terminal
+        int linux_bg;     // the Linux console
     };
     const Case cases[] = {
-        {0x07, 0, 0x000000, 0},
-        {0x8F, 8, 0x555555, 0},    // dark grey background
-        {0xC2, 9, 0xFF5555, 1},    // light red
-        {0x9E, 12, 0x5555FF, 4},   // light blue
-        {0xE1, 11, 0xFFFF55, 3},   // yellow
-        {0xF0, 15, 0xFFFFFF, 7},   // white
+        {0x07, 0, 0x000000, 0},  {0x8F, 8, 0x555555, 0},  // dark grey background
+        {0xC2, 9, 0xFF5555, 1},                           // light red
+        {0x9E, 12, 0x5555FF, 4},                          // light blue
+        {0xE1, 11, 0xFFFF55, 3},                          // yellow
+        {0xF0, 15, 0xFFFFFF, 7},                          // white
         {0x70, 7, 0xAAAAAA, 7},
     };
     enum Kind { sixteen, truecolor, linux_console };
@@ -304,7 +305,8 @@ TEST(FrameRenderer, IceColoursShowBit7AsABrightBackground) {
         m.ice = true;
         for (size_t i = 0; i < std::size(cases); ++i) put(m, int(i) + 1, 1, 'A', cases[i].attr);
         pc::FrameRenderer r;
-        pc::choose_colours(r, kind == linux_console ? "linux" : "xterm", kind == truecolor ? "truecolor" : "");
+        pc::choose_colours(r, kind == linux_console ? "linux" : "xterm",
+                           kind == truecolor ? "truecolor" : "");
         Term t(80, 25);
         t.show(r, m);
         for (size_t i = 0; i < std::size(cases); ++i) {
@@ -332,8 +334,8 @@ TEST(FrameRenderer, IceBackgroundsSurviveErasesAndScrolls) {
         r.truecolor = truecolor;
         Term t(80, 25);
         t.show(r, m);
-        for (int col = 1; col <= 80; ++col) put(m, col, 3, ' ', 0x90);      // bright blue row: an erase
-        for (int col = 20; col <= 60; ++col) put(m, col, 5, ' ', 0xC7);     // a run of light red
+        for (int col = 1; col <= 80; ++col) put(m, col, 3, ' ', 0x90);   // bright blue row: an erase
+        for (int col = 20; col <= 60; ++col) put(m, col, 5, ' ', 0xC7);  // a run of light red
         put(m, 70, 5, 'x', 0x8F);
         t.show(r, m);
         expect_shows_colours(t, m, truecolor);
@@ -405,8 +407,8 @@ TEST(FrameRenderer, BlanksShowOnlyTheirBackground) {
 TEST(FrameRenderer, ContentMovedUpIsSentAsAScroll) {
     struct Case {
         const char* name;
-        int by;          // rows the content moves up
-        int changed;     // rows changed besides, counted from the top
+        int by;       // rows the content moves up
+        int changed;  // rows changed besides, counted from the top
         bool scrolls;
         int text_in = 0;  // columns of text on the rows that come in, then coloured blanks
     };
@@ -427,10 +429,12 @@ TEST(FrameRenderer, ContentMovedUpIsSentAsAScroll) {
             r.truecolor = truecolor;
             Term t(80, 25);
             const auto row_of = [](int n, int col) {  // the same content for the same n
-                return std::pair<uint8_t, uint8_t>(uint8_t('A' + (n * 7 + col) % 26), uint8_t(0x11 * (n % 7 + 1) + (col % 3)));
+                return std::pair<uint8_t, uint8_t>(uint8_t('A' + (n * 7 + col) % 26),
+                                                   uint8_t(0x11 * (n % 7 + 1) + (col % 3)));
             };
             for (int row = 1; row <= 25; ++row)
-                for (int col = 1; col <= 80; ++col) put(m, col, row, row_of(row, col).first, row_of(row, col).second);
+                for (int col = 1; col <= 80; ++col)
+                    put(m, col, row, row_of(row, col).first, row_of(row, col).second);
             t.show(r, m);
             for (int row = 1; row <= 25; ++row)
                 for (int col = 1; col <= 80; ++col) {
@@ -475,12 +479,14 @@ TEST(FrameRenderer, BlanksGoOutAsErasesInTheirBackground) {
         const char* name;
         bool truecolor, linux_console;
     };
-    for (const Scheme sc : {Scheme{"16 colours", false, false}, Scheme{"truecolor", true, false}, Scheme{"linux", false, true}}) {
+    for (const Scheme sc : {Scheme{"16 colours", false, false}, Scheme{"truecolor", true, false},
+                            Scheme{"linux", false, true}}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.name << ", " << sc.name);
             pc::Machine m;
             for (int row = 1; row <= 25; ++row)
-                for (int col = 1; col <= 80; ++col) put(m, col, row, uint8_t('a' + (col + row) % 26), uint8_t(0x1E + (col % 5) * 0x10));
+                for (int col = 1; col <= 80; ++col)
+                    put(m, col, row, uint8_t('a' + (col + row) % 26), uint8_t(0x1E + (col % 5) * 0x10));
             pc::FrameRenderer r;
             r.truecolor = sc.truecolor;
             r.bright_as_bold = sc.linux_console;
@@ -495,7 +501,9 @@ TEST(FrameRenderer, BlanksGoOutAsErasesInTheirBackground) {
                 for (int col = 1; col <= 80; ++col) {
                     const VTermScreenCell cell = t.cell(col, row);
                     const uint8_t a = pc::cell_attr(m, col, row);
-                    ASSERT_EQ(cell.chars[0] ? cell.chars[0] : U' ', pc::shown_glyph(m, pc::cell_char(m, col, row))) << col << "," << row;
+                    ASSERT_EQ(cell.chars[0] ? cell.chars[0] : U' ',
+                              pc::shown_glyph(m, pc::cell_char(m, col, row)))
+                        << col << "," << row;
                     if (sc.truecolor) {
                         ASSERT_EQ(rgb_of(cell.bg), pc::kVgaPalette[pc::attr_bg(a)]) << col << "," << row;
                     } else {
@@ -542,14 +550,16 @@ TEST(FrameRenderer, ViewportShowsTheRowsFromItsTop) {
         pc::bios::set_mode(m, 0x03);
         m.rows = uint8_t(c.rows);
         for (int row = 1; row <= c.rows; ++row)
-            for (int col = 1; col <= 80; ++col) put(m, col, row, uint8_t('A' + row % 26), uint8_t(row % 7 + 1));
+            for (int col = 1; col <= 80; ++col)
+                put(m, col, row, uint8_t('A' + row % 26), uint8_t(row % 7 + 1));
         pc::FrameRenderer r;
         r.term_cols = 80, r.term_rows = c.term_rows;
         Term t(80, c.term_rows);
         const auto expect_rows_from = [&](int top) {
             for (int row = 1; row <= c.term_rows; ++row)
                 for (int col = 1; col <= 80; ++col)
-                    ASSERT_EQ(t.ch(col, row), pc::shown_glyph(m, pc::cell_char(m, col, row + top))) << col << "," << row;
+                    ASSERT_EQ(t.ch(col, row), pc::shown_glyph(m, pc::cell_char(m, col, row + top)))
+                        << col << "," << row;
         };
         t.show(r, m);
         expect_rows_from(0);

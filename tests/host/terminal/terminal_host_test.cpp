@@ -119,7 +119,6 @@ TEST(TerminalHost, TakesRawModeAndGivesTheTerminalBackAsFound) {
 }
 
 TEST_F(OnPty, KeysArriveDecodedAndALoneEscAfterItsQuietTime) {
-
     pty.type("\x1b[Ax\x03\r");
     poll_for_keys(m, 4);
     EXPECT_EQ(std::vector<uint16_t>(m.keys.begin(), m.keys.end()),

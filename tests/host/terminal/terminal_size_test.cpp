@@ -12,13 +12,13 @@ TEST(TerminalSize, FitsWhenLargeEnoughOrAFewRowsShortOrUnknown) {
         bool fits;
     };
     const Case cases[] = {
-        {80, 25, 80, 25, true},   {0, 0, 80, 25, true},     {80, 24, 80, 25, true},
-        {80, 23, 80, 25, true},   {80, 22, 80, 25, false},  {79, 50, 80, 25, false},
-        {132, 24, 80, 25, true},  {80, 58, 80, 60, true},   {80, 57, 80, 60, false},
-        {80, 38, 80, 40, true},   {80, 37, 80, 40, false},  {131, 43, 132, 43, false},
+        {80, 25, 80, 25, true},  {0, 0, 80, 25, true},    {80, 24, 80, 25, true},  {80, 23, 80, 25, true},
+        {80, 22, 80, 25, false}, {79, 50, 80, 25, false}, {132, 24, 80, 25, true}, {80, 58, 80, 60, true},
+        {80, 57, 80, 60, false}, {80, 38, 80, 40, true},  {80, 37, 80, 40, false}, {131, 43, 132, 43, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.have_cols << "x" << c.have_rows << " for " << c.cols << "x" << c.rows);
+        SCOPED_TRACE(testing::Message()
+                     << c.have_cols << "x" << c.have_rows << " for " << c.cols << "x" << c.rows);
         EXPECT_EQ(pc::screen_fits({c.have_cols, c.have_rows}, c.cols, c.rows), c.fits);
     }
 }

@@ -47,7 +47,8 @@ std::pair<int, int> size_of(const std::string& bytes) {
 
 std::set<std::string> entries(const fs::path& dir) {
     std::set<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(dir)) names.insert(e.path().lexically_relative(dir).string());
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        names.insert(e.path().lexically_relative(dir).string());
     return names;
 }
 
@@ -95,7 +96,8 @@ TEST(Png, PrintScreenTakesTheNextFreeName) {
     EXPECT_EQ(second, "shot-0003.png");
     EXPECT_EQ(dir.read("shot-0002.png"), "keep");
     EXPECT_EQ(size_of(dir.read("shot-0003.png")), std::make_pair(720, 16));
-    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"shot-0001.png", "shot-0002.png", "shot-0003.png"}));
+    EXPECT_EQ(entries(dir.path()),
+              (std::set<std::string>{"shot-0001.png", "shot-0002.png", "shot-0003.png"}));
 }
 
 }  // namespace

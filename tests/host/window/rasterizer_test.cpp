@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "pc/colour.h"
-#include "pc/bios_video.h"
 #include "host/window/rasterizer.h"
+#include "pc/bios_video.h"
+#include "pc/colour.h"
 #include "pc/rom_font.h"
 
 namespace {
@@ -20,7 +20,7 @@ struct Picture {
 
     Picture(uint8_t ch, uint8_t attr, int c = 0, int r = 0) : col(c), row(r) {
         pc::bios::set_mode(m, 0x03);
-        m.cursor_start = 1, m.cursor_end = 0;   // no cursor unless a test asks
+        m.cursor_start = 1, m.cursor_end = 0;  // no cursor unless a test asks
         put(ch, attr);
     }
     void put(uint8_t ch, uint8_t attr) {
@@ -47,8 +47,8 @@ TEST(RomFont, HasTheVgaShapesInCodePage437Order) {
         EXPECT_EQ(g[16 * 0xDB + y], 0xFF) << "DBh is the full block";
         EXPECT_EQ(g[16 * 0xDD + y], 0xF0) << "DDh is the left half block";
     }
-    EXPECT_EQ(g[16 * 0xC4 + 7], 0xFF);   // the horizontal line runs through row 7
-    EXPECT_EQ(g[16 * 0xB3 + 0], 0x18);   // the vertical line's two middle columns
+    EXPECT_EQ(g[16 * 0xC4 + 7], 0xFF);  // the horizontal line runs through row 7
+    EXPECT_EQ(g[16 * 0xB3 + 0], 0x18);  // the vertical line's two middle columns
     EXPECT_EQ(pc::rom_font().unicode[0xC4], U'─');
 }
 
@@ -79,20 +79,27 @@ TEST(Rasterizer, NinthColumnRepeatsTheEighthOnlyForC0ToDF) {
         bool repeats;
     };
     for (const Case& c : std::to_array<Case>({
-             {0xB2, false}, {0xC0, true}, {0xC4, true}, {0xDB, true}, {0xDF, true},
-             {0xE0, false}, {0xB0, false}, {'M', false},
+             {0xB2, false},
+             {0xC0, true},
+             {0xC4, true},
+             {0xDB, true},
+             {0xDF, true},
+             {0xE0, false},
+             {0xB0, false},
+             {'M', false},
          })) {
         Picture p(c.ch, 0x1F);
         p.draw();
         for (int y = 0; y < 16; ++y) {
             const bool set = c.repeats && rom_bit(c.ch, 7, y);
-            ASSERT_EQ(p.at(8, y), set ? 0xFFFFFFu : 0x0000AAu) << std::hex << int(c.ch) << " row " << std::dec << y;
+            ASSERT_EQ(p.at(8, y), set ? 0xFFFFFFu : 0x0000AAu)
+                << std::hex << int(c.ch) << " row " << std::dec << y;
         }
     }
 }
 
 TEST(Rasterizer, BlinkingCellsHideTheirGlyphInTheOffPhaseOverADarkBackground) {
-    Picture p(0xDB, 0xFC);   // blink, light grey background, light red glyph
+    Picture p(0xDB, 0xFC);  // blink, light grey background, light red glyph
     p.draw({.text_shown = true});
     EXPECT_EQ(p.at(3, 5), 0xFF5555u);
     p.draw({.text_shown = false});
@@ -127,7 +134,7 @@ TEST(Rasterizer, LetterSpacingOverridesTheModesCellWidth) {
         pc::Machine m;
         pc::bios::set_mode(m, 0x03);
         m.columns = uint8_t(c.columns);
-        m.video[0] = 0xC4, m.video[1] = 0x0F;   // a line glyph: the ninth dot repeats the eighth
+        m.video[0] = 0xC4, m.video[1] = 0x0F;  // a line glyph: the ninth dot repeats the eighth
         raster::View v = raster::view_of(m);
         v.dots = c.dots;
         raster::Image img;
@@ -145,22 +152,28 @@ TEST(Rasterizer, BlinkClockIs16FramesOnAnd16OffCursorTwiceAsFast) {
         bool text, cursor;
     };
     for (const Case& c : std::to_array<Case>({
-             {0, true, true}, {7, true, true}, {8, true, false}, {15, true, false},
-             {16, false, true}, {24, false, false}, {31, false, false}, {32, true, true},
+             {0, true, true},
+             {7, true, true},
+             {8, true, false},
+             {15, true, false},
+             {16, false, true},
+             {24, false, false},
+             {31, false, false},
+             {32, true, true},
          })) {
         const raster::Phase p = raster::phase_at_frame(c.frame);
         EXPECT_EQ(p.text_shown, c.text) << c.frame;
         EXPECT_EQ(p.cursor_shown, c.cursor) << c.frame;
     }
-    EXPECT_TRUE(raster::phase_at_us(228'000).text_shown);    // frame 15
-    EXPECT_FALSE(raster::phase_at_us(229'000).text_shown);   // frame 16
+    EXPECT_TRUE(raster::phase_at_us(228'000).text_shown);   // frame 15
+    EXPECT_FALSE(raster::phase_at_us(229'000).text_shown);  // frame 16
     // Turns an hour on too, where a period of whole microseconds would have drifted past a turn.
     for (const uint64_t us : {uint64_t{0}, uint64_t{114'285}, uint64_t{3'600'000'000}}) {
         const uint64_t turn = raster::next_turn_us(us);
         EXPECT_GT(turn, us);
         EXPECT_EQ(turn * 70 / 1'000'000 % 8, 0u) << us;
         EXPECT_EQ((turn - 1) * 70 / 1'000'000 % 8, 7u) << us;
-        EXPECT_LE(turn - us, 114'286u) << us;   // 8 frames
+        EXPECT_LE(turn - us, 114'286u) << us;  // 8 frames
     }
 }
 
@@ -168,19 +181,19 @@ TEST(Rasterizer, CursorFillsItsScanLinesInTheCellsForeground) {
     struct Case {
         int start, end;
         bool phase_shown;
-        int first_lit, last_lit;   // -1: none
+        int first_lit, last_lit;  // -1: none
     };
     for (const Case& c : std::to_array<Case>({
-             {6, 7, true, 13, 14},     // the BIOS's CGA-style shapes stretch to 16 lines
+             {6, 7, true, 13, 14},  // the BIOS's CGA-style shapes stretch to 16 lines
              {0, 7, true, 0, 14},
              {4, 7, true, 9, 14},
              {0, 15, true, 0, 15},
              {9, 10, true, 9, 10},
-             {14, 31, true, 14, 15},   // end past the cell stops at its last line
-             {1, 0, true, -1, -1},     // start after end hides it
-             {6, 7, false, -1, -1},    // off half of its blink
+             {14, 31, true, 14, 15},  // end past the cell stops at its last line
+             {1, 0, true, -1, -1},    // start after end hides it
+             {6, 7, false, -1, -1},   // off half of its blink
          })) {
-        Picture p(' ', 0x2E, 5, 3);   // yellow on green
+        Picture p(' ', 0x2E, 5, 3);  // yellow on green
         p.m.cursor_col = 5, p.m.cursor_row = 3;
         p.m.cursor_start = uint8_t(c.start), p.m.cursor_end = uint8_t(c.end);
         p.draw({.text_shown = true, .cursor_shown = c.phase_shown});
@@ -231,7 +244,8 @@ TEST(Rasterizer, EveryModeOfTheViewerShowsAtItsFullSize) {
         EXPECT_EQ(img.width, c.width);
         EXPECT_EQ(img.height, c.height);
         EXPECT_EQ(img.pixels.back(), 0xFFFFFFu) << "last cell's last pixel";
-        EXPECT_EQ(img.pixels[size_t(c.height - 1) * c.width + c.width - raster::cell_width(c.columns) - 1], 0u)
+        EXPECT_EQ(img.pixels[size_t(c.height - 1) * c.width + c.width - raster::cell_width(c.columns) - 1],
+                  0u)
             << "the cell before it is blank";
     }
 }

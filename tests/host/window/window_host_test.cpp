@@ -106,18 +106,18 @@ TEST_F(WindowHostTest, LockKeysToggleTheirFlagBitsAndCapsLockShiftsLetters) {
 TEST_F(WindowHostTest, AltWithKeypadDigitsTypesTheCodeModulo256WhenAltIsReleased) {
     struct Case {
         const char* digits;
-        int character;   // -1: nothing typed
+        int character;  // -1: nothing typed
     };
     for (const Case& c : std::to_array<Case>({
              {"65", 'A'},
              {"200", 200},
-             {"321", 'A'},      // 3, 32, 321 - 256 = 65
-             {"1065", ')'},     // 1, 10, 106, 1065 - 4 * 256 = 41
-             {"2000", 208},     // 2, 20, 200, 2000 - 7 * 256 = 208
+             {"321", 'A'},   // 3, 32, 321 - 256 = 65
+             {"1065", ')'},  // 1, 10, 106, 1065 - 4 * 256 = 41
+             {"2000", 208},  // 2, 20, 200, 2000 - 7 * 256 = 208
              {"0065", 'A'},
              {"256", -1},
              {"0", -1},
-             {"", -1},          // Alt alone
+             {"", -1},  // Alt alone
          })) {
         m.keys.clear();
         key(SDL_SCANCODE_LALT, KMOD_LALT);
@@ -145,7 +145,7 @@ TEST_F(WindowHostTest, MouseDriverResetsPlacesAndReportsThePointerInCellUnits) {
     EXPECT_EQ(bx, 0) << "no button";
     EXPECT_EQ(cx / 8 + 1, 40);
     EXPECT_EQ(dx / 8 + 1, 13);
-    ax = 4, cx = 5000, dx = 0xFFFF;   // off the screen: held at its edges
+    ax = 4, cx = 5000, dx = 0xFFFF;  // off the screen: held at its edges
     pc::mouse::int33(m, r);
     ax = 3;
     pc::mouse::int33(m, r);
@@ -177,7 +177,8 @@ TEST_F(WindowHostTest, PrintScreenTakesTheNextFreeNameAndReplacesNothing) {
 
 // 132x60 is 1056x960 pixels, 80x25 720x400, 80x50 720x800.
 TEST(WindowPlacement, AGrowingWindowStaysOnTheDisplay) {
-    const pc::Rect screen{0, 0, 1280, 1024}, right{1280, 0, 1920, 1080}, top_panel{0, 28, 1280, 996}, bottom_panel{0, 0, 1280, 996};
+    const pc::Rect screen{0, 0, 1280, 1024}, right{1280, 0, 1920, 1080}, top_panel{0, 28, 1280, 996},
+        bottom_panel{0, 0, 1280, 996};
     struct Case {
         const char* what;
         pc::Rect usable;
@@ -190,7 +191,16 @@ TEST(WindowPlacement, AGrowingWindowStaysOnTheDisplay) {
              {"fits: stays", screen, {}, 100, 100, 720, 400, 1, false, {100, 100, 1}},
              {"runs off the bottom: up", screen, {}, 100, 100, 1056, 960, 1, false, {100, 64, 1}},
              {"runs off right and bottom", screen, {}, 400, 300, 1056, 960, 1, false, {224, 64, 1}},
-             {"title bar and frame kept on", screen, {30, 2, 2, 2}, 100, 100, 1056, 960, 1, false, {100, 62, 1}},
+             {"title bar and frame kept on",
+              screen,
+              {30, 2, 2, 2},
+              100,
+              100,
+              1056,
+              960,
+              1,
+              false,
+              {100, 62, 1}},
              {"above a panel at the bottom", bottom_panel, {}, 0, 100, 1056, 960, 1, false, {0, 36, 1}},
              {"below a panel at the top", top_panel, {}, 0, 0, 720, 400, 1, false, {0, 28, 1}},
              {"on a second display", right, {}, 2800, 300, 1056, 960, 1, false, {2144, 120, 1}},
@@ -198,11 +208,20 @@ TEST(WindowPlacement, AGrowingWindowStaysOnTheDisplay) {
              {"too large at 3: takes 2", {0, 0, 2560, 1600}, {}, 100, 100, 720, 800, 3, false, {100, 0, 2}},
              {"left of the display: back on", screen, {}, -300, -20, 720, 400, 1, false, {0, 0, 1}},
              {"shrinking keeps its corner", screen, {}, 100, 64, 720, 400, 1, false, {100, 64, 1}},
-             {"a given scale is kept, top-left shown", screen, {20, 0, 0, 0}, 300, 300, 720, 800, 2, true,
+             {"a given scale is kept, top-left shown",
+              screen,
+              {20, 0, 0, 0},
+              300,
+              300,
+              720,
+              800,
+              2,
+              true,
               {0, 20, 2}},
              {"a given scale that fits: moved only", screen, {}, 600, 600, 720, 400, 1, true, {560, 600, 1}},
          })) {
-        const pc::Placement p = pc::place_window(c.usable, c.frame, c.x, c.y, c.width, c.height, c.scale, c.given);
+        const pc::Placement p =
+            pc::place_window(c.usable, c.frame, c.x, c.y, c.width, c.height, c.scale, c.given);
         EXPECT_EQ(p.x, c.want.x) << c.what;
         EXPECT_EQ(p.y, c.want.y) << c.what;
         EXPECT_EQ(p.scale, c.want.scale) << c.what;
