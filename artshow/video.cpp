@@ -32,8 +32,9 @@ constexpr auto kScreenModes = std::to_array<ScreenMode>({
     {0x2C, true, "VGA(80x25) "},
 });
 static_assert(kScreenModes.size() == kModeCount);
+// A number comparison, not a pointer test: a sanitized build cannot fold those.
 static_assert(std::ranges::all_of(kScreenModes,
-                                  [](const ScreenMode& e) { return pc::bios::find_mode(e.bios_mode); }),
+                                  [](const ScreenMode& e) { return pc::bios::has_mode(e.bios_mode); }),
               "every screen mode is one the adapter has");
 
 constexpr const pc::bios::VideoMode& video_mode(const ScreenMode& e) {

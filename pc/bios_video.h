@@ -29,6 +29,13 @@ inline constexpr auto kVideoModes = std::to_array<VideoMode>({
 });
 static_assert(kVideoModes.size() == 7);
 
+// Whether the adapter has a mode of that number.
+constexpr bool has_mode(uint8_t number) {
+    for (const VideoMode& v : kVideoModes)
+        if (v.number == number) return true;
+    return false;
+}
+
 // The mode of that number, or null where the adapter has none.
 constexpr const VideoMode* find_mode(uint8_t number) {
     for (const VideoMode& v : kVideoModes)
