@@ -210,6 +210,37 @@ TEST(TerminalHost, CtrlCUnderTheNoticeEndsTheProgram) {
     EXPECT_EQ(after.c_lflag, before.c_lflag) << "raw mode left behind";
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer its own SIGSEGV handler comes after ours, and it ends with abort().
+constexpr int kSentSegvDeath = SIGABRT;
+#else
+constexpr int kSentSegvDeath = SIGSEGV;
+#endif
+
+// A fault signal sent from outside is no fault of ours to pass over: the
+// program dies of it at once, and the terminal is given back first.
+TEST(TerminalHost, ASentSigsegvEndsTheProgramWithTheTerminalGivenBack) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Pty pty(80, 25);
+    ASSERT_GE(pty.slave, 0);
+    termios before{};
+    tcgetattr(pty.slave, &before);
+    EXPECT_EXIT(
+        {
+            pc::Machine m;
+            auto host = open_host(pty, m);
+            pc::bios::set_mode(m, 0x03);
+            host->present();
+            ::kill(::getpid(), SIGSEGV);
+            for (int i = 0; i < 1000; ++i, usleep(1000)) m.host->poll();
+            std::exit(0);  // lived on
+        },
+        testing::KilledBySignal(kSentSegvDeath), "");
+    termios after{};
+    tcgetattr(pty.slave, &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << "raw mode left behind";
+}
+
 TEST(TerminalHost, RedirectedRunsOnPipesAndEndsClearlyWhenInputRunsOut) {
     int in[2], out[2];
     ASSERT_EQ(pipe(in), 0);
