@@ -188,28 +188,6 @@ TEST(TerminalHost, TooSmallTerminalShowsANoticeUntilItGrowsAndDropsKeysMeanwhile
     }
 }
 
-// Ctrl-C under the notice ends the program as SIGINT does, the terminal given back.
-TEST(TerminalHost, CtrlCUnderTheNoticeEndsTheProgram) {
-    Pty pty(40, 10);
-    ASSERT_GE(pty.slave, 0);
-    termios before{};
-    tcgetattr(pty.slave, &before);
-    EXPECT_EXIT(
-        {
-            pc::Machine m;
-            auto host = open_host(pty, m);
-            pc::bios::set_mode(m, 0x03);
-            host->present();
-            pty.type("\x03");
-            for (int i = 0; i < 10'000; ++i, usleep(100)) m.host->poll();
-            std::exit(0);  // not reached
-        },
-        testing::KilledBySignal(SIGINT), "");
-    termios after{};
-    tcgetattr(pty.slave, &after);
-    EXPECT_EQ(after.c_lflag, before.c_lflag) << "raw mode left behind";
-}
-
 #if defined(__SANITIZE_ADDRESS__)
 // Under AddressSanitizer its own SIGSEGV handler comes after ours, and it ends with abort().
 constexpr int kSentSegvDeath = SIGABRT;
@@ -217,28 +195,40 @@ constexpr int kSentSegvDeath = SIGABRT;
 constexpr int kSentSegvDeath = SIGSEGV;
 #endif
 
-// A fault signal sent from outside is no fault of ours to pass over: the
-// program dies of it at once, and the terminal is given back first.
-TEST(TerminalHost, ASentSigsegvEndsTheProgramWithTheTerminalGivenBack) {
+// Ways a run ends at once with the terminal given back: Ctrl-C under the
+// notice, as SIGINT would, and a SIGSEGV sent from outside, which is no fault
+// of ours to pass over.
+TEST(TerminalHost, EndsAtOnceWithTheTerminalGivenBack) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    Pty pty(80, 25);
-    ASSERT_GE(pty.slave, 0);
-    termios before{};
-    tcgetattr(pty.slave, &before);
-    EXPECT_EXIT(
-        {
-            pc::Machine m;
-            auto host = open_host(pty, m);
-            pc::bios::set_mode(m, 0x03);
-            host->present();
-            ::kill(::getpid(), SIGSEGV);
-            for (int i = 0; i < 1000; ++i, usleep(1000)) m.host->poll();
-            std::exit(0);  // lived on
-        },
-        testing::KilledBySignal(kSentSegvDeath), "");
-    termios after{};
-    tcgetattr(pty.slave, &after);
-    EXPECT_EQ(after.c_lflag, before.c_lflag) << "raw mode left behind";
+    struct Case {
+        const char* what;
+        int cols, rows;  // the terminal's size
+        bool ctrl_c;     // else a SIGSEGV is sent
+        int dies_of;
+    };
+    for (const Case& c : {Case{"Ctrl-C under the notice", 40, 10, true, SIGINT},
+                          Case{"a sent SIGSEGV", 80, 25, false, kSentSegvDeath}}) {
+        SCOPED_TRACE(c.what);
+        Pty pty(c.cols, c.rows);
+        ASSERT_GE(pty.slave, 0);
+        termios before{};
+        tcgetattr(pty.slave, &before);
+        EXPECT_EXIT(
+            {
+                pc::Machine m;
+                auto host = open_host(pty, m);
+                pc::bios::set_mode(m, 0x03);
+                host->present();
+                if (c.ctrl_c) pty.type("\x03");
+                else ::kill(::getpid(), SIGSEGV);
+                for (int i = 0; i < 10'000; ++i, usleep(100)) m.host->poll();
+                std::exit(0);  // lived on
+            },
+            testing::KilledBySignal(c.dies_of), "");
+        termios after{};
+        tcgetattr(pty.slave, &after);
+        EXPECT_EQ(after.c_lflag, before.c_lflag) << "raw mode left behind";
+    }
 }
 
 TEST(TerminalHost, RedirectedRunsOnPipesAndEndsClearlyWhenInputRunsOut) {
