@@ -167,7 +167,8 @@ struct State {
     uint8_t saved_col = 1, saved_row = 1;
 };
 
-void act(State& s, const SequenceScan& sc, uint8_t final) {
+// Inlined into both callers: the fast loop keeps the state in registers.
+[[gnu::always_inline]] inline void act(State& s, const SequenceScan& sc, uint8_t final) {
     const bool has1 = sc.first.digits > 0, has2 = sc.second.digits > 0;
     const auto p1 = uint8_t(sc.first.value), p2 = uint8_t(sc.second.value);
     video::Video& v = s.v;
