@@ -121,9 +121,18 @@ struct SequenceScan {
         index = 1;
         second = third = {};
         const uint8_t* q = p + 1;
+        // Up to three digits without a branch on their count, which art
+        // changes at random; the guard keeps the reads in the buffer.
         auto number = [&q](Param& out) {
-            uint32_t value = 0, digits = 0;
-            for (uint32_t d; (d = uint32_t(*q) - '0') <= 9; ++q, ++digits) value = value * 10 + d;
+            const uint32_t a = uint32_t(q[0]) - '0', b = uint32_t(q[1]) - '0', c = uint32_t(q[2]) - '0';
+            const uint32_t da = a <= 9, db = da & (b <= 9), dc = db & (c <= 9);
+            const uint32_t two = a * 10 + b, three = two * 10 + c;
+            uint32_t value = dc ? three : db ? two : da ? a : 0;
+            uint32_t digits = da + db + dc;
+            q += digits;
+            if (dc) {
+                for (uint32_t d; (d = uint32_t(*q) - '0') <= 9; ++q, ++digits) value = value * 10 + d;
+            }
             out = {digits, value};
             return digits <= 6;
         };
@@ -160,7 +169,8 @@ struct State {
     uint8_t saved_col = 1, saved_row = 1;
 };
 
-void act(State& s, const SequenceScan& sc, uint8_t final) {
+// Inlined into both callers: the fast loop keeps the state in registers.
+[[gnu::always_inline]] inline void act(State& s, const SequenceScan& sc, uint8_t final) {
     const bool has1 = sc.first.digits > 0, has2 = sc.second.digits > 0;
     const auto p1 = uint8_t(sc.first.value), p2 = uint8_t(sc.second.value);
     video::Video& v = s.v;
@@ -329,28 +339,46 @@ RenderResult draw(State s, Source& in, uint8_t speed) {
             }
         }
         if (credit != 0) {
-            const uint8_t* const lim = p + std::min<size_t>(credit, size_t(end - p));
-            const uint8_t* q = draw_run(v, p, lim, s.col, s.row, s.attr);
-            uint32_t tests = uint32_t(q - p);
-            if (q < lim) {
+            // Runs and the usual sequences between them, one after another
+            // while the credit lasts: dense art changes colour every few bytes.
+            uint32_t left = credit;
+            const uint8_t* q = p;
+            for (;;) {
+                const uint8_t* const lim = p + std::min<size_t>(left, size_t(end - p));
+                q = draw_run(v, p, lim, s.col, s.row, s.attr);
+                if (q >= lim) {
+                    left -= uint32_t(q - p);
+                    break;
+                }
                 const ByteClass c = kByteClass[*q];
                 if (c == kEndMark) {
+                    left -= uint32_t(q - p);
                     end_mark = true;
+                    break;
+                }
+                ++q;
+                left -= uint32_t(q - p);
+                if (c == kReturn) {
+                    s.col = 1;
+                } else if (c == kLineFeed) {
+                    ++s.row;
                 } else {
-                    ++tests;
-                    ++q;
-                    if (c == kReturn) {
-                        s.col = 1;
-                    } else if (c == kLineFeed) {
-                        ++s.row;
-                    } else {
+                    SequenceScan usual;
+                    uint8_t final = 0;
+                    const uint8_t* const after = usual.scan_usual(q, end, final);
+                    if (!after) {  // the generic scan takes it
                         sequence.started = false;
                         in_sequence = true;
+                        break;
                     }
+                    act(s, usual, final);
+                    q = after;
                 }
+                p = q;
+                if (left == 0 || p == end) break;
             }
-            credit -= tests;
-            used += tests;
+            used += credit - left;
+            credit = left;
             return q;
         }
         account();
