@@ -188,13 +188,6 @@ TEST(TerminalHost, TooSmallTerminalShowsANoticeUntilItGrowsAndDropsKeysMeanwhile
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-// Under AddressSanitizer its own SIGSEGV handler comes after ours, and it ends with abort().
-constexpr int kSentSegvDeath = SIGABRT;
-#else
-constexpr int kSentSegvDeath = SIGSEGV;
-#endif
-
 // Ways a run ends at once with the terminal given back: Ctrl-C under the
 // notice, as SIGINT would, and a SIGSEGV sent from outside, which is no fault
 // of ours to pass over.
@@ -207,7 +200,7 @@ TEST(TerminalHost, EndsAtOnceWithTheTerminalGivenBack) {
         int dies_of;
     };
     for (const Case& c : {Case{"Ctrl-C under the notice", 40, 10, true, SIGINT},
-                          Case{"a sent SIGSEGV", 80, 25, false, kSentSegvDeath}}) {
+                          Case{"a sent SIGSEGV", 80, 25, false, SIGSEGV}}) {
         SCOPED_TRACE(c.what);
         Pty pty(c.cols, c.rows);
         ASSERT_GE(pty.slave, 0);
