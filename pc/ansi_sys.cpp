@@ -62,10 +62,10 @@ void select_graphic_rendition(State& s, int p) {
         a = uint8_t((a & (kBlinkBit | kBrightBit)) | (a & kForegroundColour) << kBackgroundShift |
                     attr_bg(a));
     else if (p == 8)  // concealed: the foreground takes the background's colour
-        a = uint8_t((a & (kBlinkBit | kBackgroundColour)) | attr_bg(a));
+        a = uint8_t((a & (kBlinkBit | kBackgroundBits)) | attr_bg(a));
     else if (p >= 30 && p <= 37) a = uint8_t((a & ~kForegroundColour) | sgr_to_pc(unsigned(p - 30)));
     else if (p >= 40 && p <= 47)
-        a = uint8_t((a & ~kBackgroundColour) | sgr_to_pc(unsigned(p - 40)) << kBackgroundShift);
+        a = uint8_t((a & ~kBackgroundBits) | sgr_to_pc(unsigned(p - 40)) << kBackgroundShift);
 }
 
 void erase(Driver& d, int mode, bool whole_screen) {

@@ -34,9 +34,8 @@ inline constexpr uint8_t sgr_to_pc(unsigned sgr_colour) { return kPcToSgr[sgr_co
 inline constexpr uint8_t kBlinkBit = 0x80;
 inline constexpr uint8_t kBrightBit = 0x08;         // of the foreground
 inline constexpr uint8_t kForegroundColour = 0x07;  // bits 0-2, without the bright bit
-inline constexpr uint8_t kBackgroundColour = 0x70;  // bits 4-6
 inline constexpr int kBackgroundShift = 4;
-inline constexpr uint8_t kBackgroundBits = 0x70;
+inline constexpr uint8_t kBackgroundBits = 0x70;  // bits 4-6
 inline constexpr uint8_t kBackgroundBlueBit = 0x10;
 inline constexpr uint8_t attr_fg(uint8_t attr) { return attr & (kBrightBit | kForegroundColour); }
 inline constexpr uint8_t attr_bg(uint8_t attr) { return (attr & kBackgroundBits) >> kBackgroundShift; }

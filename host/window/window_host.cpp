@@ -364,7 +364,7 @@ bool WindowHost::wait_key() {
     present();
     while (m_.keys.empty()) {
         const uint64_t now = clock_.us(), phase = next_phase_us(now);
-        pump(phase ? int((phase - now + 999) / 1000) : -1);
+        pump(phase ? host_clock::ms_for(phase - now) : -1);
         if (closed_) return false;
         present();
     }
