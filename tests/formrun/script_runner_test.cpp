@@ -150,6 +150,14 @@ TEST(ScriptRunner, KeywordTestsRunInOrderOnTheShrinkingLine) {
     EXPECT_EQ(t.dir.read("OUT.TXT"), header("T"));
 }
 
+TEST(ScriptRunner, EverySetLineFillsTheVariableItsCodeShows) {
+    Runner t;
+    std::string script = "T\r\nOUTFILE:OUT.TXT\r\nSET0:0\r\n";  // no such variable: a comment
+    for (char d = '1'; d <= '9'; ++d) script += std::string("SET") + d + ":" + d + "\r\n";
+    EXPECT_FALSE(t.run(script + "DISPLAY:@1@2@3@4@5@6@7@8@9@0.\r\n"));
+    EXPECT_EQ(t.row(1).substr(0, 11), "123456789. ");
+}
+
 TEST(ScriptRunner, InputLineCanEndTheRunThroughItsLabel) {
     Runner t;
     t.host.text("a");
