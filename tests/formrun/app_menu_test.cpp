@@ -44,12 +44,14 @@ TEST(Discovery, TakesTheFirstTenNonEmptyScriptsInDirectoryOrder) {
 }
 
 TEST(Discovery, LeavesOutEntriesTheOpenerRefuses) {
-    for (const char* bad : {"link-out", "CON.VRN", "aux.vrn", "COM1.VRN", "Nul.Vrn"}) {
-        WorkDir dir;
-        dir.write("GOOD.VRN", script("Good", "O"));
-        if (std::string_view(bad) == "link-out")
-            std::filesystem::create_symlink("/etc/passwd", dir.path() / "A.VRN");
-        else dir.write(bad, script("Bad", "O"));
+    for (std::string_view bad : {"link-out", "link-beside", "CON.VRN", "aux.vrn", "COM1.VRN", "Nul.Vrn"}) {
+        test_support::TempDir root;  // holds here and, beside it, here2
+        test_support::write_file(root.path("here2/A.VRN"), script("Beside", "O"));
+        test_support::write_file(root.path("here/GOOD.VRN"), script("Good", "O"));
+        test_support::CurrentDir cwd(root.path("here"));
+        if (bad == "link-out") std::filesystem::create_symlink("/etc/passwd", "A.VRN");
+        else if (bad == "link-beside") std::filesystem::create_symlink("../here2/A.VRN", "A.VRN");
+        else test_support::write_file(bad, script("Bad", "O"));
         formrun::ScriptList list;
         ASSERT_FALSE(formrun::discover(list)) << bad;
         ASSERT_EQ(list.count, 1) << bad;

@@ -59,10 +59,10 @@ struct MoveCase {
 
 TEST(DisplayCodes, RowAndColumnCodes) {
     const MoveCase cases[] = {
-        {"~R10X", 10, 5}, {"~r26X", 1, 5}, {"~R99X", 24, 5}, {"~R00X", 3, 5},
-        {"~R25X", 3, 5},  {"~R50X", 3, 5}, {"~C40X", 3, 40}, {"~c01X", 3, 1},
-        {"~C00X", 3, 5},  {"~C81X", 3, 5}, {"~C-1X", 3, 5},  {"~R12~C33X", 12, 33},
-        {"~Rx X", 3, 5},  {"~R", 0, 0},    {"~C7 X", 3, 7},  {"@MX", 4, 1},
+        {"~R10X", 10, 5}, {"~r26X", 1, 5},       {"~R99X", 24, 5}, {"~R00X", 3, 5}, {"~R25X", 3, 5},
+        {"~R50X", 3, 5},  {"~C40X", 3, 40},      {"~c01X", 3, 1},  {"~C00X", 3, 5}, {"~C81X", 3, 5},
+        {"~C-1X", 3, 5},  {"~R12~C33X", 12, 33}, {"~Rx X", 3, 5},  {"~R", 0, 0},    {"~C7 X", 3, 7},
+        {"@MX", 4, 1},    {"~C79X", 3, 79},      {"~C80X", 3, 80},
     };
     for (const MoveCase& c : cases) {
         Rig r;
@@ -73,8 +73,10 @@ TEST(DisplayCodes, RowAndColumnCodes) {
             continue;
         }
         EXPECT_EQ(r.ch(c.col, c.row), 'X') << c.text;
-        EXPECT_EQ(con::cursor_row(r.screen), c.row) << c.text;
-        EXPECT_EQ(con::cursor_col(r.screen), c.col + 1) << c.text;
+        // After column 80 the cursor reads as column 1 of the next row.
+        const bool past = c.col == 80;
+        EXPECT_EQ(con::cursor_row(r.screen), c.row + past) << c.text;
+        EXPECT_EQ(con::cursor_col(r.screen), past ? 1 : c.col + 1) << c.text;
     }
 }
 

@@ -110,6 +110,10 @@ TEST_F(DosFiles, RefusedNamesGiveTheirErrors) {
     fs::create_directory("sub");
     fs::create_symlink("../outside.txt", "link-out");
     fs::create_symlink("../gone.txt", "dangling");
+    // work2 starts with this directory's name but lies beside it.
+    put(root_ / "work2/out.txt", "beside");
+    fs::create_symlink("../work2/out.txt", "beside");
+    fs::create_symlink("../work2", "sibdir");
     mkfifo("pipe", 0600);
 
     const std::string long_name(300, 'x');
@@ -124,6 +128,9 @@ TEST_F(DosFiles, RefusedNamesGiveTheirErrors) {
         {"C:X.TXT", Error::PathFileAccessError, Error::PathFileAccessError},
         {"link-out", Error::PathFileAccessError, Error::PathFileAccessError},
         {"dangling", Error::PathFileAccessError, Error::PathFileAccessError},
+        {"beside", Error::PathFileAccessError, Error::PathFileAccessError},
+        {"sibdir\\out.txt", Error::PathFileAccessError, Error::PathFileAccessError},
+        {"sibdir\\new.txt", Error::PathFileAccessError, Error::PathFileAccessError},
         {"sub", Error::PathFileAccessError, Error::PathFileAccessError},
         {"pipe", Error::PathFileAccessError, Error::PathFileAccessError},  // must not hang
         {"nosuch\\x.txt", Error::PathNotFound, Error::PathNotFound},
@@ -146,6 +153,8 @@ TEST_F(DosFiles, RefusedNamesGiveTheirErrors) {
     }
     EXPECT_EQ(get(root_ / "outside.txt"), "secret");
     EXPECT_FALSE(fs::exists(root_ / "gone.txt"));
+    EXPECT_EQ(get(root_ / "work2/out.txt"), "beside");
+    EXPECT_FALSE(fs::exists(root_ / "work2/new.txt"));
 }
 
 TEST_F(DosFiles, ReadOnlyFileCannotBeReplaced) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "formapp_fixture.h"
@@ -148,6 +150,14 @@ TEST(ScriptRunner, KeywordTestsRunInOrderOnTheShrinkingLine) {
     EXPECT_EQ(t.dir.read("OUT.TXT"), header("T"));
 }
 
+TEST(ScriptRunner, EverySetLineFillsTheVariableItsCodeShows) {
+    Runner t;
+    std::string script = "T\r\nOUTFILE:OUT.TXT\r\nSET0:0\r\n";  // no such variable: a comment
+    for (char d = '1'; d <= '9'; ++d) script += std::string("SET") + d + ":" + d + "\r\n";
+    EXPECT_FALSE(t.run(script + "DISPLAY:@1@2@3@4@5@6@7@8@9@0.\r\n"));
+    EXPECT_EQ(t.row(1).substr(0, 11), "123456789. ");
+}
+
 TEST(ScriptRunner, InputLineCanEndTheRunThroughItsLabel) {
     Runner t;
     t.host.text("a");
@@ -256,12 +266,41 @@ TEST(ScriptRunner, AFullDiskKeepsWholeLinesAndIsReported) {
     EXPECT_EQ(t.dir.read("OUT.TXT"), kept);
 }
 
-TEST(ScriptRunner, OutputNamesMayNotLeaveTheDirectory) {
-    for (const char* name : {"../OUT.TXT", "/tmp/OUT.TXT", "C:OUT.TXT"}) {
-        Runner t;
-        const formrun::Fault f = t.run(std::string("T\r\nOUTFILE:") + name + "\r\n");
-        EXPECT_TRUE(f) << name;
-        EXPECT_FALSE(std::filesystem::exists(t.dir.path() / ".." / "OUT.TXT")) << name;
+// Runs in root_/work, beside root_/work2, whose name starts with this one's.
+class ScriptRunnerBeside : public test_support::ScratchDir {};
+
+TEST_F(ScriptRunnerBeside, NamesMayNotLeaveTheDirectory) {
+    namespace fs = std::filesystem;
+    fs::create_symlink("../work2/OUT.TXT", "OUT.TXT");
+    fs::create_symlink("../work2", "BESIDE");
+    const std::string absolute = (root_ / "OUT.TXT").string();
+    const std::string after_title[] = {
+        "OUTFILE:../OUT.TXT",
+        "OUTFILE:" + absolute,
+        "OUTFILE:C:OUT.TXT",
+        "OUTFILE:OUT.TXT",
+        "OUTFILE:BESIDE\\OUT.TXT",
+        "OUTFILE:BESIDE\\NEW.TXT",
+        "OUTFILE:A.TXT\r\nANSI:OUT.TXT",
+        "OUTFILE:A.TXT\r\nANSI:BESIDE\\NEW.ANS",
+    };
+    for (const std::string& lines : after_title) {
+        Rig t;
+        fs::remove_all(root_ / "work2");
+        put(root_ / "work2/OUT.TXT", "left alone");
+        put("APP.VRN", "T\r\n" + lines + "\r\n");
+        const formrun::Fault f = formrun::run_script(t.state, "APP.VRN");
+        EXPECT_EQ(formrun::error_message(f.error), "Path/File access error") << lines;
+        EXPECT_EQ(t.host.text_dump().find("left alone"), std::string::npos) << lines;
+        EXPECT_EQ(get(root_ / "work2/OUT.TXT"), "left alone") << lines;
+        std::vector<std::string> beside, above;
+        for (const auto& e : fs::directory_iterator(root_ / "work2")) beside.push_back(e.path().filename());
+        for (const auto& e : fs::directory_iterator(root_)) above.push_back(e.path().filename());
+        std::sort(beside.begin(), beside.end());
+        std::sort(above.begin(), above.end());
+        EXPECT_EQ(beside, std::vector<std::string>{"OUT.TXT"}) << lines;
+        EXPECT_EQ(above, (std::vector<std::string>{"outside.txt", "work", "work2"})) << lines;
+        fs::remove("A.TXT");
     }
 }
 

@@ -185,10 +185,15 @@ TEST_F(DosDir, ConfinementKeepsPathsInsideTheCurrentDirectory) {
     fs::create_symlink("../nothing-yet", "dangling-out");
     fs::create_symlink("b.ans", "file-in");
     fs::create_symlink("sub", "dir-in");
+    // work2 starts with this directory's name but lies beside it.
+    put(root_ / "work2/out.txt");
+    fs::create_symlink("../work2/out.txt", "file-beside");
+    fs::create_symlink("../work2", "dir-beside");
 
-    for (const char* p : {"/etc/passwd", "\\x.txt", "C:x.txt", "c:\\x.txt", "..", "..\\x", "../outside.txt",
-                          "sub/../../x", "a/../../x", "file-out", "dir-out\\x", "dir-out/outside.txt",
-                          "dangling-out", "sub\\..\\..\\work\\b.ans"}) {
+    for (const char* p :
+         {"/etc/passwd", "\\x.txt", "C:x.txt", "c:\\x.txt", "..", "..\\x", "../outside.txt", "sub/../../x",
+          "a/../../x", "file-out", "dir-out\\x", "dir-out/outside.txt", "dangling-out",
+          "sub\\..\\..\\work\\b.ans", "file-beside", "dir-beside\\out.txt", "dir-beside\\new.txt"}) {
         pc::dos::Resolved r;
         EXPECT_EQ(pc::dos::resolve(p, true, r), Error::AccessDenied) << p;
     }
@@ -207,6 +212,11 @@ TEST_F(DosDir, ConfinementKeepsPathsInsideTheCurrentDirectory) {
     EXPECT_EQ(pc::dos::resolve("D:x.txt", false, r), Error::InvalidDrive);
     ASSERT_EQ(pc::dos::resolve("\\", false, r), Error::None);
     EXPECT_EQ(r.host_path, "/");
+
+    // Run from the root, everything lies inside.
+    test_support::CurrentDir top("/");
+    EXPECT_EQ(pc::dos::resolve("etc\\passwd", true, r), Error::None);
+    EXPECT_TRUE(r.exists);
 }
 
 TEST_F(DosDir, SearchesLeaveOutLinksLeadingOutOfTheirDirectory) {
@@ -218,7 +228,11 @@ TEST_F(DosDir, SearchesLeaveOutLinksLeadingOutOfTheirDirectory) {
     fs::create_symlink("b.ans", "file-in.ans");
     fs::create_symlink("../b.ans", "sub/up.ans");  // out of sub, though inside here
     fs::create_symlink("in.ans", "sub/same.ans");
+    put(root_ / "work2/x.ans");  // beside here, its name starting with this one's
+    fs::create_symlink("../work2/x.ans", "beside.ans");
+    fs::create_symlink("../work2", "beside");
     EXPECT_EQ(names("*.ANS", 0), (std::vector<std::string>{"B.ANS", "FILE-IN.ANS"}));
+    EXPECT_EQ(names("*", pc::dos::kDirectory), (std::vector<std::string>{"SUB"}));
     EXPECT_EQ(names("SUB\\*.ANS", 0), (std::vector<std::string>{"IN.ANS", "SAME.ANS"}));
 }
 
