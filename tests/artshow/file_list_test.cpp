@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "host/headless_host.h"
@@ -212,15 +213,39 @@ TEST_F(FileListTest, FieldsFollowTheHighlight) {
     EXPECT_EQ(con.attr, 0x00);  // the colours the renderer then clears with
 }
 
+// The artist field names the group's eleven artists, as the members screen
+// lists them, by the first three characters of a file's name.
 TEST(ArtistLookup, PrefixesMatchWholeAndWithCase) {
     struct Case {
         const char* name;
-        const char* artist;
+        std::string_view artist;
     };
     const Case cases[] = {
-        {"XY-LOGO.VOR", "Xylo"},    {"QX-A.VOR", "Quixote"},    {"XY-", "Xylo"},
-        {"xy-LOGO.VOR", "UnKnown"}, {"XY_LOGO.VOR", "UnKnown"}, {"XYLOGO.VOR", "UnKnown"},
-        {"XY", "UnKnown"},          {"X", "UnKnown"},           {"AB-CD.VOR", "UnKnown"},
+        // one file of each artist
+        {"DR-ART.VOR", "Dr. Raster"},
+        {"KZ-WIDE.VOR", "Kilobyte Zero"},
+        {"MF-TALL.VOR", "Moonfish"},
+        {"NB-NIGHT.VOR", "Nebula"},
+        {"PX-SPIN.VOR", "Pixel Vandal"},
+        {"QX-PALET.VOR", "Quixote"},
+        {"SL-ROOF.VOR", "Slate"},
+        {"TW-WEAVE.VOR", "Twilight Weaver"},
+        {"VO-VORTX.VOR", "Vortex Overdrive"},
+        {"WB-WIRES.VOR", "Wireblade"},
+        {"XY-LOGO.VOR", "Xylo"},
+        // the prefix alone is a name too; any extension
+        {"XY-", "Xylo"},
+        {"QX-A.ANS", "Quixote"},
+        // no artist: another prefix, another case, no dash, too short
+        {"ZZ-BOX.VOR", "UnKnown"},
+        {"AB-CD.VOR", "UnKnown"},
+        {"xy-LOGO.VOR", "UnKnown"},
+        {"Xy-LOGO.VOR", "UnKnown"},
+        {"XY_LOGO.VOR", "UnKnown"},
+        {"XYLOGO.VOR", "UnKnown"},
+        {"XY.VOR", "UnKnown"},
+        {"XY", "UnKnown"},
+        {"X", "UnKnown"},
     };
     for (const Case& c : cases) EXPECT_EQ(artshow::files::artist_of(slot(c.name)), c.artist) << c.name;
 }
