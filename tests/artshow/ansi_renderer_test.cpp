@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/headless_host.h"
@@ -83,7 +85,15 @@ TEST(AnsiRenderer, SequencesPlaceAndColourCharacters) {
         {"\x1b[3;10H\x1b[3DX", 7, 3, 0x0C},
         {"\x1b[3;10H\x1b[DX", 9, 3, 0x0C},
         {"\x1b[3;75H\x1b[10CX", 5, 4, 0x0C},
-        {"\x1b[3;80H\x1b[CX", 1, 4, 0x0C},         // column 81, no wrap: the next row's first cell
+        {"\x1b[3;80H\x1b[CX", 1, 4, 0x0C},  // column 81, no wrap: the next row's first cell
+        // Onto column 79, 80 and past it: only past the column count does C wrap.
+        {"\x1b[3;1H\x1b[78CX", 79, 3, 0x0C},
+        {"\x1b[3;1H\x1b[79CX", 80, 3, 0x0C},
+        {"\x1b[3;1H\x1b[79C.X", 1, 4, 0x0C},
+        {"\x1b[3;1H\x1b[80CX", 1, 4, 0x0C},
+        {"\x1b[3;1H\x1b[78C\r\nX", 1, 4, 0x0C},
+        {"\x1b[3;1H\x1b[79C\r\nX", 1, 4, 0x0C},
+        {"\x1b[3;1H\x1b[80C\r\nX", 1, 5, 0x0C},
         {"\x1b[3;1H\x1b[300CX", 45, 3, 0x0C},      // low 8 bits: 44
         {"\x1b[3;1H\x1b[1234567CX", 65, 3, 0x0C},  // 123456: the seventh digit is dropped
         {"\x1b[3;10H\x1b[s\x1b[HAB\x1b[uX", 10, 3, 0x0C},
@@ -112,30 +122,119 @@ TEST(AnsiRenderer, SequencesPlaceAndColourCharacters) {
     }
 }
 
+// Marks in yellow on blue (1Eh), one a cell, for an erase to take or leave.
+std::string marks(std::initializer_list<std::pair<int, int>> cells) {
+    std::string s = "\x1b[1;33;44m";
+    for (const auto& [col, row] : cells)
+        s += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H#";
+    return s;
+}
+
 TEST(AnsiRenderer, EraseSequences) {
-    {  // K: from the column to the column count, attribute 0; position stays
+    struct Cell {
+        int col, row;
+        uint8_t ch, attr;
+    };
+    constexpr uint8_t kMark = 0x1E;
+    struct Case {
+        const char* what;
+        uint8_t mode;
+        std::string bytes;  // the drawing then moves off to row 20, away from the cells checked
+        std::vector<Cell> cells;
+    } cases[] = {
+        {"K: from the column to the column count, attribute 0; position stays",
+         0,
+         "\x1b[4;1H\x1b[44mABCDEFG\x1b[4;3H\x1b[KX\x1b[6;1H\x1b[KY",
+         {{1, 4, 'A', 0x1C},
+          {2, 4, 'B', 0x1C},
+          {3, 4, 'X', 0x1C},
+          {4, 4, ' ', 0},
+          {5, 4, ' ', 0},
+          {6, 4, ' ', 0},
+          {7, 4, ' ', 0},
+          {8, 4, ' ', 0},
+          {1, 6, 'Y', 0x1C}}},
+        {"K at column 1",
+         0,
+         marks({{1, 4}, {40, 4}, {80, 4}, {1, 5}}) + "\x1b[4;1H\x1b[K",
+         {{1, 4, ' ', 0}, {40, 4, ' ', 0}, {80, 4, ' ', 0}, {1, 5, '#', kMark}}},
+        {"K at column 40",
+         0,
+         marks({{39, 4}, {40, 4}, {80, 4}, {1, 5}}) + "\x1b[4;40H\x1b[K",
+         {{39, 4, '#', kMark}, {40, 4, ' ', 0}, {80, 4, ' ', 0}, {1, 5, '#', kMark}}},
+        {"K at column 79",
+         0,
+         marks({{78, 4}, {79, 4}, {80, 4}}) + "\x1b[4;79H\x1b[K",
+         {{78, 4, '#', kMark}, {79, 4, ' ', 0}, {80, 4, ' ', 0}}},
+        {"K at column 80",
+         0,
+         marks({{79, 4}, {80, 4}, {1, 5}}) + "\x1b[4;80H\x1b[K",
+         {{79, 4, '#', kMark}, {80, 4, ' ', 0}, {1, 5, '#', kMark}}},
+        {"K past the column count does nothing",
+         0,
+         marks({{80, 4}, {1, 5}}) + "\x1b[4;80H\x1b[C\x1b[K",
+         {{80, 4, '#', kMark}, {1, 5, '#', kMark}}},
+        {"K at column 1 of 100",
+         3,
+         marks({{80, 4}, {100, 4}, {1, 5}}) + "\x1b[4;1H\x1b[K",
+         {{80, 4, ' ', 0}, {100, 4, ' ', 0}, {1, 5, '#', kMark}}},
+        {"K at column 100 of 100",
+         3,
+         marks({{99, 4}, {100, 4}, {1, 5}}) + "\x1b[4;100H\x1b[K",
+         {{99, 4, '#', kMark}, {100, 4, ' ', 0}, {1, 5, '#', kMark}}},
+        {"K at column 101 of 100",
+         3,
+         marks({{100, 4}, {1, 5}}) + "\x1b[4;101H\x1b[K",
+         {{100, 4, '#', kMark}, {1, 5, '#', kMark}}},
+        {"K at column 80 of 132",
+         5,
+         marks({{79, 4}, {80, 4}, {81, 4}, {132, 4}}) + "\x1b[4;80H\x1b[K",
+         {{79, 4, '#', kMark}, {80, 4, ' ', 0}, {81, 4, ' ', 0}, {132, 4, ' ', 0}}},
+        {"K at column 132 of 132",
+         5,
+         marks({{131, 4}, {132, 4}, {1, 5}}) + "\x1b[4;132H\x1b[K",
+         {{131, 4, '#', kMark}, {132, 4, ' ', 0}, {1, 5, '#', kMark}}},
+        {"J: the whole window, then the top left, whatever the parameters",
+         0,
+         "\x1b[5;5HAB\x1b[1;1J\x1b[2JX",
+         {{1, 1, 'X', 0x0C},
+          {1, 5, ' ', 0},
+          {4, 5, ' ', 0},
+          {5, 5, ' ', 0},
+          {6, 5, ' ', 0},
+          {7, 5, ' ', 0},
+          {8, 5, ' ', 0}}},
+        // A mark in column 80 of the last row would wrap and scroll: 79 there.
+        {"J reaches the window's last row and column",
+         0,
+         marks({{1, 1}, {80, 1}, {1, 25}, {79, 25}}) + "\x1b[2J",
+         {{1, 1, ' ', 0}, {80, 1, ' ', 0}, {1, 25, ' ', 0}, {79, 25, ' ', 0}}},
+        {"J clears 80x25 only, in a mode of more columns and rows",
+         2,
+         marks({{80, 25}, {81, 1}, {132, 25}, {1, 26}}) + "\x1b[J",
+         {{80, 25, ' ', 0}, {81, 1, '#', kMark}, {132, 25, '#', kMark}, {1, 26, '#', kMark}}},
+        {"j: rows 1 to the row limit blanked with attribute 0; position stays",
+         0,
+         "\x1b[44m\x1b[3;3HAB\x1b[jX",
+         {{1, 3, ' ', 0}, {2, 3, ' ', 0}, {3, 3, ' ', 0}, {4, 3, ' ', 0}, {5, 3, 'X', 0x1C}, {6, 3, ' ', 0}}},
+        {"j reaches the last column and the last row",
+         0,
+         marks({{1, 1}, {80, 1}, {79, 25}}) + "\x1b[j",
+         {{1, 1, ' ', 0}, {80, 1, ' ', 0}, {79, 25, ' ', 0}}},
+        {"j over 132 columns and 40 rows",
+         4,
+         marks({{1, 1}, {132, 1}, {1, 39}}) + "\x1b[j",
+         {{1, 1, ' ', 0}, {132, 1, ' ', 0}, {1, 39, ' ', 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Fixture f;
         f.prompt_key();
-        f.draw("\x1b[4;1H\x1b[44mABCDEFG\x1b[4;3H\x1b[KX\x1b[6;1H\x1b[KY");
-        EXPECT_EQ(f.row_text(4, 1, 8), "ABX     ");
-        EXPECT_EQ(pc::cell_attr(f.m, 2, 4), 0x1C);
-        EXPECT_EQ(pc::cell_attr(f.m, 4, 4), 0x00);
-        EXPECT_EQ(pc::cell_char(f.m, 1, 6), 'Y');
-    }
-    {  // J: the whole window, then the top left, whatever the parameters
-        Fixture f;
-        f.prompt_key();
-        f.draw("\x1b[5;5HAB\x1b[1;1J\x1b[2JX");
-        EXPECT_EQ(pc::cell_char(f.m, 1, 1), 'X');
-        EXPECT_EQ(f.row_text(5, 1, 8), "        ");
-    }
-    {  // j: rows 1 to the row limit blanked with attribute 0; position stays
-        Fixture f;
-        f.prompt_key();
-        f.draw("\x1b[44m\x1b[3;3HAB\x1b[jX");
-        EXPECT_EQ(f.row_text(3, 1, 6), "    X ");
-        EXPECT_EQ(pc::cell_attr(f.m, 3, 3), 0x00);
-        EXPECT_EQ(pc::cell_attr(f.m, 5, 3), 0x1C);
+        f.draw(c.bytes + "\x1b[20;1H", 0, c.mode);
+        for (const Cell& e : c.cells) {
+            EXPECT_EQ(pc::cell_char(f.m, e.col, e.row), e.ch) << e.col << "," << e.row;
+            EXPECT_EQ(pc::cell_attr(f.m, e.col, e.row), e.attr) << e.col << "," << e.row;
+        }
     }
 }
 

@@ -118,6 +118,38 @@ TEST(PngPicture, KeepsTheRowsThatScrolledOffAndShowsTheArtsPixels) {
     EXPECT_TRUE(lit) << "line 30 is the picture's last row";
 }
 
+// Blank rows are those that show nothing but black. The screen above the row
+// the drawing starts on is left out where it stayed blank, and so are blank
+// rows below the drawing; the drawing's own rows stay.
+TEST(PngPicture, BlankRowsAroundTheDrawingAreLeftOut) {
+    using namespace std::string_literals;
+    const std::string blue_row = "\x1b[44m" + std::string(80, ' ') + "\x1b[0m";
+    struct Case {
+        const char* what;
+        std::string art;
+        int mode, rows;
+    } cases[] = {
+        {"an empty file: one black row", "", 0, 1},
+        {"one line", "X", 0, 1},
+        {"black rows above and below", "\x1b[2J\r\n\r\nX\r\n\r\n\r\n", 0, 1},
+        {"the drawing's own first line is blank", "\r\nX", 0, 2},
+        {"the same in 80x60", "\r\nX", 1, 2},
+        {"a move onto column 80, then a new line", "X\x1b[78C\r\nY\r\n", 0, 2},
+        {"blue rows above and below are kept", "\x1b[2J" + blue_row + "X\r\n" + blue_row, 0, 3},
+        {"one blue blank cell keeps its row", "\x1b[2J\x1b[44m \x1b[0m\r\nX", 0, 2},
+        {"one glyph in the last column keeps its row", "\x1b[2J\x1b[3;80H.\x1b[5;1HX", 0, 3},
+        {"blank glyphs 0 and 255 leave a row blank", "\x1b[2J\xff\x00\r\nX"s, 0, 1},
+        {"no blank rows at all", "\x1b[2J" + numbered_lines(24) + "25", 0, 25},
+    };
+    test_support::WorkDir dir;
+    for (const Case& c : cases) {
+        dir.write("ART.ANS", c.art);
+        std::string error;
+        ASSERT_EQ(run({"--png", "out.png", "ART.ANS", "--mode", std::to_string(c.mode)}, error), 0) << error;
+        EXPECT_EQ(read_png("out.png").height, c.rows * 16) << c.what;
+    }
+}
+
 TEST(PngPicture, ScreenAndModeGiveTheLastScreenAtTheModesSize) {
     struct Case {
         std::vector<std::string> args;

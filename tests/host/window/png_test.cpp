@@ -85,6 +85,29 @@ TEST(Png, SaveWritesAWholePictureOrSaysWhyNot) {
     EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"out.png", "x.png"}));
 }
 
+TEST(Png, EachColourIsTheVgaPalettes) {
+    // The VGA's default text colours, 0 to 15.
+    constexpr uint32_t kWant[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                    0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                    0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+    Picture pic(1);
+    for (int c = 0; c < 80; ++c)
+        pic.cells[2 * c] = 0xDB, pic.cells[2 * c + 1] = uint8_t(c % 16);  // full blocks
+    test_support::WorkDir dir;
+    ASSERT_EQ(png::save(pic.view, "out.png"), "");
+    const std::string bytes = dir.read("out.png");
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&img, bytes.data(), bytes.size()));
+    img.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> px(PNG_IMAGE_SIZE(img));
+    ASSERT_TRUE(png_image_finish_read(&img, nullptr, px.data(), 0, nullptr));
+    for (int c = 0; c < 16; ++c) {
+        const uint8_t* p = &px[3 * (size_t(8) * img.width + 9 * c + 4)];  // the middle of cell c
+        EXPECT_EQ(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2], kWant[c]) << "colour " << c;
+    }
+}
+
 TEST(Png, PrintScreenTakesTheNextFreeName) {
     const Picture pic(1);
     test_support::WorkDir dir;
