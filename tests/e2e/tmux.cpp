@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -224,17 +223,16 @@ std::string binary(std::string_view name) {
 
 bool Tmux::available() { return run({"tmux", "-V"}).status == 0; }
 
-Tmux::Tmux(int cols, int rows) : cols_(cols), rows_(rows) {
-    static std::atomic<int> counter{0};
-    socket_ = "vorn-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-}
+// The server's socket lives in the test's own directory, so no other run can
+// meet it and none is left behind in /tmp/tmux-UID.
+Tmux::Tmux(int cols, int rows) : socket_(work_.path("tmux.sock")), cols_(cols), rows_(rows) {}
 
 Tmux::~Tmux() {
-    if (started_) run({"tmux", "-L", socket_, "kill-server"});
+    if (started_) run({"tmux", "-S", socket_, "kill-server"});
 }
 
 std::string Tmux::tmux_out(std::vector<std::string> args, int* status) {
-    args.insert(args.begin(), {"tmux", "-L", socket_});
+    args.insert(args.begin(), {"tmux", "-S", socket_});
     Run r = run(args);
     if (status) *status = r.status;
     return r.out;

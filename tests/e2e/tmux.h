@@ -98,8 +98,8 @@ public:
 
 private:
     std::string tmux_out(std::vector<std::string> args, int* status = nullptr);
+    TempDir work_;  // tmux socket and config and the exit-status file, away from the fixtures
     std::string socket_;
-    TempDir work_;  // tmux config and the exit-status file, away from the fixtures
     int cols_, rows_;
     bool started_ = false;
 };
