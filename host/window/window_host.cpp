@@ -127,7 +127,15 @@ bool WindowHost::create(std::string& error) {
     const std::string driver = sdl.SDL_GetCurrentVideoDriver() ? sdl.SDL_GetCurrentVideoDriver() : "";
     if (!named && (driver == "offscreen" || driver == "dummy" || driver == "evdev")) {
         sdl.SDL_Quit();
+        // Name the display that did not answer: a server gone or refusing is
+        // not the same trouble as none being set.
         error = "no display to open a window on";
+        const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY"};
+        std::string tried;
+        for (const char* n : names)
+            if (const char* v = std::getenv(n); v && *v)
+                tried += std::string(tried.empty() ? "" : ", ") + n + "=" + v;
+        if (!tried.empty()) error += " (none answered at " + tried + ")";
         return false;
     }
     const raster::View v = raster::view_of(m_);

@@ -200,6 +200,14 @@ TEST(CommandLineE2E, ExitCodesWhenNoKeyOrWindowCanCome) {
         EXPECT_TRUE(no_window.err.starts_with(prog + ": ")) << no_window.err;
     }
     ::unsetenv("SDL_VIDEODRIVER");
+    {  // a display set but with no server behind it is named
+        ::setenv("DISPLAY", ":65001", 1);
+        e2e::TempDir dir;
+        const Ran unreachable = run(dir, "artshow", {"--window"});
+        EXPECT_EQ(unreachable.code, 69) << unreachable.err;
+        EXPECT_NE(unreachable.err.find("DISPLAY=:65001"), std::string::npos) << unreachable.err;
+        ::unsetenv("DISPLAY");
+    }
     if (display) ::setenv("DISPLAY", saved.c_str(), 1);
 }
 
