@@ -24,26 +24,7 @@ namespace {
 
 namespace picture = artshow::picture;
 
-struct Decoded {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    uint32_t at(int x, int y) const {
-        const uint8_t* p = &rgb[3 * (size_t(y) * width + x)];
-        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-    }
-};
-
-Decoded read_png(const std::string& path) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    Decoded d;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return d;
-    img.format = PNG_FORMAT_RGB;
-    d.rgb.resize(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, d.rgb.data(), 0, nullptr)) return {};
-    d.width = int(img.width), d.height = int(img.height);
-    return d;
-}
+using test_support::read_png;
 
 std::string slurp(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -102,7 +83,7 @@ TEST(PngPicture, KeepsTheRowsThatScrolledOffAndShowsTheArtsPixels) {
     dir.write("LINES.ANS", numbered_lines(30));
     std::string error;
     ASSERT_EQ(run({"--png", "out.png", "LINES.ANS"}, error), 0) << error;
-    const Decoded d = read_png("out.png");
+    const test_support::Pixels d = read_png("out.png");
     EXPECT_EQ(d.width, 720);
     EXPECT_EQ(d.height, 30 * 16) << "every line of the drawing, none of the blank screen above";
     // Row 0 holds "1" in bright green on black: compare with the ROM glyph.
@@ -164,7 +145,7 @@ TEST(PngPicture, ScreenAndModeGiveTheLastScreenAtTheModesSize) {
          }) {
         std::string error;
         ASSERT_EQ(run(c.args, error), 0) << error;
-        const Decoded d = read_png("out.png");
+        const test_support::Pixels d = read_png("out.png");
         EXPECT_EQ(d.width, c.width) << c.args[1];
         EXPECT_EQ(d.height, c.height) << c.args[1];
     }
@@ -343,7 +324,7 @@ TEST(PngPicture, ScreenIsWhatTheViewerShowsAtThePrompt) {
         ASSERT_EQ(run({"--png", "out.png", "ART.VOR", "--screen", "--mode", std::to_string(c.mode)}, error),
                   0)
             << error;
-        const Decoded got = read_png("out.png");
+        const test_support::Pixels got = read_png("out.png");
         ASSERT_EQ(got.width, want.width) << c.what;
         ASSERT_EQ(got.height, want.height) << c.what;
         // Every pixel but the prompt's own text (columns 28 to 52 of the
@@ -446,7 +427,7 @@ TEST(PngPicture, AnsiSysDrawsAsTheConsoleDriver) {
         if (!renderer) args.push_back("--ansi-sys");
         std::string error;
         ASSERT_EQ(run(args, error), 0) << error;
-        const Decoded d = read_png("out.png");
+        const test_support::Pixels d = read_png("out.png");
         ASSERT_EQ(d.width, 720);
         ASSERT_EQ(d.height, c.rows * 16);
         for (const Cell& e : c.cells) {

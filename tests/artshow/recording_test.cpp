@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <gif_lib.h>
-#include <png.h>
 #include <vterm.h>
 
 #include <cmath>
@@ -102,20 +101,6 @@ Played play(const std::string& path) {
     return p;
 }
 
-std::vector<uint32_t> read_png(const std::string& path, int& width, int& height) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    std::vector<uint32_t> px;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return px;
-    img.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr)) return px;
-    width = int(img.width), height = int(img.height);
-    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-        px.push_back(uint32_t(rgb[i]) << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
-    return px;
-}
-
 TEST(Recording, GifPlaysTheDrawingInPacedTimeAndEndsOnThePicture) {
     struct Case {
         std::vector<std::string> options;
@@ -151,11 +136,11 @@ TEST(Recording, GifPlaysTheDrawingInPacedTimeAndEndsOnThePicture) {
         std::vector<std::string> png{"--png", "out.png", "LINES.ANS", "--screen"};
         if (c.width != 720) png.insert(png.end(), {"--mode", "5"});
         ASSERT_EQ(run(png, error), 0) << error;
-        int w = 0, h = 0;
-        const std::vector<uint32_t> picture = read_png("out.png", w, h);
-        ASSERT_EQ(w, p.width);
-        ASSERT_EQ(h, p.height);
-        EXPECT_TRUE(picture == p.canvases.back()) << what << ": the last frame is the --png --screen picture";
+        const test_support::Pixels picture = test_support::read_png("out.png");
+        ASSERT_EQ(picture.width, p.width);
+        ASSERT_EQ(picture.height, p.height);
+        EXPECT_TRUE(picture.pixels == p.canvases.back())
+            << what << ": the last frame is the --png --screen picture";
     }
 }
 

@@ -19,7 +19,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
-#include <png.h>
 
 #include "artshow/viewer.h"
 #include "host/headless_host.h"
@@ -31,11 +30,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;  // 0x00RRGGBB
-    bool operator==(const Picture&) const = default;
-};
+using Picture = test_support::Pixels;
 
 bool on_path(const std::string& tool) {
     return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
@@ -71,17 +66,6 @@ std::optional<Picture> parse_xwd(const std::string& s) {
             for (int i = 0; i < 4; ++i) v |= uint32_t(uint8_t(s[at + i])) << (lsb ? 8 * i : 8 * (3 - i));
             p.pixels.push_back(v & 0xFFFFFF);
         }
-    return p;
-}
-
-std::optional<Picture> read_png(const std::string& path) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return std::nullopt;
-    img.format = PNG_FORMAT_BGRA;  // one uint32 a pixel, 0xAARRGGBB on little-endian
-    Picture p{int(img.width), int(img.height), std::vector<uint32_t>(size_t(img.width) * img.height)};
-    if (!png_image_finish_read(&img, nullptr, p.pixels.data(), 0, nullptr)) return std::nullopt;
-    for (uint32_t& v : p.pixels) v &= 0xFFFFFF;
     return p;
 }
 
@@ -267,7 +251,7 @@ TEST(WindowE2e, KeysReachTheViewerAndTheWindowShowsTheRasterizersPicture) {
     for (auto end = std::chrono::steady_clock::now() + 15s;
          !saved && std::chrono::steady_clock::now() < end;) {
         std::this_thread::sleep_for(50ms);
-        if (dir.exists("artshow-0001.png")) saved = read_png(dir.path("artshow-0001.png"));
+        if (Picture p = test_support::read_png(dir.path("artshow-0001.png")); p.width) saved = p;
     }
     ASSERT_TRUE(saved) << "Print Screen wrote no artshow-0001.png";
     EXPECT_TRUE(matches_one(*saved, want));

@@ -1,5 +1,7 @@
 #include "tests/support/support.h"
 
+#include <png.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -97,5 +99,21 @@ std::string with_sauce(const std::string& art, uint8_t flags, uint16_t width, co
     r += std::string(22, '\0');
     return art + "\x1a" + r;
 }
+
+Pixels decode_png(std::string_view bytes) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) return {};
+    img.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr)) return {};
+    Pixels p{int(img.width), int(img.height), {}};
+    p.pixels.reserve(rgb.size() / 3);
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        p.pixels.push_back(uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
+    return p;
+}
+
+Pixels read_png(const fs::path& p) { return decode_png(read_file(p)); }
 
 }  // namespace test_support

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/machine.h"
 
@@ -85,6 +86,18 @@ void expect_golden(std::string_view got, std::string_view name);
 // (code page 437): of a screen image `columns` wide, or of the current page.
 std::string cell_text(std::span<const uint8_t> image, int columns, int col, int row, int len);
 std::string cell_text(const pc::Machine& m, int col, int row, int len);
+
+// A picture's pixels as 0xRRGGBB, row by row.
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[size_t(y) * width + x]; }
+    bool operator==(const Pixels&) const = default;
+};
+
+// A PNG decoded; 0 x 0 with no pixels when the bytes are no whole picture.
+Pixels decode_png(std::string_view bytes);
+Pixels read_png(const fs::path& p);
 
 // An art file with a SAUCE record: `flags` and `width` as the record gives them.
 std::string with_sauce(const std::string& art, uint8_t flags, uint16_t width, const std::string& title);

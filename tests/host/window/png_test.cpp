@@ -2,8 +2,6 @@
 // host/output_file), and a failed write is reported.
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -36,13 +34,8 @@ struct Picture {
 
 // Width and height of PNG bytes, 0 x 0 when they are no whole picture.
 std::pair<int, int> size_of(const std::string& bytes) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) return {0, 0};
-    img.format = PNG_FORMAT_GRAY;
-    std::vector<uint8_t> px(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, px.data(), 0, nullptr)) return {0, 0};
-    return {int(img.width), int(img.height)};
+    const test_support::Pixels p = test_support::decode_png(bytes);
+    return {p.width, p.height};
 }
 
 std::set<std::string> entries(const fs::path& dir) {
@@ -95,17 +88,10 @@ TEST(Png, EachColourIsTheVgaPalettes) {
         pic.cells[2 * c] = 0xDB, pic.cells[2 * c + 1] = uint8_t(c % 16);  // full blocks
     test_support::WorkDir dir;
     ASSERT_EQ(png::save(pic.view, "out.png"), "");
-    const std::string bytes = dir.read("out.png");
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_memory(&img, bytes.data(), bytes.size()));
-    img.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> px(PNG_IMAGE_SIZE(img));
-    ASSERT_TRUE(png_image_finish_read(&img, nullptr, px.data(), 0, nullptr));
-    for (int c = 0; c < 16; ++c) {
-        const uint8_t* p = &px[3 * (size_t(8) * img.width + 9 * c + 4)];  // the middle of cell c
-        EXPECT_EQ(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2], kWant[c]) << "colour " << c;
-    }
+    const test_support::Pixels px = test_support::read_png(dir.path("out.png"));
+    ASSERT_EQ(px.width, 720);
+    for (int c = 0; c < 16; ++c)
+        EXPECT_EQ(px.at(9 * c + 4, 8), kWant[c]) << "colour " << c;  // the middle of cell c
 }
 
 TEST(Png, PrintScreenTakesTheNextFreeName) {
