@@ -26,6 +26,8 @@
 
 namespace {
 
+using test_support::entries;
+
 namespace fs = std::filesystem;
 namespace output_file = pc::output_file;
 
@@ -41,13 +43,6 @@ std::string put(const std::string& path, const std::string& bytes, bool keep = t
     if (keep) return output_file::commit(f);
     output_file::discard(f);
     return "";
-}
-
-std::set<std::string> entries(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(dir))
-        names.insert(e.path().lexically_relative(dir).string());
-    return names;
 }
 
 fs::file_type type_of(const fs::path& p) { return fs::symlink_status(p).type(); }

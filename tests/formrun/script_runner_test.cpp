@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <vector>
 
 #include "formapp_fixture.h"
@@ -293,13 +293,10 @@ TEST_F(ScriptRunnerBeside, NamesMayNotLeaveTheDirectory) {
         EXPECT_EQ(formrun::error_message(f.error), "Path/File access error") << lines;
         EXPECT_EQ(t.host.text_dump().find("left alone"), std::string::npos) << lines;
         EXPECT_EQ(get(root_ / "work2/OUT.TXT"), "left alone") << lines;
-        std::vector<std::string> beside, above;
-        for (const auto& e : fs::directory_iterator(root_ / "work2")) beside.push_back(e.path().filename());
-        for (const auto& e : fs::directory_iterator(root_)) above.push_back(e.path().filename());
-        std::sort(beside.begin(), beside.end());
-        std::sort(above.begin(), above.end());
-        EXPECT_EQ(beside, std::vector<std::string>{"OUT.TXT"}) << lines;
-        EXPECT_EQ(above, (std::vector<std::string>{"outside.txt", "work", "work2"})) << lines;
+        std::set<std::string> above;
+        for (const auto& e : fs::directory_iterator(root_)) above.insert(e.path().filename());
+        EXPECT_EQ(test_support::entries(root_ / "work2"), std::set<std::string>{"OUT.TXT"}) << lines;
+        EXPECT_EQ(above, (std::set<std::string>{"outside.txt", "work", "work2"})) << lines;
         fs::remove("A.TXT");
     }
 }

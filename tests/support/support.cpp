@@ -16,6 +16,13 @@ void write_file(const fs::path& p, std::string_view bytes) {
     if (!f.flush()) ADD_FAILURE() << "cannot write " << p;
 }
 
+std::set<std::string> entries(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        names.insert(e.path().lexically_relative(dir).string());
+    return names;
+}
+
 std::string read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};

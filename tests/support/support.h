@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ namespace fs = std::filesystem;
 // read_file gives "" for a file that is not there.
 void write_file(const fs::path& p, std::string_view bytes);
 std::string read_file(const fs::path& p);
+
+// Every name under `dir`, at any depth, relative to it.
+std::set<std::string> entries(const fs::path& dir);
 
 // Makes `dir` the current directory for as long as it lives.
 class CurrentDir {

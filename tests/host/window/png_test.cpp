@@ -17,6 +17,8 @@
 
 namespace {
 
+using test_support::entries;
+
 namespace fs = std::filesystem;
 namespace png = pc::png;
 
@@ -36,13 +38,6 @@ struct Picture {
 std::pair<int, int> size_of(const std::string& bytes) {
     const test_support::Pixels p = test_support::decode_png(bytes);
     return {p.width, p.height};
-}
-
-std::set<std::string> entries(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(dir))
-        names.insert(e.path().lexically_relative(dir).string());
-    return names;
 }
 
 // Standard output, pointed at `fd` while `save` runs.
