@@ -23,6 +23,7 @@ struct Shot {
     std::vector<uint8_t> cells;  // as View::cells, columns * rows cells
     int columns = 0, rows = 0;
     const Font* font = nullptr;
+    int cell_height = 16;
     raster::Phase phase;
     bool ice = false;  // as View::ice, View::dots
     int dots = 0;

@@ -10,7 +10,6 @@
 
 namespace pc::raster {
 
-inline constexpr int kCellHeight = 16;
 // 9-dot cells in the 80-column modes; the wider modes ran the 8-dot clock
 // (1056 pixels for 132 columns), so they get 8-pixel cells.
 inline constexpr int cell_width(int columns) { return columns <= 80 ? 9 : 8; }
@@ -33,11 +32,12 @@ inline constexpr uint64_t next_turn_us(uint64_t us) {
 }
 
 // What the rasterizer reads: a grid of cells (character, attribute), the
-// font, the cursor and the blink phase.
+// font and the lines of a character row, the cursor and the blink phase.
 struct View {
     const uint8_t* cells = nullptr;  // row-major, 2 bytes a cell
     int columns = 80, rows = 25;
     const Font* font = nullptr;            // never null
+    int cell_height = 16;                  // lines a cell row; glyph rows past the font's height are blank
     bool cursor = false;                   // draw the cursor (in range, start <= end)
     int cursor_col = 0, cursor_row = 0;    // from 0
     int cursor_start = 6, cursor_end = 7;  // scan lines
@@ -51,10 +51,10 @@ View view_of(const Machine& m, Phase phase = {});
 
 inline int cell_width_of(const View& v) { return v.dots != 0 ? v.dots : cell_width(v.columns); }
 inline int width_of(const View& v) { return v.columns * cell_width_of(v); }
-inline int height_of(const View& v) { return v.rows * kCellHeight; }
+inline int height_of(const View& v) { return v.rows * v.cell_height; }
 
 // Cell rows [first, first + count) into `out` as 0x00RRGGBB, `stride` pixels
-// a line: kCellHeight lines per cell row.
+// a line: cell_height lines per cell row.
 void draw_rows(const View& v, int first, int count, uint32_t* out, size_t stride);
 // The same pixels as PC colour numbers 0-15 (what a palette PNG stores).
 void draw_rows_indexed(const View& v, int first, int count, uint8_t* out, size_t stride);

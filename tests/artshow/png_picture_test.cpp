@@ -127,10 +127,12 @@ TEST(PngPicture, BlankRowsAroundTheDrawingAreLeftOut) {
         dir.write("ART.ANS", c.art);
         std::string error;
         ASSERT_EQ(run({"--png", "out.png", "ART.ANS", "--mode", std::to_string(c.mode)}, error), 0) << error;
-        EXPECT_EQ(read_png("out.png").height, c.rows * 16) << c.what;
+        EXPECT_EQ(read_png("out.png").height, c.rows * (c.mode == 1 ? 8 : 16)) << c.what;
     }
 }
 
+// Each mode's picture is its card's screen: 8x16 letters on 400 lines, 8x8
+// on 480, 8x14 on 560, 9 dots wide in 80 columns.
 TEST(PngPicture, ScreenAndModeGiveTheLastScreenAtTheModesSize) {
     struct Case {
         std::vector<std::string> args;
@@ -140,8 +142,12 @@ TEST(PngPicture, ScreenAndModeGiveTheLastScreenAtTheModesSize) {
     dir.write("LINES.ANS", numbered_lines(30));
     for (const Case& c : std::vector<Case>{
              {{"--png", "out.png", "LINES.ANS", "--screen"}, 720, 400},
+             {{"--png", "out.png", "LINES.ANS", "--mode", "1", "--screen"}, 720, 480},
+             {{"--png", "out.png", "LINES.ANS", "--mode", "2", "--screen"}, 1056, 480},
+             {{"--png", "out.png", "LINES.ANS", "--mode", "3", "--screen"}, 800, 560},
+             {{"--png", "out.png", "LINES.ANS", "--mode", "4", "--screen"}, 1056, 560},
              {{"--mode", "5", "--png", "out.png", "LINES.ANS", "--screen"}, 1056, 400},
-             {{"--png", "out.png", "LINES.ANS", "--mode", "3", "--screen"}, 800, 640},
+             {{"--png", "out.png", "LINES.ANS", "--mode", "6", "--screen"}, 720, 400},
          }) {
         std::string error;
         ASSERT_EQ(run(c.args, error), 0) << error;
@@ -329,16 +335,16 @@ TEST(PngPicture, ScreenIsWhatTheViewerShowsAtThePrompt) {
         ASSERT_EQ(got.height, want.height) << c.what;
         // Every pixel but the prompt's own text (columns 28 to 52 of the
         // prompt row), which the picture leaves as the drawing left it.
-        const int prompt_top = (v.row_limit - 2) * 16;
+        const int lines = shown.cell_height, prompt_top = (v.row_limit - 2) * lines;
         int wrong = 0, first_wrong_y = -1;
         for (int y = 0; y < got.height; ++y)
             for (int x = 0; x < got.width; ++x) {
-                if (y >= prompt_top && y < prompt_top + 16 && x >= 27 * 9 && x < 52 * 9) continue;
+                if (y >= prompt_top && y < prompt_top + lines && x >= 27 * 9 && x < 52 * 9) continue;
                 if (got.at(x, y) != want.pixels[size_t(y) * want.width + x] && wrong++ == 0)
                     first_wrong_y = y;
             }
-        EXPECT_EQ(wrong, 0) << c.what << ": first on cell row " << first_wrong_y / 16 + 1;
-        for (int y = prompt_top; y < prompt_top + 16; ++y)
+        EXPECT_EQ(wrong, 0) << c.what << ": first on cell row " << first_wrong_y / lines + 1;
+        for (int y = prompt_top; y < prompt_top + lines; ++y)
             for (int x = 27 * 9; x < 52 * 9; ++x)
                 ASSERT_EQ(got.at(x, y), 0u) << c.what << ": the prompt is not drawn";
     }
