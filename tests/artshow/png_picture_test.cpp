@@ -58,8 +58,8 @@ int run(std::vector<std::string> args, std::string& error) {
     const auto parsed = pc::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
     error = parsed.error;
     if (parsed.action == pc::command_line::Action::usage_error) return pc::exit_code::kUsage;
-    picture::Request r;
-    error = picture::options(parsed, r);
+    artshow::request::Request r;
+    error = artshow::request::parse(parsed, r);
     if (!error.empty()) return pc::exit_code::kUsage;
     std::FILE* err = std::tmpfile();
     const int code = picture::run_all(r, err);
@@ -180,10 +180,10 @@ TEST(PngPicture, SauceGivesModeLetterSpacingAndTextChunks) {
         std::vector<const char*> argv{"artshow"};
         for (const std::string& a : args) argv.push_back(a.c_str());
         const auto parsed = pc::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
-        picture::Request r;
-        ASSERT_EQ(picture::options(parsed, r), "");
+        artshow::request::Request r;
+        ASSERT_EQ(artshow::request::parse(parsed, r), "");
         std::string error, notes;
-        ASSERT_EQ(picture::run(r, error, &notes), 0) << error;
+        ASSERT_EQ(picture::run(r, r.files[0], r.out, error, &notes), 0) << error;
         EXPECT_EQ(read_png("out.png").width, c.width);
         EXPECT_EQ(png_texts("out.png"), c.texts);
         EXPECT_EQ(notes, c.note);
