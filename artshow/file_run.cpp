@@ -61,7 +61,7 @@ int run(pc::Machine& m, const request::Request& r, std::string& report) {
         if (drawn.key == keys::kEsc || drawn.key == keys::kCtrlC) break;
     }
     viewer::exit_program(a);
-    return failed ? pc::exit_code::kNoInput : 0;
+    return failed ? cli::exit_code::kNoInput : 0;
 }
 
 }  // namespace artshow::file_run

@@ -14,7 +14,7 @@ namespace artshow::file_run {
 // read is named in `report` (lines for standard error) and the run goes on.
 // With --sauce, each file's record sets the iCE colours, the letter width
 // and (without --mode) the mode for its own drawing.
-// Returns 0, or pc::exit_code::kNoInput when a file could not be read; the
+// Returns 0, or cli::exit_code::kNoInput when a file could not be read; the
 // exit sequence runs in both cases.
 int run(pc::Machine& m, const request::Request& r, std::string& report);
 

@@ -26,13 +26,13 @@ int print_info(const std::string& file) {
     artshow::sauce::Result r;
     if (std::string e = artshow::sauce::read_file(file, r); !e.empty()) {
         std::fprintf(stderr, "artshow: %s: %s\n", file.c_str(), e.c_str());
-        return pc::exit_code::kNoInput;
+        return cli::exit_code::kNoInput;
     }
     const std::string text = artshow::sauce::describe(r);
     std::fputs(text.c_str(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "artshow: cannot write: %s\n", std::strerror(errno));
-        return pc::exit_code::kCannotWrite;
+        return cli::exit_code::kCannotWrite;
     }
     return 0;
 }
@@ -40,17 +40,17 @@ int print_info(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto args = pc::command_line::parse(artshow::kProgram, argc, argv);
-    if (args.action != pc::command_line::Action::run)
-        return pc::command_line::finish(artshow::kProgram, args);
+    const auto args = cli::command_line::parse(artshow::kProgram, argc, argv);
+    if (args.action != cli::command_line::Action::run)
+        return cli::command_line::finish(artshow::kProgram, args);
     artshow::request::Request r;
-    pc::WindowOptions win;
-    std::string error = pc::window_options(args, win);
+    host::WindowOptions win;
+    std::string error = host::window_options(args, win);
     if (error.empty()) error = artshow::request::parse(args, r);
-    if (!error.empty()) return pc::command_line::refuse(artshow::kProgram, error);
+    if (!error.empty()) return cli::command_line::refuse(artshow::kProgram, error);
     if (!r.dir.empty() && ::chdir(r.dir.c_str()) != 0)
-        return pc::command_line::refuse(artshow::kProgram, r.dir + ": " + std::strerror(errno),
-                                        pc::exit_code::kNoInput);
+        return cli::command_line::refuse(artshow::kProgram, r.dir + ": " + std::strerror(errno),
+                                         cli::exit_code::kNoInput);
     using artshow::request::Run;
     if (r.run == Run::kInfo) return print_info(r.info);
     if (r.run == Run::kRecord) {
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     pc::Machine m;
     m.ice = r.drawing.ice;
     win.mouse = true;  // the key reader reads the mouse driver, where there is one
-    pc::ProgramHost host(m, win, "artshow");
+    host::ProgramHost host(m, win, "artshow");
     if (!host.opened()) return host.refuse();
     std::string report;
     const bool viewer = r.run == Run::kViewer;

@@ -27,7 +27,7 @@ bool blank_row(const uint8_t* row, int columns) {
 
 namespace {
 
-void set_up(pc::HeadlessHost& host, pc::Machine& m, Drawing& d) {
+void set_up(host::HeadlessHost& host, pc::Machine& m, Drawing& d) {
     host.exhaust_after_us = UINT64_MAX / 2;  // no keys come, and none are waited for
     host.poll_cost_us = 0;
     runtime::init(d.con, m);
@@ -36,8 +36,8 @@ void set_up(pc::HeadlessHost& host, pc::Machine& m, Drawing& d) {
 
 }  // namespace
 
-ansi::RenderResult draw(pc::HeadlessHost& host, pc::Machine& m, pc::dos::File& in, const request::Drawing& dr,
-                        Drawing& d) {
+ansi::RenderResult draw(host::HeadlessHost& host, pc::Machine& m, pc::dos::File& in,
+                        const request::Drawing& dr, Drawing& d) {
     set_up(host, m, d);
     d.v.scrolled_off = &d.scrolled_off;
     return request::draw(d.v, &in, dr);
@@ -53,7 +53,7 @@ int run_all(const request::Request& r, std::FILE* err) {
     bool failed = false;
     for (const std::string& file : r.files) {
         std::string error, notes;
-        int code = pc::exit_code::kNoPicture;
+        int code = cli::exit_code::kNoPicture;
         const std::string out = r.into_dir ? picture_path(r.out, file) : r.out;
         if (out.empty()) error = file + ": no file name to name its picture after";
         else code = run(r, file, out, error, &notes);
@@ -63,7 +63,7 @@ int run_all(const request::Request& r, std::FILE* err) {
             failed = true;
         }
     }
-    return failed ? pc::exit_code::kNoPicture : 0;
+    return failed ? cli::exit_code::kNoPicture : 0;
 }
 
 int run(const request::Request& r, const std::string& path, const std::string& out_path, std::string& error,
@@ -76,10 +76,10 @@ int run(const request::Request& r, const std::string& path, const std::string& o
     if (path == "-") in = pc::dos::standard_input();
     else if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
         error = file + ": " + e;
-        return pc::exit_code::kNoPicture;
+        return cli::exit_code::kNoPicture;
     }
     pc::Machine m;
-    pc::HeadlessHost host{m};
+    host::HeadlessHost host{m};
     Drawing d;
     const ansi::RenderResult drawn = draw(host, m, in, dr, d);
     const video::Video& v = d.v;
@@ -87,13 +87,13 @@ int run(const request::Request& r, const std::string& path, const std::string& o
     pc::dos::close(in);
     if (drawn.dos_error != 0) {
         error = file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")";
-        return pc::exit_code::kNoPicture;
+        return cli::exit_code::kNoPicture;
     }
     // The drawing rows on screen: above the scroll row, within the page.
     const int columns = m.columns;
     const size_t row_bytes = 2 * size_t(columns);
     const int screen_rows = dr.ansi_sys ? m.rows : std::min<int>(v.row_limit - 1, m.rows);
-    pc::raster::View view = pc::raster::view_of(m);
+    host::raster::View view = host::raster::view_of(m);
     view.cursor = false;
     view.ice = dr.ice;
     view.dots = hints.dots;
@@ -114,15 +114,15 @@ int run(const request::Request& r, const std::string& path, const std::string& o
         if (store_full || rows - first > video::kMaxScrolledOffRows) {
             error = file + ": the drawing is taller than " + std::to_string(video::kMaxScrolledOffRows) +
                     " rows; --screen gives its last screen";
-            return pc::exit_code::kNoPicture;
+            return cli::exit_code::kNoPicture;
         }
         view.cells = row_at(first);
         view.rows = int(rows - first);
     }
     const std::string out = out_path == "-" ? "standard output" : out_path;
-    if (std::string e = pc::png::save(view, out_path, hints.text); !e.empty()) {
+    if (std::string e = host::png::save(view, out_path, hints.text); !e.empty()) {
         error = out + ": " + e;
-        return pc::exit_code::kNoPicture;
+        return cli::exit_code::kNoPicture;
     }
     return 0;
 }

@@ -28,8 +28,8 @@ struct Drawing {
 
 // Draws the open file `in` on `host` as pictures and recordings do, as `dr`
 // says: no keys, key tests that cost no time, and no closing prompt.
-ansi::RenderResult draw(pc::HeadlessHost& host, pc::Machine& m, pc::dos::File& in, const request::Drawing& dr,
-                        Drawing& d);
+ansi::RenderResult draw(host::HeadlessHost& host, pc::Machine& m, pc::dos::File& in,
+                        const request::Drawing& dr, Drawing& d);
 
 // Where --png DIR writes FILE's picture: DIR/NAME.png, NAME the file's name
 // without its extension (NB-NIGHT.VOR gives DIR/NB-NIGHT.png); "" for a FILE
@@ -37,13 +37,13 @@ ansi::RenderResult draw(pc::HeadlessHost& host, pc::Machine& m, pc::dos::File& i
 std::string picture_path(const std::string& dir, const std::string& file);
 
 // Draws `file` and writes its picture to `out`. Returns the exit code: 0, or
-// pc::exit_code::kNoPicture with the reason in `error` (`out` is then left as
+// cli::exit_code::kNoPicture with the reason in `error` (`out` is then left as
 // it was). `notes`: what --sauce could not follow, lines for the user.
 int run(const request::Request& r, const std::string& file, const std::string& out, std::string& error,
         std::string* notes = nullptr);
 
 // Every FILE of the request, going on past one that fails; what went wrong
-// goes to `err`. Returns 0, or pc::exit_code::kNoPicture if any failed.
+// goes to `err`. Returns 0, or cli::exit_code::kNoPicture if any failed.
 int run_all(const request::Request& r, std::FILE* err);
 
 }  // namespace artshow::picture

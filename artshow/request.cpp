@@ -89,13 +89,13 @@ uint64_t power_of_ten(unsigned n) {
 
 // The value of number option `option`, if given and in its range; `error`
 // says what is wrong otherwise.
-std::optional<uint64_t> number(const pc::command_line::Result& args, std::string_view option,
+std::optional<uint64_t> number(const cli::command_line::Result& args, std::string_view option,
                                std::string& error) {
-    const auto* g = pc::command_line::find(args, option);
+    const auto* g = cli::command_line::find(args, option);
     if (!g || !error.empty()) return std::nullopt;
     const Number& n = *std::find_if(kNumbers.begin(), kNumbers.end(),
                                     [&](const Number& row) { return row.option == option; });
-    const auto v = pc::command_line::decimal(g->args[0], n.hi, n.places);
+    const auto v = cli::command_line::decimal(g->args[0], n.hi, n.places);
     if (v && *v >= n.lo) return v;
     const uint64_t unit = power_of_ten(n.places);
     error = std::string(option) + " takes " + std::string(n.takes) + ", " + std::to_string(n.lo / unit) +
@@ -149,8 +149,8 @@ std::string record_file(Request& r) {
 
 }  // namespace
 
-std::string parse(const pc::command_line::Result& args, Request& r) {
-    using pc::command_line::find;
+std::string parse(const cli::command_line::Result& args, Request& r) {
+    using cli::command_line::find;
     r.files.assign(args.operands.begin(), args.operands.end());
     const auto* info = find(args, "--info");
     const auto* record = find(args, "--record");

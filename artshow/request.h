@@ -57,7 +57,7 @@ struct Request {
 // Reads the command line into `r`. "" or what is wrong, one line. Of the
 // window host's options (--window, --scale) it checks the runs they go
 // with; the host reads them.
-std::string parse(const pc::command_line::Result& args, Request& r);
+std::string parse(const cli::command_line::Result& args, Request& r);
 
 // What --sauce takes from FILE's SAUCE record into `d`: its iCE flag, its
 // width (the mode, unless given); and returns its letter spacing and the PNG
@@ -65,7 +65,7 @@ std::string parse(const pc::command_line::Result& args, Request& r);
 // without a record, or one that cannot be read, changes nothing.
 struct Hints {
     int dots = 0;  // 8 or 9; 0: the mode's own
-    std::vector<pc::png::Text> text;
+    std::vector<host::png::Text> text;
 };
 Hints follow_sauce(const std::string& file, Drawing& d, std::string* notes);
 

@@ -15,7 +15,7 @@ namespace request = artshow::request;
 std::string parse(std::vector<std::string> args, request::Request& r) {
     std::vector<const char*> argv{"artshow"};
     for (const std::string& a : args) argv.push_back(a.c_str());
-    const auto parsed = pc::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
+    const auto parsed = cli::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
     if (!parsed.error.empty()) return parsed.error;
     return request::parse(parsed, r);
 }
@@ -122,9 +122,9 @@ TEST(Request, HoldTakesSecondsToTheMicrosecond) {
     test_support::WorkDir dir;
     dir.write("A.ANS", "a");
     const Case cases[] = {
-        {"0", 0, false},         {"1.5", 1'500'000, false}, {"600", 600'000'000, false},
-        {"0.000001", 1, false},  {"600.000001", 0, true},   {"0.0000001", 0, true},
-        {"-1", 0, true},         {"1s", 0, true},           {"1.", 0, true},
+        {"0", 0, false},        {"1.5", 1'500'000, false}, {"600", 600'000'000, false},
+        {"0.000001", 1, false}, {"600.000001", 0, true},   {"0.0000001", 0, true},
+        {"-1", 0, true},        {"1s", 0, true},           {"1.", 0, true},
         {".5", 0, true},
     };
     for (const Case& c : cases) {
