@@ -4,10 +4,11 @@
 #include <filesystem>
 #include <map>
 
+#include "art/sauce.h"
 #include "artshow/ansi_renderer.h"
 #include "artshow/ansi_sys_drawing.h"
+#include "artshow/art_file.h"
 #include "artshow/runtime/text_console.h"
-#include "artshow/sauce.h"
 #include "artshow/video.h"
 #include "host/headless_host.h"
 #include "host/window/png.h"
@@ -31,17 +32,17 @@ bool blank_row(const uint8_t* row, int columns) {
 
 Hints follow_sauce(const std::string& file, bool mode_given, uint8_t& mode, bool& ice, std::string* notes) {
     Hints h;
-    sauce::Result found;
+    art::sauce::Result found;
     auto note = [&](const std::string& s) {
         if (notes) *notes += file + ": " + s + "\n";
     };
-    if (!sauce::read_file(file, found).empty()) return h;  // the drawing says why
+    if (!art_file::read_sauce(file, found).empty()) return h;  // the drawing says why
     for (const std::string& p : found.problems) note("SAUCE record damaged: " + p);
     if (!found.record) return h;
-    const sauce::Record& rec = *found.record;
-    if (sauce::ice(rec)) ice = true;
-    h.dots = sauce::letter_spacing(rec);
-    if (const int w = sauce::width(rec); w > 0 && !mode_given) {
+    const art::sauce::Record& rec = *found.record;
+    if (art::sauce::ice(rec)) ice = true;
+    h.dots = art::sauce::letter_spacing(rec);
+    if (const int w = art::sauce::width(rec); w > 0 && !mode_given) {
         mode = video::mode_for_columns(w);
         if (video::mode_columns(mode) != w)
             note("no screen mode has " + std::to_string(w) + " columns; drawing in mode " +
