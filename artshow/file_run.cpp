@@ -26,8 +26,8 @@ bool number(std::string_view s, uint32_t lo, uint32_t hi, uint32_t& out) {
 
 }  // namespace
 
-std::string pace_options(const pc::command_line::Result& args, uint8_t& speed_level, uint32_t& line_baud) {
-    using pc::command_line::find;
+std::string pace_options(const cli::command_line::Result& args, uint8_t& speed_level, uint32_t& line_baud) {
+    using cli::command_line::find;
     const auto* speed = find(args, "--speed");
     const auto* baud = find(args, "--baud");
     if (speed && baud) return "--speed and --baud do not go together";
@@ -44,8 +44,8 @@ std::string pace_options(const pc::command_line::Result& args, uint8_t& speed_le
     return "";
 }
 
-std::string options(const pc::command_line::Result& args, bool taken, Request& r) {
-    using pc::command_line::find;
+std::string options(const cli::command_line::Result& args, bool taken, Request& r) {
+    using cli::command_line::find;
     const bool paced = find(args, "--speed") || find(args, "--baud");
     if (taken) return "";
     if (std::string e = pace_options(args, r.speed, r.baud); !e.empty()) return e;
@@ -125,7 +125,7 @@ int run(pc::Machine& m, const Request& r, std::string& report) {
         if (drawn.key == keys::kEsc || drawn.key == keys::kCtrlC) break;
     }
     viewer::exit_program(a);
-    return failed ? pc::exit_code::kNoInput : 0;
+    return failed ? cli::exit_code::kNoInput : 0;
 }
 
 }  // namespace artshow::file_run

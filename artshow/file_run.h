@@ -28,19 +28,19 @@ struct Request {
 
 // --speed L or --baud N, the pace of a drawing (a drawing of FILEs or a
 // recording): `speed` a speed level, or `baud` with speed 0. "" or what is wrong.
-std::string pace_options(const pc::command_line::Result& args, uint8_t& speed, uint32_t& baud);
+std::string pace_options(const cli::command_line::Result& args, uint8_t& speed, uint32_t& baud);
 
 // The operands as DIR or FILEs, --speed and --baud. "" or what is wrong.
 // With `taken`, the operands are another option's (--png, --record) and left
 // alone here.
-std::string options(const pc::command_line::Result& args, bool taken, Request& r);
+std::string options(const cli::command_line::Result& args, bool taken, Request& r);
 
 // Draws r.files one after another on `m`. Esc at a prompt ends the run (Esc
 // while drawing stops that drawing, as in the viewer). A file that cannot be
 // read is named in `report` (lines for standard error) and the run goes on.
 // With `sauce`, each file's record sets the iCE colours, the letter width
 // and (without --mode) the mode for its own drawing.
-// Returns 0, or pc::exit_code::kNoInput when a file could not be read; the
+// Returns 0, or cli::exit_code::kNoInput when a file could not be read; the
 // exit sequence runs in both cases.
 int run(pc::Machine& m, const Request& r, std::string& report);
 

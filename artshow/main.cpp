@@ -27,13 +27,13 @@ int print_info(const std::string& file) {
     art::sauce::Result r;
     if (std::string e = artshow::art_file::read_sauce(file, r); !e.empty()) {
         std::fprintf(stderr, "artshow: %s: %s\n", file.c_str(), e.c_str());
-        return pc::exit_code::kNoInput;
+        return cli::exit_code::kNoInput;
     }
     const std::string text = art::sauce::describe(r);
     std::fputs(text.c_str(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "artshow: cannot write: %s\n", std::strerror(errno));
-        return pc::exit_code::kCannotWrite;
+        return cli::exit_code::kCannotWrite;
     }
     return 0;
 }
@@ -41,16 +41,16 @@ int print_info(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto args = pc::command_line::parse(artshow::kProgram, argc, argv);
-    if (args.action != pc::command_line::Action::run)
-        return pc::command_line::finish(artshow::kProgram, args);
+    const auto args = cli::command_line::parse(artshow::kProgram, argc, argv);
+    if (args.action != cli::command_line::Action::run)
+        return cli::command_line::finish(artshow::kProgram, args);
     artshow::picture::Request png;
     artshow::recording::Request rec;
-    pc::WindowOptions win;
+    host::WindowOptions win;
     artshow::file_run::Request files;
     std::string error = artshow::picture::options(args, png);
     if (error.empty()) error = artshow::recording::options(args, png, rec);
-    if (error.empty()) error = pc::window_options(args, win);
+    if (error.empty()) error = host::window_options(args, win);
     if (error.empty()) error = artshow::file_run::options(args, png.asked || rec.asked, files);
     files.mode = png.mode;
     files.mode_given = png.mode_given;
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     files.sauce = png.sauce;
     files.ansi_sys = png.ansi_sys;
     const bool drawing = png.asked || rec.asked || !files.files.empty();
-    const auto* info = pc::command_line::find(args, "--info");
+    const auto* info = cli::command_line::find(args, "--info");
     if (error.empty() && png.asked && win.window) error = "--png and --window do not go together";
     if (error.empty() && rec.asked && win.window) error = "--record and --window do not go together";
     if (error.empty() && info && (png.asked || rec.asked || win.window || !args.operands.empty()))
@@ -68,10 +68,10 @@ int main(int argc, char** argv) {
     if (error.empty() && png.sauce && rec.asked && rec.file == "-")
         error = "--sauce does not go with standard input ('-')";
     if (error.empty() && png.mode_given && !drawing) error = "--mode goes with --png, --record or FILEs";
-    if (!error.empty()) return pc::command_line::refuse(artshow::kProgram, error);
+    if (!error.empty()) return cli::command_line::refuse(artshow::kProgram, error);
     if (!files.dir.empty() && ::chdir(files.dir.c_str()) != 0)
-        return pc::command_line::refuse(artshow::kProgram, files.dir + ": " + std::strerror(errno),
-                                        pc::exit_code::kNoInput);
+        return cli::command_line::refuse(artshow::kProgram, files.dir + ": " + std::strerror(errno),
+                                         cli::exit_code::kNoInput);
     if (info) return print_info(std::string(info->args[0]));
     if (rec.asked) {
         std::string notes;
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     pc::Machine m;
     m.ice = png.ice;
     win.mouse = true;  // the key reader reads the mouse driver, where there is one
-    pc::ProgramHost host(m, win, "artshow");
+    host::ProgramHost host(m, win, "artshow");
     if (!host.opened()) return host.refuse();
     std::string report;
     const bool viewer = files.files.empty();

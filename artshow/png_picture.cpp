@@ -55,8 +55,8 @@ Hints follow_sauce(const std::string& file, bool mode_given, uint8_t& mode, bool
     return h;
 }
 
-std::string options(const pc::command_line::Result& args, Request& r) {
-    using pc::command_line::find;
+std::string options(const cli::command_line::Result& args, Request& r) {
+    using cli::command_line::find;
     if (const auto* g = find(args, "--png")) {
         r.asked = true;
         r.out = std::string(g->args[0]);
@@ -97,7 +97,7 @@ std::string options(const pc::command_line::Result& args, Request& r) {
 
 namespace {
 
-void set_up(pc::HeadlessHost& host, pc::Machine& m, Drawing& d) {
+void set_up(host::HeadlessHost& host, pc::Machine& m, Drawing& d) {
     host.exhaust_after_us = UINT64_MAX / 2;  // no keys come, and none are waited for
     host.poll_cost_us = 0;
     runtime::init(d.con, m);
@@ -106,14 +106,14 @@ void set_up(pc::HeadlessHost& host, pc::Machine& m, Drawing& d) {
 
 }  // namespace
 
-ansi::RenderResult draw(pc::HeadlessHost& host, pc::Machine& m, int fd, uint8_t mode, uint8_t speed,
+ansi::RenderResult draw(host::HeadlessHost& host, pc::Machine& m, int fd, uint8_t mode, uint8_t speed,
                         uint32_t baud, Drawing& d) {
     set_up(host, m, d);
     d.v.scrolled_off = &d.scrolled_off;
     return ansi::render_fd(d.v, fd, mode, speed, baud);
 }
 
-int draw_ansi_sys(pc::HeadlessHost& host, pc::Machine& m, pc::dos::File& in, uint8_t mode,
+int draw_ansi_sys(host::HeadlessHost& host, pc::Machine& m, pc::dos::File& in, uint8_t mode,
                   const ansi_sys_drawing::Pace& pace, Drawing& d) {
     set_up(host, m, d);
     video::set_mode(d.v, mode);  // a blank page, the cursor at the top left
@@ -135,7 +135,7 @@ int run_all(const Request& r, std::FILE* err) {
         Request one = r;
         one.file = file;
         std::string error, notes;
-        int code = pc::exit_code::kNoPicture;
+        int code = cli::exit_code::kNoPicture;
         if (r.into_dir) one.out = picture_path(r.out, file);
         if (one.out.empty()) error = file + ": no file name to name its picture after";
         else code = run(one, error, &notes);
@@ -145,7 +145,7 @@ int run_all(const Request& r, std::FILE* err) {
             failed = true;
         }
     }
-    return failed ? pc::exit_code::kNoPicture : 0;
+    return failed ? cli::exit_code::kNoPicture : 0;
 }
 
 int run(const Request& req, std::string& error, std::string* notes) {
@@ -157,10 +157,10 @@ int run(const Request& req, std::string& error, std::string* notes) {
     if (r.file == "-") in = pc::dos::standard_input();
     else if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
         error = file + ": " + e;
-        return pc::exit_code::kNoPicture;
+        return cli::exit_code::kNoPicture;
     }
     pc::Machine m;
-    pc::HeadlessHost host{m};
+    host::HeadlessHost host{m};
     Drawing d;
     ansi::RenderResult drawn;
     if (r.ansi_sys) drawn.dos_error = draw_ansi_sys(host, m, in, r.mode, {}, d);
@@ -170,13 +170,13 @@ int run(const Request& req, std::string& error, std::string* notes) {
     pc::dos::close(in);
     if (drawn.dos_error != 0) {
         error = file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")";
-        return pc::exit_code::kNoPicture;
+        return cli::exit_code::kNoPicture;
     }
     // The drawing rows on screen: above the scroll row, within the page.
     const int columns = m.columns;
     const size_t row_bytes = 2 * size_t(columns);
     const int screen_rows = r.ansi_sys ? m.rows : std::min<int>(v.row_limit - 1, m.rows);
-    pc::raster::View view = pc::raster::view_of(m);
+    host::raster::View view = host::raster::view_of(m);
     view.cursor = false;
     view.ice = r.ice;
     view.dots = hints.dots;
@@ -197,15 +197,15 @@ int run(const Request& req, std::string& error, std::string* notes) {
         if (store_full || rows - first > video::kMaxScrolledOffRows) {
             error = file + ": the drawing is taller than " + std::to_string(video::kMaxScrolledOffRows) +
                     " rows; --screen gives its last screen";
-            return pc::exit_code::kNoPicture;
+            return cli::exit_code::kNoPicture;
         }
         view.cells = row_at(first);
         view.rows = int(rows - first);
     }
     const std::string out = r.out == "-" ? "standard output" : r.out;
-    if (std::string e = pc::png::save(view, r.out, hints.text); !e.empty()) {
+    if (std::string e = host::png::save(view, r.out, hints.text); !e.empty()) {
         error = out + ": " + e;
-        return pc::exit_code::kNoPicture;
+        return cli::exit_code::kNoPicture;
     }
     return 0;
 }

@@ -40,13 +40,13 @@ struct Request {
 // without a record, or one that cannot be read, changes nothing.
 struct Hints {
     int dots = 0;  // 8 or 9; 0: the mode's own
-    std::vector<pc::png::Text> text;
+    std::vector<host::png::Text> text;
 };
 Hints follow_sauce(const std::string& file, bool mode_given, uint8_t& mode, bool& ice, std::string* notes);
 
 // The request that --png OUT, the FILE operands, --screen and --mode N on
 // the command line make. "" or what is wrong.
-std::string options(const pc::command_line::Result& args, Request& r);
+std::string options(const cli::command_line::Result& args, Request& r);
 
 // What a drawing on the headless host leaves: the viewer's console and video
 // state, and the rows the cell writer scrolled off the top.
@@ -60,13 +60,13 @@ struct Drawing {
 // Draws the open file `fd` on `host` as the pictures do: no keys, key tests
 // that cost no time, and no closing prompt. `speed` and `baud` as
 // ansi::render_fd takes them.
-ansi::RenderResult draw(pc::HeadlessHost& host, pc::Machine& m, int fd, uint8_t mode, uint8_t speed,
+ansi::RenderResult draw(host::HeadlessHost& host, pc::Machine& m, int fd, uint8_t mode, uint8_t speed,
                         uint32_t baud, Drawing& d);
 
 // The same through the DOS ANSI console driver instead of the renderer
 // (--ansi-sys): mode table entry `mode` set, then FILE from the top left,
 // paced by `pace`. Returns 0 or the DOS error of a failed read.
-int draw_ansi_sys(pc::HeadlessHost& host, pc::Machine& m, pc::dos::File& in, uint8_t mode,
+int draw_ansi_sys(host::HeadlessHost& host, pc::Machine& m, pc::dos::File& in, uint8_t mode,
                   const ansi_sys_drawing::Pace& pace, Drawing& d);
 
 // Where --png DIR writes FILE's picture: DIR/NAME.png, NAME the file's name
@@ -75,13 +75,13 @@ int draw_ansi_sys(pc::HeadlessHost& host, pc::Machine& m, pc::dos::File& in, uin
 std::string picture_path(const std::string& dir, const std::string& file);
 
 // Draws and writes the picture. Returns the exit code: 0, or
-// pc::exit_code::kNoPicture with the reason in `error` (OUT is then left as
+// cli::exit_code::kNoPicture with the reason in `error` (OUT is then left as
 // it was). `notes`: what --sauce could
 // not follow, lines for the user.
 int run(const Request& r, std::string& error, std::string* notes = nullptr);
 
 // Every FILE of the request, going on past one that fails; what went wrong
-// goes to `err`. Returns 0, or pc::exit_code::kNoPicture if any failed.
+// goes to `err`. Returns 0, or cli::exit_code::kNoPicture if any failed.
 int run_all(const Request& r, std::FILE* err);
 
 }  // namespace artshow::picture

@@ -12,7 +12,7 @@
 #define VORN_PACKAGE "vorn-tools"
 #endif
 
-namespace pc::command_line {
+namespace cli::command_line {
 
 namespace {
 
@@ -197,4 +197,4 @@ int refuse(const Program& p, std::string error, int code, std::FILE* err) {
     return code;
 }
 
-}  // namespace pc::command_line
+}  // namespace cli::command_line

@@ -14,7 +14,7 @@
 
 #include "cli/exit_codes.h"
 
-namespace pc::command_line {
+namespace cli::command_line {
 
 struct Option {
     std::string_view name;  // "--scale"
@@ -81,4 +81,4 @@ int refuse(const Program& p, std::string error, std::FILE* err = stderr);
 // no directory), with its own exit code.
 int refuse(const Program& p, std::string error, int code, std::FILE* err = stderr);
 
-}  // namespace pc::command_line
+}  // namespace cli::command_line

@@ -21,7 +21,7 @@ constexpr uint8_t kScanDown = 80;
 // One run of `artshow FILE...` on a fresh machine, the keys scripted up front.
 struct Session {
     pc::Machine m;
-    pc::HeadlessHost host{m};
+    host::HeadlessHost host{m};
     std::string report;
 
     // The exit code, or nullopt while a drawing or a prompt waits for a key
@@ -70,13 +70,13 @@ TEST(FileRun, EachFileInTurnAKeyGoesOnEscAtAPromptEnds) {
         {"and named at the end",
          {"A.ANS", "GONE.ANS", "B.ANS"},
          {'x', 'x'},
-         pc::exit_code::kNoInput,
+         cli::exit_code::kNoInput,
          "ArtShow v1.10",
          gone},
         {"a directory is no FILE",
          {"A.ANS", "."},
          {'x'},
-         pc::exit_code::kNoInput,
+         cli::exit_code::kNoInput,
          "ArtShow v1.10",
          "artshow: .: not a regular file\n"},
     };
@@ -133,7 +133,7 @@ TEST(FileRun, SpeedAndBaudPaceTheDrawing) {
         for (const std::string& a : c.args) argv.push_back(a.c_str());
         argv.push_back("MANY.ANS");
         SCOPED_TRACE(argv.size() > 2 ? argv[1] + std::string(" ") + argv[2] : "");
-        const auto parsed = pc::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
+        const auto parsed = cli::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
         fr::Request r;
         const std::string error = fr::options(parsed, false, r);
         if (c.cells < 0) {
@@ -166,7 +166,7 @@ TEST(FileRun, OneOperandThatIsADirectoryIsDirOtherwiseFiles) {
     for (const Case& c : cases) {
         std::vector<const char*> argv{"artshow"};
         argv.insert(argv.end(), c.operands.begin(), c.operands.end());
-        const auto parsed = pc::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
+        const auto parsed = cli::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
         fr::Request r;
         EXPECT_EQ(fr::options(parsed, false, r), "");
         EXPECT_EQ(r.dir, c.dir);

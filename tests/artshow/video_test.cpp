@@ -13,7 +13,7 @@ using namespace artshow;
 
 struct Fixture {
     pc::Machine m;
-    pc::HeadlessHost host{m};
+    host::HeadlessHost host{m};
     runtime::TextConsole con;
     video::Video v;
     Fixture() {

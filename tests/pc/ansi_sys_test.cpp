@@ -23,7 +23,7 @@ struct Cell {
 
 struct AnsiSysTest : ::testing::Test {
     pc::Machine m;
-    pc::HeadlessHost host{m};
+    host::HeadlessHost host{m};
     ansi::State dev;
     void SetUp() override { pc::bios::set_mode(m, 0x03); }
 
