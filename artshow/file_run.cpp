@@ -26,6 +26,7 @@ int run(pc::Machine& m, const request::Request& r, std::string& report) {
         }
         m.ice = dr.ice;
         m.dots = uint8_t(dots);
+        m.aspect = dr.aspect;
         ansi::RenderResult drawn;
         if (file == "-" && dr.ansi_sys) {
             // The driver reads a file; the keyboard is read so by the renderer only.

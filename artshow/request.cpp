@@ -40,6 +40,7 @@ constexpr auto kRules = std::to_array<Rule>({
     {"--ice",        kViewer | kDrawn,          ""},
     {"--sauce",      kDrawn,                    ""},
     {"--ansi-sys",   kDrawn,                    ""},
+    {"--aspect",     kDrawn,                    ""},
     {"--window",     kViewer | kFiles,          ""},
     {"--scale",      kViewer | kFiles,          ""},
 });
@@ -188,6 +189,7 @@ std::string parse(const cli::command_line::Result& args, Request& r) {
     d.ice = find(args, "--ice") != nullptr;
     d.sauce = find(args, "--sauce") != nullptr;
     d.ansi_sys = find(args, "--ansi-sys") != nullptr;
+    d.aspect = find(args, "--aspect") != nullptr;
     r.screen = find(args, "--screen") != nullptr;
 
     if (info) r.info = info->args[0];
@@ -216,6 +218,7 @@ Hints follow_sauce(const std::string& file, Drawing& d, std::string* notes) {
     if (!found.record) return h;
     const art::sauce::Record& rec = *found.record;
     if (art::sauce::ice(rec)) d.ice = true;
+    if (art::sauce::legacy_aspect(rec)) d.aspect = true;
     h.dots = art::sauce::letter_spacing(rec);
     if (const int w = art::sauce::width(rec); w > 0 && !d.mode_given) {
         d.mode = video::mode_for_columns(w);

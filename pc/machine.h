@@ -60,6 +60,10 @@ struct Machine {
     // Letter width in dots, 8 or 9, as a SAUCE record asks; 0: the mode's
     // own. Mode sets leave it too.
     uint8_t dots = 0;
+    // Pictures and the window stretched to the 4:3 screen the art was drawn
+    // for (--aspect, SAUCE's legacy aspect ratio); the terminal has no
+    // pixels to stretch. Mode sets leave it.
+    bool aspect = false;
     // Raised by every store through the cell functions, even one that changes
     // nothing visible (a drawing onto the same cell): a host lowers it when it
     // takes note, to tell a program still drawing from one waiting idle.

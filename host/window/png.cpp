@@ -72,9 +72,11 @@ bool write_png(Sink& sink, const raster::View& v, uint8_t* band, png_text* text,
     png_set_PLTE(w.png, w.info, palette, 16);
     if (texts > 0) png_set_text(w.png, w.info, text, texts);
     png_write_info(w.png, w.info);
-    for (int row = 0; row < v.rows; ++row) {
+    // Each cell row's lines as often as the stretch repeats them.
+    for (int row = 0, y = 0; row < v.rows; ++row) {
         raster::draw_rows_indexed(v, row, 1, band, size_t(width));
-        for (int y = 0; y < v.cell_height; ++y) png_write_row(w.png, band + size_t(y) * width);
+        for (const int end = raster::shown_line(v, (row + 1) * v.cell_height); y < end; ++y)
+            png_write_row(w.png, band + size_t(raster::drawn_line(v, y) - row * v.cell_height) * width);
     }
     png_write_end(w.png, nullptr);
     flush_sink(w.png);

@@ -17,6 +17,8 @@ View view_of(const pc::Machine& m, Phase phase) {
     while (v.rows > 0 && size_t(v.columns) * v.rows * 2 > pc::Machine::kVideoBytes) --v.rows;
     v.font = &pc::shown_font(m);
     v.cell_height = m.char_height;
+    v.screen_lines = m.rows * m.char_height;
+    v.aspect = m.aspect;
     v.cursor_col = m.cursor_col;
     v.cursor_row = m.cursor_row;
     v.cursor_start = m.cursor_start & 0x1F;
@@ -89,7 +91,13 @@ void draw(const View& v, Image& out) {
     out.width = width_of(v);
     out.height = height_of(v);
     out.pixels.assign(size_t(out.width) * out.height, 0);
-    if (v.rows > 0) draw_rows(v, 0, v.rows, out.pixels.data(), size_t(out.width));
+    if (v.rows <= 0) return;
+    const size_t w = size_t(out.width);
+    if (out.height == lines_of(v)) return draw_rows(v, 0, v.rows, out.pixels.data(), w);
+    std::vector<uint32_t> drawn(w * size_t(lines_of(v)));
+    draw_rows(v, 0, v.rows, drawn.data(), w);
+    for (int y = 0; y < out.height; ++y)
+        std::copy_n(drawn.data() + size_t(drawn_line(v, y)) * w, w, out.pixels.data() + size_t(y) * w);
 }
 
 }  // namespace host::raster

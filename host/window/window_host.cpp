@@ -297,7 +297,7 @@ void WindowHost::handle(const SDL_Event& e) {
             // Window pixels to text cells, at the scale shown.
             const raster::View v = raster::view_of(m);
             const double cell_w = raster::cell_width_of(v) * double(shown_scale_),
-                         cell_h = v.cell_height * double(shown_scale_);
+                         cell_h = double(raster::height_of(v)) / std::max(1, v.rows) * shown_scale_;
             pc::mouse::move_by(m, e.motion.xrel / cell_w, e.motion.yrel / cell_h);
         }
         break;
