@@ -56,14 +56,16 @@ TEST(CommandLineE2E, BothPrograms) {
     for (const std::string prog : {"formrun", "artshow"}) {
         const std::string usage =
             "Usage: " + prog + " [OPTION]... " + (prog == "formrun" ? "[DIR]" : "[DIR | FILE...]");
+        // A usage error is its one line and where to read more.
+        const std::string try_help = "Try '" + prog + " --help' for more information.\n";
         const Case cases[] = {
             {{"--help"}, 0, usage + "\n", ""},
             {{"-h"}, 0, usage + "\n", ""},
             {{"--version"}, 0, prog + " (vorn-tools) ", ""},
             {{"-V"}, 0, prog + " (vorn-tools) ", ""},
-            {{"--bogus"}, 64, "", prog + ": unknown option '--bogus'\n" + usage},
-            {{"--window", "-x"}, 64, "", prog + ": unknown option '-x'\n" + usage},
-            {{"--scale", "2"}, 64, "", prog + ": --scale goes with --window\n" + usage},
+            {{"--bogus"}, 64, "", prog + ": unknown option '--bogus'\n" + try_help},
+            {{"--window", "-x"}, 64, "", prog + ": unknown option '-x'\n" + try_help},
+            {{"--scale", "2"}, 64, "", prog + ": --scale goes with --window\n" + try_help},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(prog + " " + c.args.at(0));
@@ -72,6 +74,9 @@ TEST(CommandLineE2E, BothPrograms) {
             EXPECT_EQ(r.code, c.code);
             EXPECT_TRUE(r.out.starts_with(c.out_starts)) << r.out;
             EXPECT_TRUE(r.err.starts_with(c.err_starts)) << r.err;
+            if (c.code == 64) {
+                EXPECT_EQ(r.err, c.err_starts);
+            }
             if (c.out_starts.empty()) {
                 EXPECT_EQ(r.out, "");
             }
@@ -91,16 +96,19 @@ TEST(CommandLineE2E, FormrunOperands) {
     dir.write("A.VRN", "A script\r\nOUTFILE:A.APP\r\n");
     dir.write("empty/.keep", "");
     const Case cases[] = {
-        {{"A.VRN"}, 66, "", "formrun: A.VRN: Not a directory\nUsage: formrun"},
-        {{"GONE"}, 66, "", "formrun: GONE: No such file or directory\nUsage: formrun"},
-        {{"empty", "A.VRN"}, 64, "", "formrun: unexpected argument 'A.VRN'\nUsage: formrun"},
+        {{"A.VRN"}, 66, "", "formrun: A.VRN: Not a directory\n"},
+        {{"GONE"}, 66, "", "formrun: GONE: No such file or directory\n"},
+        {{"empty", "A.VRN"},
+         64,
+         "",
+         "formrun: unexpected argument 'A.VRN'\nTry 'formrun --help' for more information.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
         const Ran r = run(dir, "formrun", c.args);
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.out, "");
-        EXPECT_TRUE(r.err.starts_with(c.err_starts)) << r.err;
+        EXPECT_EQ(r.err, c.err_starts);
     }
     // Here the menu would wait for a key that never comes (exit 1); in
     // `empty` there is no script, which ends the program at once.
@@ -148,6 +156,23 @@ TEST(CommandLineE2E, ArtshowInfo) {
          "",
          "artshow: --speed and --baud do not go together\n"},
         {{"--mode", "1"}, 64, "", "artshow: --mode goes with --png, --record or FILEs\n"},
+        // Numbers are plain decimal digits; an empty OUT names no file.
+        {{"--record", "o.gif", "--hold", "0x10", "PLAIN.ANS"},
+         64,
+         "",
+         "artshow: --hold takes seconds, 0 to 600\n"},
+        {{"--record", "o.gif", "--hold", "1e2", "PLAIN.ANS"},
+         64,
+         "",
+         "artshow: --hold takes seconds, 0 to 600\n"},
+        {{"--record", "o.gif", "--hold", " 5", "PLAIN.ANS"},
+         64,
+         "",
+         "artshow: --hold takes seconds, 0 to 600\n"},
+        {{"--window", "--scale", " 3"}, 64, "", "artshow: --scale takes a whole number from 1 to 16\n"},
+        {{"--window", "--scale", "+3"}, 64, "", "artshow: --scale takes a whole number from 1 to 16\n"},
+        {{"--png", "", "PLAIN.ANS"}, 64, "", "artshow: option '--png': OUT is empty\n"},
+        {{"--png=", "PLAIN.ANS"}, 64, "", "artshow: option '--png': OUT is empty\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.at(1 % c.args.size()));
