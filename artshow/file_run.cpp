@@ -9,6 +9,23 @@
 
 namespace artshow::file_run {
 
+std::string unreadable(const request::Request& r, size_t& drawable) {
+    std::string report;
+    drawable = 0;
+    for (const std::string& file : r.files) {
+        pc::dos::File in;
+        if (file == "-") {
+            ++drawable;  // what standard input is, the host tells once it is open
+        } else if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
+            report += "artshow: " + file + ": " + e + "\n";
+        } else {
+            pc::dos::close(in);
+            ++drawable;
+        }
+    }
+    return report;
+}
+
 int run(pc::Machine& m, const request::Request& r, std::string& report) {
     viewer::App a;
     viewer::start_up(a, m);

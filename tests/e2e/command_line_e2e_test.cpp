@@ -131,10 +131,11 @@ TEST(CommandLineE2E, ArtshowOperands) {
     EXPECT_EQ(drawn.code, 1) << "the first prompt waits for a key";
     EXPECT_NE(drawn.out.find("hello"), std::string::npos);
     EXPECT_EQ(drawn.err, "Input ended while the program was waiting for a key.\n");
-    const Ran gone = run(dir, "artshow", {"GONE.ANS"});
+    // With nothing that can be drawn the screen is left alone.
+    const Ran gone = run(dir, "artshow", {"GONE.ANS", "art"});
     EXPECT_EQ(gone.code, 66);
-    EXPECT_EQ(gone.err, "artshow: GONE.ANS: No such file or directory\n");
-    EXPECT_NE(gone.out.find("ArtShow v1.10"), std::string::npos) << "the exit's credit line";
+    EXPECT_EQ(gone.err, "artshow: GONE.ANS: No such file or directory\nartshow: art: not a regular file\n");
+    EXPECT_EQ(gone.out, "");
 }
 
 TEST(CommandLineE2E, ArtshowInfo) {
