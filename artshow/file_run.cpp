@@ -29,6 +29,7 @@ std::string unreadable(const request::Request& r, size_t& drawable) {
 int run(pc::Machine& m, const request::Request& r, std::string& report) {
     viewer::App a;
     viewer::start_up(a, m);
+    a.v.ctrl_c_ends = true;
     bool failed = false;
     for (const std::string& file : r.files) {
         // The colours the main screen leaves for Enter: the renderer's clear takes them.
@@ -75,7 +76,11 @@ int run(pc::Machine& m, const request::Request& r, std::string& report) {
         // An extended key left the prompt: its second byte would pause or
         // stop the next drawing.
         if (drawn.key == 0 && runtime::key_pressed(a.con)) runtime::read_char(a.con);
-        if (drawn.key == keys::kEsc || drawn.key == keys::kCtrlC) break;
+        if (drawn.key == keys::kCtrlC) {  // while drawing or at the prompt: the run ends, as in a shell
+            viewer::exit_program(a);
+            return cli::exit_code::kInterrupted;
+        }
+        if (drawn.key == keys::kEsc) break;
     }
     viewer::exit_program(a);
     return failed ? cli::exit_code::kNoInput : 0;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "artshow/ansi_sys_drawing.h"
+#include "artshow/key_reader.h"
 #include "artshow/png_picture.h"
 #include "artshow/sauce.h"
 #include "artshow/usage.h"
@@ -239,7 +240,9 @@ ansi::RenderResult draw(video::Video& v, pc::dos::File* in, const Drawing& d) {
             driver.scrolled_off_rows = video::kScrolledOffStore;
         }
         ansi::RenderResult drawn;
-        drawn.dos_error = ansi_sys_drawing::draw(*v.m, driver, *in, {d.speed, d.baud, !picture});
+        drawn.dos_error =
+            ansi_sys_drawing::draw(*v.m, driver, *in, {d.speed, d.baud, !picture, v.ctrl_c_ends});
+        if (drawn.dos_error == ansi_sys_drawing::kInterrupted) return {0, "", keys::kCtrlC};
         if (drawn.dos_error != 0 || picture) return drawn;
         return ansi::closing_prompt(v, driver.attr);
     }

@@ -46,7 +46,8 @@ inline constexpr cli::command_line::Program kProgram{
     "                Esc                   stop\n"
     "                any key               back, at \"Press Any Key To Continue\"\n"
     "  F1, F2:       Esc or the same key   close the screen\n"
-    "  FILEs:        Esc                   stop the drawing; at the prompt, end\n",
+    "  FILEs:        Esc                   stop the drawing; at the prompt, end\n"
+    "                Ctrl-C                end the run at once (exit status 130)\n",
     "[DIR | FILE...]",
 };
 
