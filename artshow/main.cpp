@@ -9,11 +9,12 @@
 #include <cstring>
 #include <string>
 
+#include "art/sauce.h"
+#include "artshow/art_file.h"
 #include "artshow/file_run.h"
 #include "artshow/png_picture.h"
 #include "artshow/recording.h"
 #include "artshow/request.h"
-#include "artshow/sauce.h"
 #include "artshow/usage.h"
 #include "artshow/viewer.h"
 #include "cli/exit_codes.h"
@@ -23,12 +24,12 @@ namespace {
 
 // --info FILE: the record as text; a file without one is no failure.
 int print_info(const std::string& file) {
-    artshow::sauce::Result r;
-    if (std::string e = artshow::sauce::read_file(file, r); !e.empty()) {
+    art::sauce::Result r;
+    if (std::string e = artshow::art_file::read_sauce(file, r); !e.empty()) {
         std::fprintf(stderr, "artshow: %s: %s\n", file.c_str(), e.c_str());
         return cli::exit_code::kNoInput;
     }
-    const std::string text = artshow::sauce::describe(r);
+    const std::string text = art::sauce::describe(r);
     std::fputs(text.c_str(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "artshow: cannot write: %s\n", std::strerror(errno));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "art/sauce.h"
 #include "artshow/ansi_renderer.h"
 #include "artshow/runtime/text_console.h"
 #include "artshow/video.h"

@@ -6,10 +6,11 @@
 #include <map>
 #include <optional>
 
+#include "art/sauce.h"
 #include "artshow/ansi_sys_drawing.h"
+#include "artshow/art_file.h"
 #include "artshow/key_reader.h"
 #include "artshow/png_picture.h"
-#include "artshow/sauce.h"
 #include "artshow/usage.h"
 #include "artshow/viewer.h"
 #include "pc/cp437.h"
@@ -207,17 +208,17 @@ std::string parse(const cli::command_line::Result& args, Request& r) {
 
 Hints follow_sauce(const std::string& file, Drawing& d, std::string* notes) {
     Hints h;
-    sauce::Result found;
+    art::sauce::Result found;
     auto note = [&](const std::string& s) {
         if (notes) *notes += file + ": " + s + "\n";
     };
-    if (!sauce::read_file(file, found).empty()) return h;  // the drawing says why
+    if (!art_file::read_sauce(file, found).empty()) return h;  // the drawing says why
     for (const std::string& p : found.problems) note("SAUCE record damaged: " + p);
     if (!found.record) return h;
-    const sauce::Record& rec = *found.record;
-    if (sauce::ice(rec)) d.ice = true;
-    h.dots = sauce::letter_spacing(rec);
-    if (const int w = sauce::width(rec); w > 0 && !d.mode_given) {
+    const art::sauce::Record& rec = *found.record;
+    if (art::sauce::ice(rec)) d.ice = true;
+    h.dots = art::sauce::letter_spacing(rec);
+    if (const int w = art::sauce::width(rec); w > 0 && !d.mode_given) {
         d.mode = video::mode_for_columns(w);
         if (video::mode_columns(d.mode) != w)
             note("no screen mode has " + std::to_string(w) + " columns; drawing in mode " +
