@@ -43,6 +43,7 @@ constexpr auto kRules = std::to_array<Rule>({
     {"--ansi-sys",   kDrawn,                    ""},
     {"--window",     kViewer | kFiles,          ""},
     {"--scale",      kViewer | kFiles,          ""},
+    {"--mask",       kViewer,                   ""},
 });
 // clang-format on
 
@@ -63,7 +64,6 @@ constexpr auto kRunNames = std::to_array<std::pair<Run, std::string_view>>({
     {kPng, "--png"},
     {kRecord, "--record"},
     {kFiles, "FILEs"},
-    {kViewer, "DIR"},
 });
 
 // The numbers options take, each range from the table it counts.
@@ -105,18 +105,35 @@ std::optional<uint64_t> number(const cli::command_line::Result& args, std::strin
     return std::nullopt;
 }
 
+// What is wrong with `rule`'s option in `run`: the run to leave out, where
+// the option also works without one, else the runs it needs.
 std::string goes_with(const Rule& rule, Run run) {
     if (run == kInfo) return "--info goes alone";
-    for (const auto& [r, name] : kRunNames)
-        if (r == run && (run == kPng || run == kRecord))
-            return std::string(rule.option) + " does not go with " + std::string(name);
+    std::string s(rule.option);
+    if ((rule.goes_with & kViewer) || run == kPng || run == kRecord) {
+        for (const auto& [r, name] : kRunNames)
+            if (r == run) return s + " does not go with " + std::string(name);
+    }
     std::vector<std::string_view> names;
     for (const auto& [r, name] : kRunNames)
         if (rule.goes_with & r) names.push_back(name);
-    std::string s = std::string(rule.option) + " goes with ";
+    s += " goes with ";
     for (size_t i = 0; i < names.size(); ++i)
         s += std::string(i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + std::string(names[i]);
     return s;
+}
+
+// --mask MASK as the mask entry would have stored it: letters in upper
+// case, at most its 12 characters; a character code page 437 lacks would
+// become a '?', a wildcard, and is refused instead.
+std::string first_mask(std::string_view given, std::string& mask) {
+    mask = pc::cp437_from_utf8(given);
+    if (pc::cp437_to_utf8(mask) != given) return "--mask takes characters of code page 437";
+    if (mask.size() > viewer::kMaskWidth)
+        return "--mask takes at most " + std::to_string(viewer::kMaskWidth) + " characters";
+    for (char& c : mask)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return "";
 }
 
 bool ends_with(std::string_view s, std::string_view tail) {
@@ -191,6 +208,9 @@ std::string parse(const cli::command_line::Result& args, Request& r) {
     d.ansi_sys = find(args, "--ansi-sys") != nullptr;
     r.screen = find(args, "--screen") != nullptr;
 
+    if (const auto* g = find(args, "--mask")) {
+        if (std::string e = first_mask(g->args[0], r.mask); !e.empty()) return e;
+    }
     if (info) r.info = info->args[0];
     if (png) {
         r.out = png->args[0];

@@ -124,9 +124,17 @@ TEST(CommandLineE2E, ArtshowOperands) {
     e2e::TempDir dir;
     dir.write("art/XY-LOGO.VOR", "x");
     dir.write("A.ANS", "hello");
+    dir.write("art/NB-NIGHT.ANS", "x");
     const Ran listed = run(dir, "artshow", {"art"});
     EXPECT_EQ(listed.code, 1) << "the main screen waits for a key";
     EXPECT_NE(listed.out.find("XY-LOGO.VOR"), std::string::npos);
+    EXPECT_EQ(listed.out.find("NB-NIGHT.ANS"), std::string::npos);
+    // --mask: the first mask, as if typed at Space.
+    const Ran masked = run(dir, "artshow", {"--mask", "*.ans", "art"});
+    EXPECT_EQ(masked.code, 1);
+    EXPECT_NE(masked.out.find("NB-NIGHT.ANS"), std::string::npos);
+    EXPECT_NE(masked.out.find("*.ANS"), std::string::npos) << "in the mask field";
+    EXPECT_EQ(masked.out.find("XY-LOGO.VOR"), std::string::npos);
     const Ran drawn = run(dir, "artshow", {"A.ANS", "GONE.ANS", "--speed", "0"});
     EXPECT_EQ(drawn.code, 1) << "the first prompt waits for a key";
     EXPECT_NE(drawn.out.find("hello"), std::string::npos);
