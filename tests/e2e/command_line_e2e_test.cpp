@@ -6,10 +6,14 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "cli/exit_codes.h"
 #include "tmux.h"
 
 extern char** environ;
@@ -189,6 +193,64 @@ TEST(CommandLineE2E, ArtshowInfo) {
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.out, c.out_starts);
         EXPECT_TRUE(r.err.starts_with(c.err_starts)) << r.err;
+    }
+}
+
+// A manual page as `man` shows it, plain text: its section `name`, from its
+// heading to the next one.
+std::string manual_section(const std::string& prog, const std::string& name) {
+    const std::string page = std::string(VORN_SOURCE_DIR) + "/doc/" + prog + ".1";
+    std::string out;
+    if (std::FILE* p = ::popen(("groff -man -Tascii -P-cbou '" + page + "' 2>&1").c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        EXPECT_EQ(::pclose(p), 0) << out;
+    }
+    const size_t from = out.find("\n" + name + "\n");
+    if (from == std::string::npos) return "";
+    size_t to = from + name.size() + 2;
+    while (to < out.size() && !std::isupper(static_cast<unsigned char>(out[to])))
+        to = std::min(out.find('\n', to), out.size() - 1) + 1;
+    return out.substr(from + 1, to - from - 1);
+}
+
+// Every option --help lists has its tag line in the manual page's OPTIONS
+// (a missing .TP runs it into the paragraph before) and stands in SYNOPSIS;
+// every exit status has its tag line in EXIT STATUS.
+TEST(CommandLineE2E, ManualPagesTagEveryOptionAndStatus) {
+    for (const std::string prog : {"formrun", "artshow"}) {
+        SCOPED_TRACE(prog);
+        e2e::TempDir dir;
+        const Ran help = run(dir, prog, {"--help"});
+        const std::string options = manual_section(prog, "OPTIONS"), synopsis = manual_section(prog, "SYNOPSIS"),
+                          status = manual_section(prog, "EXIT STATUS");
+        ASSERT_NE(options, "");
+        std::vector<std::string> names;
+        for (size_t at = 0; (at = help.out.find("\n  --", at)) != std::string::npos; ++at) {
+            const size_t from = at + 3;
+            names.push_back(help.out.substr(from, help.out.find_first_of(" ,\n", from) - from));
+        }
+        EXPECT_GE(names.size(), 4u);
+        auto tagged = [](const std::string& text, const std::string& tag) {
+            for (size_t at = 0; (at = text.find("\n       " + tag, at)) != std::string::npos; ++at) {
+                const char after = text[at + 8 + tag.size()];
+                if (after == ' ' || after == ',' || after == '\n') return true;
+            }
+            return false;
+        };
+        for (const std::string& name : names) {
+            EXPECT_TRUE(tagged(options, name)) << name << " has no tag line in OPTIONS";
+            bool in_synopsis = false;
+            for (size_t at = 0; !in_synopsis && (at = synopsis.find(name, at)) != std::string::npos; ++at) {
+                const char after = synopsis[at + name.size()];
+                in_synopsis = after != '-' && !std::islower(static_cast<unsigned char>(after));
+            }
+            EXPECT_TRUE(in_synopsis) << name << " is not in SYNOPSIS";
+        }
+        for (int code : {0, 1, cli::exit_code::kUsage, cli::exit_code::kNoInput, cli::exit_code::kNoDisplay,
+                         cli::exit_code::kNoPicture, cli::exit_code::kCannotWrite, cli::exit_code::kWindowClosed,
+                         cli::exit_code::kInterrupted})
+            EXPECT_TRUE(tagged(status, std::to_string(code))) << code << " has no tag line in EXIT STATUS";
     }
 }
 
