@@ -222,7 +222,8 @@ TEST(CommandLineE2E, ManualPagesTagEveryOptionAndStatus) {
         SCOPED_TRACE(prog);
         e2e::TempDir dir;
         const Ran help = run(dir, prog, {"--help"});
-        const std::string options = manual_section(prog, "OPTIONS"), synopsis = manual_section(prog, "SYNOPSIS"),
+        const std::string options = manual_section(prog, "OPTIONS"),
+                          synopsis = manual_section(prog, "SYNOPSIS"),
                           status = manual_section(prog, "EXIT STATUS");
         ASSERT_NE(options, "");
         std::vector<std::string> names;
@@ -248,8 +249,8 @@ TEST(CommandLineE2E, ManualPagesTagEveryOptionAndStatus) {
             EXPECT_TRUE(in_synopsis) << name << " is not in SYNOPSIS";
         }
         for (int code : {0, 1, cli::exit_code::kUsage, cli::exit_code::kNoInput, cli::exit_code::kNoDisplay,
-                         cli::exit_code::kNoPicture, cli::exit_code::kCannotWrite, cli::exit_code::kWindowClosed,
-                         cli::exit_code::kInterrupted})
+                         cli::exit_code::kNoPicture, cli::exit_code::kCannotWrite,
+                         cli::exit_code::kWindowClosed, cli::exit_code::kInterrupted})
             EXPECT_TRUE(tagged(status, std::to_string(code))) << code << " has no tag line in EXIT STATUS";
     }
 }
