@@ -9,13 +9,22 @@
 
 namespace artshow::file_run {
 
+namespace {
+
+// The driver reads a file; the keyboard is read so by the renderer only.
+constexpr std::string_view kAnsiSysStdin = "--ansi-sys reads standard input only from a file or a pipe";
+
+}  // namespace
+
 std::string unreadable(const request::Request& r, size_t& drawable) {
     std::string report;
     drawable = 0;
     for (const std::string& file : r.files) {
         pc::dos::File in;
-        if (file == "-") {
-            ++drawable;  // what standard input is, the host tells once it is open
+        if (file == "-" && r.drawing.ansi_sys && pc::dos::stdin_is_console()) {
+            report += "artshow: -: " + std::string(kAnsiSysStdin) + "\n";
+        } else if (file == "-") {
+            ++drawable;  // what else standard input is, the host tells once it is open
         } else if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
             report += "artshow: " + file + ": " + e + "\n";
         } else {
@@ -46,10 +55,9 @@ int run(pc::Machine& m, const request::Request& r, std::string& report) {
         m.dots = uint8_t(dots);
         ansi::RenderResult drawn;
         if (file == "-" && dr.ansi_sys) {
-            // The driver reads a file; the keyboard is read so by the renderer only.
             const bool from_elsewhere = m.host && m.host->redirected() && !pc::dos::stdin_is_console();
             if (!from_elsewhere) {
-                report += "artshow: -: --ansi-sys reads standard input only from a file or a pipe\n";
+                report += "artshow: -: " + std::string(kAnsiSysStdin) + "\n";
                 failed = true;
                 continue;
             }
