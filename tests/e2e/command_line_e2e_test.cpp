@@ -143,6 +143,12 @@ TEST(CommandLineE2E, ArtshowOperands) {
     EXPECT_EQ(drawn.code, 1) << "the first prompt waits for a key";
     EXPECT_NE(drawn.out.find("hello"), std::string::npos);
     EXPECT_EQ(drawn.err, "Input ended while the program was waiting for a key.\n");
+    // Standard input is drawn when it is no terminal, through either drawer.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-"}, {"--ansi-sys", "-"}}) {
+        const Ran r = run(dir, "artshow", args);
+        EXPECT_EQ(r.code, 1) << args[0] << ": the prompt waits for a key";
+        EXPECT_NE(r.out.find("Press Any Key To Continue"), std::string::npos) << args[0];
+    }
     // With nothing that can be drawn the screen is left alone.
     const Ran gone = run(dir, "artshow", {"GONE.ANS", "art"});
     EXPECT_EQ(gone.code, 66);
