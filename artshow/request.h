@@ -10,6 +10,7 @@
 
 #include "artshow/ansi_renderer.h"
 #include "artshow/video.h"
+#include "artshow/viewer.h"
 #include "cli/command_line.h"
 #include "host/window/png.h"
 #include "pc/dos_file.h"
@@ -45,14 +46,15 @@ inline constexpr uint64_t kMaxHoldUs = 600'000'000;
 struct Request {
     Run run = kViewer;
     Drawing drawing;
-    std::vector<std::string> files;  // the FILE operands; "-" is standard input
-    std::string dir;                 // the viewer's DIR, "" for the current one
-    std::string out;                 // --png OUT, --record OUT
-    bool into_dir = false;           // --png OUT is a directory: OUT/NAME.png for each FILE
-    bool screen = false;             // --screen: the last screen only
-    Format format = Format::gif;     // --record's OUT.gif or OUT.cast
-    uint64_t hold_us = 3'000'000;    // --hold S: the final screen kept this long
-    std::string info;                // --info FILE
+    std::vector<std::string> files;          // the FILE operands; "-" is standard input
+    std::string dir;                         // the viewer's DIR, "" for the current one
+    std::string out;                         // --png OUT, --record OUT
+    bool into_dir = false;                   // --png OUT is a directory: OUT/NAME.png for each FILE
+    bool screen = false;                     // --screen: the last screen only
+    Format format = Format::gif;             // --record's OUT.gif or OUT.cast
+    uint64_t hold_us = 3'000'000;            // --hold S: the final screen kept this long
+    std::string info;                        // --info FILE
+    std::string mask{viewer::kDefaultMask};  // --mask MASK: the viewer's first file mask
 };
 
 // Reads the command line into `r`. "" or what is wrong, one line. Of the
