@@ -32,7 +32,7 @@ inline constexpr auto kOptions = cli::command_line::join(host::kWindowOptions, s
                        "as Space takes it)"},
 }));
 // clang-format on
-static_assert(kOptions.size() == 14);
+static_assert(kOptions.size() == 15);
 
 inline constexpr cli::command_line::Program kProgram{
     "artshow",
