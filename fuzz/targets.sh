@@ -5,13 +5,13 @@
 fuzz_corpus=${FUZZ_CORPUS:-${VORN_CORPUS:-../shared/corpus}}
 
 fuzz_targets=(renderer_fuzz terminal_fuzz script_fuzz ansi_sys_fuzz cp437_fuzz
-  dos_dir_fuzz line_editor_fuzz formrun_menu_fuzz viewer_keys_fuzz sauce_fuzz)
+  dos_dir_fuzz line_editor_fuzz formrun_menu_fuzz viewer_keys_fuzz sauce_fuzz ansi_canvas_fuzz)
 
 # fuzz_options TARGET: the libFuzzer options the target needs besides time and runs.
 fuzz_options() {
   local common=(-timeout=10 -rss_limit_mb=2048)
   case $1 in
-    renderer_fuzz | ansi_sys_fuzz) echo -max_len=65536 "${common[@]}" ;;
+    renderer_fuzz | ansi_sys_fuzz | ansi_canvas_fuzz) echo -max_len=65536 "${common[@]}" ;;
     cp437_fuzz) echo -max_len=256 "${common[@]}" ;;
     dos_dir_fuzz | viewer_keys_fuzz) echo -max_len=1024 "${common[@]}" ;;
     line_editor_fuzz) echo -max_len=1100 "${common[@]}" ;;
@@ -32,6 +32,14 @@ fuzz_seeds() {
       [ -d "$fuzz_corpus" ] || return 0
       while IFS= read -r -d '' f; do
         { printf '\0\0\0'; cat "$f"; } >"$dir/$i"
+        i=$((i + 1))
+      done < <(find "$fuzz_corpus" -type f \( -iname '*.ans' -o -iname '*.asc' \) -print0)
+      ;;
+    ansi_canvas_fuzz)
+      # 80 columns (4Fh 00h: one less), then the file.
+      [ -d "$fuzz_corpus" ] || return 0
+      while IFS= read -r -d '' f; do
+        { printf 'O\0'; cat "$f"; } >"$dir/$i"
         i=$((i + 1))
       done < <(find "$fuzz_corpus" -type f \( -iname '*.ans' -o -iname '*.asc' \) -print0)
       ;;

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -122,5 +123,19 @@ Pixels decode_png(std::string_view bytes) {
 }
 
 Pixels read_png(const fs::path& p) { return decode_png(read_file(p)); }
+
+std::string escaped(std::string_view bytes) {
+    std::string s;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            s += char(c);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            s += buf;
+        }
+    }
+    return s;
+}
 
 }  // namespace test_support
