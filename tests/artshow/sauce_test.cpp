@@ -107,6 +107,11 @@ TEST(Sauce, ReadsRecordsAndSaysWhatIsDamaged) {
          true,
          {"date", "data type 42", "letter spacing", "aspect ratio"}},
         {"a blank date is no nonsense", kArt + record(with([](Fields& f) { f.date = ""; })), true, {}},
+        {"the last day of the year is a date",
+         kArt + record(with([](Fields& f) { f.date = "19941231"; })),
+         true,
+         {}},
+        {"month 13 is not", kArt + record(with([](Fields& f) { f.date = "19941301"; })), true, {"date"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,6 +183,41 @@ TEST(Sauce, InfoText) {
     EXPECT_EQ(sauce::describe(parse(kArt)), "no SAUCE record\n");
     EXPECT_EQ(sauce::describe(parse(kArt + record({}).substr(0, 90))),
               "damaged SAUCE record: the record is cut short: 90 of 128 bytes\n");
+}
+
+// What --info and --sauce read of a file on disk: its end, as far back as
+// the largest comment block reaches, however long the art before it.
+TEST(Sauce, AFileIsReadFromItsEnd) {
+    struct Case {
+        const char* what;
+        size_t art_bytes;
+        size_t comments;
+    };
+    test_support::WorkDir dir;
+    for (const Case& c : std::to_array<Case>({
+             {"small", 40, 2},
+             {"over 16 KB", 20'000, 2},
+             {"the largest block after 40 KB", 40'000, 255},
+             {"the largest block alone", 0, 255},
+         })) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines;
+        for (size_t i = 0; i < c.comments; ++i) lines.push_back("line " + std::to_string(i + 1));
+        dir.write("ART.ANS",
+                  std::string(c.art_bytes, 'x') + comment_block(lines) + record(with([&](Fields& f) {
+                      f.comments = uint8_t(c.comments);
+                      f.date = "19941231";
+                  })));
+        sauce::Result r;
+        ASSERT_EQ(sauce::read_file("ART.ANS", r), "");
+        const std::string text = sauce::describe(r);
+        EXPECT_EQ(text.find("Damaged"), std::string::npos) << text;
+        EXPECT_NE(text.find("Date:            1994-12-31\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\n  line 1\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\n  line " + std::to_string(c.comments) + "\n"), std::string::npos) << text;
+    }
+    sauce::Result r;
+    EXPECT_NE(sauce::read_file("GONE.ANS", r), "");
 }
 
 TEST(Sauce, ModeForWidth) {

@@ -94,6 +94,18 @@ TEST_F(AnsiSysTest, BytesToCells) {
          }(),
          {{3, 5, 'k', 0x04}},
          {3, 6}},
+        {"a parameter past the cap is not merged into the last one kept",
+         [] {
+             std::string b = "\x1b[";
+             for (int i = 0; i < 15; ++i) b += "1;";
+             return b + "3;1mk";  // the 16th is 3, no rendition; the 17th is dropped, not read as 31
+         }(),
+         {{3, 5, 'k', 0x0F}},
+         {3, 6}},
+        {"erase to the line's start takes the cursor's cell",
+         "abcdef\x1b[3D\x1b[1K",
+         {{3, 5, ' ', 0x07}, {3, 8, ' ', 0x07}, {3, 9, 'e', 0x07}, {3, 10, 'f', 0x07}},
+         {3, 8}},
         {"other glyphs, 0, 1Ah and FFh included",
          std::string("\0\x1a\x80\xff", 4),
          {{3, 5, 0, 0x07}, {3, 6, 0x1a, 0x07}, {3, 7, '\x80', 0x07}, {3, 8, '\xff', 0x07}},
