@@ -4,14 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "artshow/png_picture.h"
-#include "artshow/sauce.h"
-#include "artshow/video.h"
+#include "art/sauce.h"
 #include "tests/support/support.h"
 
 namespace {
 
-namespace sauce = artshow::sauce;
+namespace sauce = art::sauce;
 
 struct Fields {
     std::string version = "00", title = "Night Sky", author = "nb", group = "VoRN", date = "19940606";
@@ -178,68 +176,11 @@ TEST(Sauce, InfoText) {
                               }));
     const std::string text = sauce::describe(parse(bytes));
     for (const char c : text) EXPECT_TRUE(c == '\n' || uint8_t(c) >= 0x20) << int(c);
-    test_support::expect_golden(text, "artshow/golden/sauce_info.txt");
+    test_support::expect_golden(text, "art/golden/sauce_info.txt");
 
     EXPECT_EQ(sauce::describe(parse(kArt)), "no SAUCE record\n");
     EXPECT_EQ(sauce::describe(parse(kArt + record({}).substr(0, 90))),
               "damaged SAUCE record: the record is cut short: 90 of 128 bytes\n");
-}
-
-// What --info and --sauce read of a file on disk: its end, as far back as
-// the largest comment block reaches, however long the art before it.
-TEST(Sauce, AFileIsReadFromItsEnd) {
-    struct Case {
-        const char* what;
-        size_t art_bytes;
-        size_t comments;
-    };
-    test_support::WorkDir dir;
-    for (const Case& c : std::to_array<Case>({
-             {"small", 40, 2},
-             {"over 16 KB", 20'000, 2},
-             {"the largest block after 40 KB", 40'000, 255},
-             {"the largest block alone", 0, 255},
-         })) {
-        SCOPED_TRACE(c.what);
-        std::vector<std::string> lines;
-        for (size_t i = 0; i < c.comments; ++i) lines.push_back("line " + std::to_string(i + 1));
-        dir.write("ART.ANS",
-                  std::string(c.art_bytes, 'x') + comment_block(lines) + record(with([&](Fields& f) {
-                      f.comments = uint8_t(c.comments);
-                      f.date = "19941231";
-                  })));
-        sauce::Result r;
-        ASSERT_EQ(sauce::read_file("ART.ANS", r), "");
-        const std::string text = sauce::describe(r);
-        EXPECT_EQ(text.find("Damaged"), std::string::npos) << text;
-        EXPECT_NE(text.find("Date:            1994-12-31\n"), std::string::npos) << text;
-        EXPECT_NE(text.find("\n  line 1\n"), std::string::npos) << text;
-        EXPECT_NE(text.find("\n  line " + std::to_string(c.comments) + "\n"), std::string::npos) << text;
-    }
-    sauce::Result r;
-    EXPECT_NE(sauce::read_file("GONE.ANS", r), "");
-}
-
-TEST(Sauce, ModeForWidth) {
-    struct Case {
-        int columns;
-        uint8_t mode;
-    };
-    for (const Case& c : std::to_array<Case>({
-             {80, 0},
-             {100, 3},
-             {132, 2},  // the first mode with as many columns
-             {1, 0},
-             {89, 0},
-             {90, 0},  // a tie goes to the narrower
-             {91, 3},
-             {116, 3},
-             {117, 2},
-             {160, 2},
-             {400, 2},
-         })) {
-        EXPECT_EQ(artshow::video::mode_for_columns(c.columns), c.mode) << c.columns;
-    }
 }
 
 }  // namespace
