@@ -167,11 +167,11 @@ TEST(PngPicture, SauceGivesModeLetterSpacingAndTextChunks) {
              {"WIDE.ANS", {}, 800, {"Title=Café", "Author=nb"}, ""},
              {"WIDE.ANS", {"--mode", "5"}, 1056, {"Title=Café", "Author=nb"}, ""},  // --mode wins over the
                                                                                     // width
-             {"ODD.ANS",
+             {"ODD.ANS",  // the narrowest mode it fits in, not the nearest where its lines wrap
               {},
-              720,
+              800,
               {"Author=nb"},
-              "ODD.ANS: no screen mode has 90 columns; drawing in mode 0 (80 columns)\n"},
+              "ODD.ANS: no screen mode has 90 columns; drawing in mode 3 (100 columns)\n"},
              {"PLAIN.ANS", {}, 720, {}, ""},
          }) {
         SCOPED_TRACE(c.file);
