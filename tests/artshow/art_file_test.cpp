@@ -8,14 +8,16 @@
 
 namespace {
 
-// A file of `art_bytes` bytes of art, then a comment block of `comments`
-// lines ("line 1", ...) and a record dated 31 December 1994 announcing them.
+// A file of `art_bytes` bytes of art and its end mark (none without art),
+// then a comment block of `comments` lines ("line 1", ...) and a record dated
+// 31 December 1994 announcing them.
 std::string art_with_comments(size_t art_bytes, size_t comments) {
     std::string file = test_support::with_sauce(std::string(art_bytes, 'x'), 0, 80, "title");
+    if (art_bytes == 0) file.erase(0, 1);
     const size_t record = file.size() - art::sauce::kRecordBytes;
     file.replace(record + 82, 8, "19941231");
     file[record + 104] = char(comments);
-    std::string block = "COMNT";
+    std::string block = comments > 0 ? "COMNT" : "";
     for (size_t i = 0; i < comments; ++i) {
         std::string line = "line " + std::to_string(i + 1);
         line.resize(art::sauce::kCommentLineBytes, ' ');
@@ -37,7 +39,8 @@ TEST(ArtFile, TheRecordIsReadFromTheFilesEnd) {
              {"small", 40, 2},
              {"over 16 KB", 20'000, 2},
              {"the largest block after 40 KB", 40'000, 255},
-             {"the largest block alone", 0, 255},
+             {"the largest block alone: the file is the most that is read", 0, 255},
+             {"a record alone", 0, 0},
          })) {
         SCOPED_TRACE(c.what);
         dir.write("ART.ANS", art_with_comments(c.art_bytes, c.comments));
@@ -46,8 +49,12 @@ TEST(ArtFile, TheRecordIsReadFromTheFilesEnd) {
         const std::string text = art::sauce::describe(r);
         EXPECT_EQ(text.find("Damaged"), std::string::npos) << text;
         EXPECT_NE(text.find("Date:            1994-12-31\n"), std::string::npos) << text;
-        EXPECT_NE(text.find("\n  line 1\n"), std::string::npos) << text;
-        EXPECT_NE(text.find("\n  line " + std::to_string(c.comments) + "\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("Comments:        " + std::to_string(c.comments) + "\n"), std::string::npos)
+            << text;
+        if (c.comments > 0) {
+            EXPECT_NE(text.find("\n  line 1\n"), std::string::npos) << text;
+            EXPECT_NE(text.find("\n  line " + std::to_string(c.comments) + "\n"), std::string::npos) << text;
+        }
     }
     art::sauce::Result r;
     EXPECT_NE(artshow::art_file::read_sauce("GONE.ANS", r), "");

@@ -23,6 +23,7 @@
 #include "artshow/usage.h"
 #include "host/window/gif.h"
 #include "pc/bios_video.h"
+#include "pc/cp437.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -62,6 +63,7 @@ constexpr int kFixtureCells = 12 * 40;
 // The GIF played: every frame composed onto the canvas, as RGB.
 struct Played {
     int width = 0, height = 0;
+    bool loops = false;  // the application extension players read as "loop for ever"
     std::vector<std::vector<uint32_t>> canvases;
     std::vector<int> delays;
     std::vector<GifImageDesc> rects;
@@ -82,6 +84,15 @@ Played play(const std::string& path) {
         return p;
     }
     p.width = g->SWidth, p.height = g->SHeight;
+    // Before the first image, so giflib files it with that image's blocks.
+    const int blocks = g->ImageCount > 0 ? g->SavedImages[0].ExtensionBlockCount : 0;
+    for (int i = 0; i + 1 < blocks; ++i) {
+        const ExtensionBlock& id = g->SavedImages[0].ExtensionBlocks[i];
+        const ExtensionBlock& data = g->SavedImages[0].ExtensionBlocks[i + 1];
+        p.loops = p.loops || (id.Function == APPLICATION_EXT_FUNC_CODE && id.ByteCount == 11 &&
+                              std::memcmp(id.Bytes, "NETSCAPE2.0", 11) == 0 && data.ByteCount == 3 &&
+                              data.Bytes[0] == 1 && data.Bytes[1] == 0 && data.Bytes[2] == 0);
+    }
     std::vector<uint32_t> canvas(size_t(p.width) * p.height, 0);
     for (int i = 0; i < g->ImageCount; ++i) {
         const SavedImage& s = g->SavedImages[i];
@@ -129,6 +140,7 @@ TEST(Recording, GifPlaysTheDrawingInPacedTimeAndEndsOnThePicture) {
         const std::string what = c.file + ::testing::PrintToString(c.options);
         ASSERT_EQ(p.width, c.width) << what;
         ASSERT_EQ(p.height, 400) << what;
+        EXPECT_TRUE(p.loops) << what;
         const double paced_cs = double(c.paced_us) / 10'000;
         EXPECT_NEAR(p.total_cs() - 100, paced_cs, std::max(1.0, paced_cs / 100)) << what;
         EXPECT_GE(p.delays.size(), 10u) << what << ": the drawing plays, it does not jump to its end";
@@ -212,7 +224,7 @@ TEST(Recording, GifFramesShorterThanTwoCentisecondsGiveWayToTheNext) {
         host::gif::Animation a;
         ASSERT_EQ(host::gif::open(a, fd), "");
         for (size_t i = 0; i < c.changes_us.size(); ++i) {
-            pc::put_cell(m, int(i) + 1, 1, 'A', 0x07);
+            pc::put_cell(m, int(c.changes_us.size() - i), 1, 'A', 0x07);  // the last change: the first cell
             host::raster::View v = host::raster::view_of(m, {});
             host::gif::frame(a, v, c.changes_us[i]);
         }
@@ -251,7 +263,8 @@ bool read_cast(const std::string& text, std::string& header, std::vector<Event>&
                 if (i + 6 >= line.size()) return false;
                 const std::string hex = line.substr(i + 1, 4);
                 if (hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
-                e.data += char(std::stoi(hex, nullptr, 16));  // the writer escapes only single bytes
+                pc::append_utf8(e.data,
+                                char32_t(std::stoi(hex, nullptr, 16)));  // a code point, as JSON has it
                 i += 4;
             } else if (const char* plain = std::strchr("\"\\/", x); plain && x) {
                 e.data += x;
@@ -272,7 +285,7 @@ std::string vterm_row(VTerm* vt, int row, int width) {
     for (int col = 0; col < width; ++col) {
         VTermScreenCell c{};
         vterm_screen_get_cell(screen, VTermPos{row, col}, &c);
-        s += c.chars[0] ? char(c.chars[0]) : ' ';
+        pc::append_utf8(s, c.chars[0] ? char32_t(c.chars[0]) : U' ');
     }
     return s;
 }
@@ -288,7 +301,8 @@ TEST(Recording, CastIsTheTerminalHostsOutputAtPacedTimes) {
     for (const Case& c : std::vector<Case>{
              {{"--hold", "0"}, 80, 25, kFixtureCells / 1000.0},
              {{"--mode", "5", "--speed", "2", "--hold", "2.5"}, 132, 25, kFixtureCells * 2 / 1000.0 + 2.5},
-             {{"--hold", "0"}, 80, 25, kFixtureCells / 1000.0, "\"a\\b\"\\\\/"},  // JSON's own escapes
+             // JSON's own escapes, and a glyph that the terminal gets in UTF-8
+             {{"--hold", "0"}, 80, 25, kFixtureCells / 1000.0, "\"\xb0\\b\"\\\\/"},
          }) {
         SCOPED_TRACE(c.word);
         dir.write("LINES.ANS", lines_fixture(c.word));
@@ -309,8 +323,9 @@ TEST(Recording, CastIsTheTerminalHostsOutputAtPacedTimes) {
         vterm_set_utf8(vt, 1);
         vterm_screen_reset(vterm_obtain_screen(vt), 1);
         for (const Event& e : events) vterm_input_write(vt, e.data.data(), e.data.size());
-        EXPECT_EQ(vterm_row(vt, 0, 40), "Line 01 of the " + c.word + " drawing.........");
-        EXPECT_EQ(vterm_row(vt, 11, 40), "Line 12 of the " + c.word + " drawing.........");
+        const std::string word = pc::cp437_to_utf8(c.word);
+        EXPECT_EQ(vterm_row(vt, 0, 40), "Line 01 of the " + word + " drawing.........");
+        EXPECT_EQ(vterm_row(vt, 11, 40), "Line 12 of the " + word + " drawing.........");
         EXPECT_EQ(vterm_row(vt, 12, 40), std::string(40, ' '));
         // The player's terminal is given back: what is written next wraps, in
         // the terminal's own colours.
