@@ -9,6 +9,7 @@
 #include "artshow/png_picture.h"
 #include "artshow/viewer.h"
 #include "cli/exit_codes.h"
+#include "cli/quote.h"
 #include "pc/dos_file.h"
 
 namespace artshow::file_run {
@@ -105,7 +106,7 @@ int run(pc::Machine& m, const Request& r, std::string& report) {
         } else {
             pc::dos::File in;
             if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
-                report += "artshow: " + file + ": " + e + "\n";
+                report += "artshow: " + pc::quote::name(file) + ": " + e + "\n";
                 failed = true;
                 continue;
             }
@@ -114,8 +115,8 @@ int run(pc::Machine& m, const Request& r, std::string& report) {
             pc::dos::close(in);
         }
         if (drawn.dos_error != 0) {
-            report +=
-                "artshow: " + file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")\n";
+            report += "artshow: " + pc::quote::name(file) + ": cannot be read (DOS error " +
+                      std::to_string(drawn.dos_error) + ")\n";
             failed = true;
             continue;
         }

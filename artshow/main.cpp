@@ -17,6 +17,7 @@
 #include "artshow/usage.h"
 #include "artshow/viewer.h"
 #include "cli/exit_codes.h"
+#include "cli/quote.h"
 #include "host/program_host.h"
 
 namespace {
@@ -25,7 +26,7 @@ namespace {
 int print_info(const std::string& file) {
     artshow::sauce::Result r;
     if (std::string e = artshow::sauce::read_file(file, r); !e.empty()) {
-        std::fprintf(stderr, "artshow: %s: %s\n", file.c_str(), e.c_str());
+        std::fprintf(stderr, "artshow: %s: %s\n", pc::quote::name(file).c_str(), e.c_str());
         return pc::exit_code::kNoInput;
     }
     const std::string text = artshow::sauce::describe(r);
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
     if (error.empty() && png.mode_given && !drawing) error = "--mode goes with --png, --record or FILEs";
     if (!error.empty()) return pc::command_line::refuse(artshow::kProgram, error);
     if (!files.dir.empty() && ::chdir(files.dir.c_str()) != 0)
-        return pc::command_line::refuse(artshow::kProgram, files.dir + ": " + std::strerror(errno),
+        return pc::command_line::refuse(artshow::kProgram,
+                                        pc::quote::name(files.dir) + ": " + std::strerror(errno),
                                         pc::exit_code::kNoInput);
     if (info) return print_info(std::string(info->args[0]));
     if (rec.asked) {

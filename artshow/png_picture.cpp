@@ -1,14 +1,22 @@
 #include "artshow/png_picture.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <filesystem>
 #include <map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "artshow/ansi_renderer.h"
 #include "artshow/ansi_sys_drawing.h"
 #include "artshow/runtime/text_console.h"
 #include "artshow/sauce.h"
 #include "artshow/video.h"
+#include "cli/output_file.h"
+#include "cli/quote.h"
 #include "host/headless_host.h"
 #include "host/window/png.h"
 #include "pc/colour.h"
@@ -27,13 +35,33 @@ bool blank_row(const uint8_t* row, int columns) {
     return true;
 }
 
+bool png_name(std::string_view name) {
+    if (name.size() < 4) return false;
+    std::string tail(name.substr(name.size() - 4));
+    for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".png";
+}
+
+// A plain file that starts as every PNG file does.
+bool holds_png(const std::string& path) {
+    constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::array<uint8_t, kSignature.size()> head{};
+    struct stat st {};
+    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool got = plain && ::read(fd, head.data(), head.size()) == ssize_t(head.size());
+    ::close(fd);
+    return got && head == kSignature;
+}
+
 }  // namespace
 
 Hints follow_sauce(const std::string& file, bool mode_given, uint8_t& mode, bool& ice, std::string* notes) {
     Hints h;
     sauce::Result found;
     auto note = [&](const std::string& s) {
-        if (notes) *notes += file + ": " + s + "\n";
+        if (notes) *notes += pc::quote::name(file) + ": " + s + "\n";
     };
     if (!sauce::read_file(file, found).empty()) return h;  // the drawing says why
     for (const std::string& p : found.problems) note("SAUCE record damaged: " + p);
@@ -84,14 +112,36 @@ std::string options(const pc::command_line::Result& args, Request& r) {
         // Two pictures of one name: the second would replace the first unseen.
         std::map<std::string, const std::string*> by_path;
         for (const std::string& f : r.files) {
-            if (f == "-") return "standard input ('-') has no name to write under " + r.out;
+            if (f == "-") return "standard input ('-') has no name to write under " + pc::quote::name(r.out);
             const std::string path = picture_path(r.out, f);
             if (path.empty()) continue;
             const auto [it, fresh] = by_path.emplace(path, &f);
-            if (!fresh) return *it->second + " and " + f + " would both be written to " + path;
+            if (!fresh)
+                return pc::quote::name(*it->second) + " and " + pc::quote::name(f) +
+                       " would both be written to " + pc::quote::name(path);
         }
     }
-    return "";
+    return r.asked ? out_error(r) : "";
+}
+
+std::string out_error(const Request& r) {
+    const auto same = [&](const std::string& out) -> std::string {
+        const size_t i = pc::output_file::same_file(out, r.files);
+        if (i == std::string::npos) return "";
+        return "--png " + shown_out(out) + " is the FILE " + shown_file(r.files[i]) + " itself";
+    };
+    if (r.into_dir) {
+        for (const std::string& f : r.files)
+            if (const std::string path = picture_path(r.out, f); !path.empty())
+                if (std::string e = same(path); !e.empty()) return e;
+        return "";
+    }
+    if (std::string e = same(r.out); !e.empty()) return e;
+    struct stat st {};
+    const bool exists = ::stat(r.out.c_str(), &st) == 0;
+    if (r.out == "-" || png_name(r.out) || (exists && !S_ISREG(st.st_mode)) || holds_png(r.out)) return "";
+    return "--png " + pc::quote::name(r.out) +
+           ": OUT ends in .png, or is a PNG file, a directory, a device, a pipe or -";
 }
 
 namespace {
@@ -122,6 +172,23 @@ int draw_ansi_sys(pc::HeadlessHost& host, pc::Machine& m, pc::dos::File& in, uin
     return ansi_sys_drawing::draw(m, d.driver, in, pace);
 }
 
+std::string shown_file(const std::string& file) {
+    return file == "-" ? "standard input" : pc::quote::name(file);
+}
+
+std::string shown_out(const std::string& out) {
+    return out == "-" ? "standard output" : pc::quote::name(out);
+}
+
+std::string open_file(const std::string& file, pc::dos::File& in) {
+    if (file == "-") {
+        in = pc::dos::standard_input();
+        return "";
+    }
+    if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) return shown_file(file) + ": " + e;
+    return "";
+}
+
 std::string picture_path(const std::string& dir, const std::string& file) {
     const std::string name = std::filesystem::path(file).stem().string();
     if (name.empty() || name == "." || name == "..") return "";
@@ -136,7 +203,7 @@ int run_all(const Request& r, std::FILE* err) {
         std::string error, notes;
         int code = pc::exit_code::kNoPicture;
         if (r.into_dir) one.out = picture_path(r.out, file);
-        if (one.out.empty()) error = file + ": no file name to name its picture after";
+        if (one.out.empty()) error = pc::quote::name(file) + ": no file name to name its picture after";
         else code = run(one, error, &notes);
         std::fputs(notes.c_str(), err);
         if (code != 0) {
@@ -151,13 +218,9 @@ int run(const Request& req, std::string& error, std::string* notes) {
     Request r = req;
     Hints hints;
     if (r.sauce) hints = follow_sauce(r.file, r.mode_given, r.mode, r.ice, notes);
-    const std::string file = r.file == "-" ? "standard input" : r.file;
+    const std::string file = shown_file(r.file);
     pc::dos::File in;
-    if (r.file == "-") in = pc::dos::standard_input();
-    else if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
-        error = file + ": " + e;
-        return pc::exit_code::kNoPicture;
-    }
+    if (error = open_file(r.file, in); !error.empty()) return pc::exit_code::kNoPicture;
     pc::Machine m;
     pc::HeadlessHost host{m};
     Drawing d;
@@ -201,9 +264,8 @@ int run(const Request& req, std::string& error, std::string* notes) {
         view.cells = row_at(first);
         view.rows = int(rows - first);
     }
-    const std::string out = r.out == "-" ? "standard output" : r.out;
     if (std::string e = pc::png::save(view, r.out, hints.text); !e.empty()) {
-        error = out + ": " + e;
+        error = shown_out(r.out) + ": " + e;
         return pc::exit_code::kNoPicture;
     }
     return 0;

@@ -48,6 +48,12 @@ Hints follow_sauce(const std::string& file, bool mode_given, uint8_t& mode, bool
 // the command line make. "" or what is wrong.
 std::string options(const pc::command_line::Result& args, Request& r);
 
+// Whether OUT may take the pictures of the request, before anything is
+// drawn: never one of the FILEs, and never a file that holds something else
+// (OUT is -, a directory, a device, pipe or socket, a name ending in .png or
+// a PNG file). "" or what is wrong, a usage error.
+std::string out_error(const Request& r);
+
 // What a drawing on the headless host leaves: the viewer's console and video
 // state, and the rows the cell writer scrolled off the top.
 struct Drawing {
@@ -68,6 +74,13 @@ ansi::RenderResult draw(pc::HeadlessHost& host, pc::Machine& m, int fd, uint8_t 
 // paced by `pace`. Returns 0 or the DOS error of a failed read.
 int draw_ansi_sys(pc::HeadlessHost& host, pc::Machine& m, pc::dos::File& in, uint8_t mode,
                   const ansi_sys_drawing::Pace& pace, Drawing& d);
+
+// How messages name FILE and OUT: quoted, "-" as standard input or output.
+std::string shown_file(const std::string& file);
+std::string shown_out(const std::string& out);
+
+// Opens FILE to draw, "-" standard input. "" or what is wrong, naming FILE.
+std::string open_file(const std::string& file, pc::dos::File& in);
 
 // Where --png DIR writes FILE's picture: DIR/NAME.png, NAME the file's name
 // without its extension (NB-NIGHT.VOR gives DIR/NB-NIGHT.png); "" for a FILE

@@ -1,6 +1,7 @@
 #include "artshow/recording.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -27,8 +28,12 @@ namespace {
 
 constexpr uint64_t kMaxHoldUs = 600'000'000;
 
+// A name with more before `tail` (lower case), in any case.
 bool ends_with(std::string_view s, std::string_view tail) {
-    return s.size() > tail.size() && s.substr(s.size() - tail.size()) == tail;
+    if (s.size() <= tail.size()) return false;
+    s.remove_prefix(s.size() - tail.size());
+    return std::equal(s.begin(), s.end(), tail.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 // The frames of a display that shows `count` frames every `period_us`:
@@ -172,6 +177,9 @@ std::string options(const pc::command_line::Result& args, const picture::Request
     if (find(args, "--png") || find(args, "--screen")) return "--record does not go with --png or --screen";
     if (args.operands.size() != 1) return "--record OUT takes one FILE";
     r.file = std::string(args.operands[0]);
+    if (pc::output_file::same_file(r.out, {&r.file, 1}) != std::string::npos)
+        return "--record " + picture::shown_out(r.out) + " is the FILE " + picture::shown_file(r.file) +
+               " itself";
     if (std::string e = file_run::pace_options(args, r.speed, r.baud); !e.empty()) return e;
     if (hold) {
         const std::string s(hold->args[0]);
@@ -190,10 +198,7 @@ int run(const Request& r, std::string& error, std::string* notes) {
     int dots = 0;
     if (r.sauce) dots = picture::follow_sauce(r.file, r.mode_given, mode, ice, notes).dots;
     pc::dos::File in;
-    if (std::string e = pc::dos::open_host_file(r.file, in); !e.empty()) {
-        error = r.file + ": " + e;
-        return pc::exit_code::kNoPicture;
-    }
+    if (error = picture::open_file(r.file, in); !error.empty()) return pc::exit_code::kNoPicture;
     pc::Machine m;
     m.ice = ice;
     m.dots = uint8_t(dots);
@@ -212,7 +217,7 @@ int run(const Request& r, std::string& error, std::string* notes) {
         if (!e.empty()) {
             pc::output_file::discard(out);
             pc::dos::close(in);
-            error = r.out + ": " + e;
+            error = picture::shown_out(r.out) + ": " + e;
             return pc::exit_code::kNoPicture;
         }
     }
@@ -226,7 +231,8 @@ int run(const Request& r, std::string& error, std::string* notes) {
     if (drawn.dos_error != 0) {
         if (r.format == Format::gif) pc::gif::abandon(gif.anim);
         pc::output_file::discard(out);
-        error = r.file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")";
+        error = picture::shown_file(r.file) + ": cannot be read (DOS error " +
+                std::to_string(drawn.dos_error) + ")";
         return pc::exit_code::kNoPicture;
     }
     std::string e;
@@ -240,7 +246,7 @@ int run(const Request& r, std::string& error, std::string* notes) {
         e = write_file(r.out, pc::asciicast::header(m.columns, pc::visible_rows(m)) + cast.events);
     }
     if (!e.empty()) {
-        error = r.out + ": " + e;
+        error = picture::shown_out(r.out) + ": " + e;
         return pc::exit_code::kNoPicture;
     }
     return 0;

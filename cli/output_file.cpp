@@ -214,9 +214,25 @@ std::string open_path(File& f, const std::string& path) {
     return open_temp(f, target);
 }
 
+// The file `path` names ("-": the descriptor `dash`), links followed.
+bool identify(const std::string& path, int dash, struct stat& st) {
+    return (path == "-" ? ::fstat(dash, &st) : ::stat(path.c_str(), &st)) == 0;
+}
+
 }  // namespace
 
 File::~File() { discard(*this); }
+
+size_t same_file(const std::string& out, std::span<const std::string> inputs) {
+    struct stat o {};
+    // Nodes that are no plain file are written in place, and hold no art to lose.
+    if (!identify(out, 1, o) || !S_ISREG(o.st_mode)) return std::string::npos;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        struct stat in {};
+        if (identify(inputs[i], 0, in) && in.st_dev == o.st_dev && in.st_ino == o.st_ino) return i;
+    }
+    return std::string::npos;
+}
 
 void use_named_temp_files(bool named) { g_named_only = named; }
 

@@ -7,6 +7,8 @@
 // created, and a SIGINT, SIGTERM or SIGHUP meanwhile leaves nothing behind.
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,11 @@ struct File {
     File& operator=(const File&) = delete;
     ~File();
 };
+
+// The first of `inputs` (files a run reads; "-" is standard input) that is
+// the plain file writing `out` would replace or write into ("-": standard
+// output), through any link or other name; npos if none is.
+size_t same_file(const std::string& out, std::span<const std::string> inputs);
 
 // Opens what `path` names for writing. "" or what is wrong; nothing is left
 // behind then.

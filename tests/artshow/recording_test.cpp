@@ -405,7 +405,7 @@ TEST(Recording, OutIsWrittenAsThePictureIs) {
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     std::string error;
     EXPECT_EQ(run_to_stdout(slave, {"--record", "-", "LINES.ANS"}, error), pc::exit_code::kNoPicture);
-    EXPECT_NE(error.find("-: is a terminal"), std::string::npos) << error;
+    EXPECT_NE(error.find("standard output: is a terminal"), std::string::npos) << error;
     ::close(slave);
     ::close(master);
 }

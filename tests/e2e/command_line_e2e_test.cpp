@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/support.h"
 #include "tmux.h"
 
 extern char** environ;
@@ -155,6 +156,41 @@ TEST(CommandLineE2E, ArtshowInfo) {
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.out, c.out_starts);
         EXPECT_TRUE(r.err.starts_with(c.err_starts)) << r.err;
+    }
+}
+
+// A file name reaches the terminal with its control bytes escaped, as GNU
+// tools show it, wherever a message names it: art packs hold such names.
+TEST(CommandLineE2E, NamesAreShownWithTheirControlBytesEscaped) {
+    const std::string evil = "\x1b]0;PWNED\a\x1b[2J";
+    const std::string shown = "''$'\\033'']0;PWNED'$'\\a\\033''[2J";
+    e2e::TempDir dir;
+    dir.write("pics/.keep", "");
+    dir.write("empty/.keep", "");
+    dir.write(evil + "odd.ans", test_support::with_sauce("x", 0, 90, ""));
+    struct Row {
+        std::string prog;
+        std::vector<std::string> args;
+        int code;
+        std::string err_has;
+    } rows[] = {
+        {"artshow", {"--png", "o.png", evil + ".ans"}, 73, "artshow: " + shown + ".ans': No such file"},
+        {"artshow", {"--png", "pics", evil + ".ans"}, 73, "artshow: " + shown + ".ans': No such file"},
+        {"artshow", {"--png", "o.png", "--sauce", evil + "odd.ans"}, 0, shown + "odd.ans': no screen mode"},
+        {"artshow", {"--record", "o.gif", evil + ".ans"}, 73, "artshow: " + shown + ".ans': No such file"},
+        {"artshow", {"--info", evil + ".ans"}, 66, "artshow: " + shown + ".ans': No such file"},
+        {"artshow", {evil + ".ans"}, 66, "artshow: " + shown + ".ans': No such file"},
+        {"artshow", {"--png", evil, "A.ANS"}, 64, "artshow: --png " + shown + "': OUT ends in .png"},
+        {"formrun", {evil}, 66, "formrun: " + shown + "': No such file"},
+        {"formrun", {"empty", evil}, 64, "formrun: unexpected argument " + shown + "'"},
+        {"artshow", {"--" + evil}, 64, "artshow: unknown option '--'$'\\033'']0;PWNED'$'\\a\\033''[2J'"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.prog + " " + r.err_has);
+        const Ran ran = run(dir, r.prog, r.args);
+        EXPECT_EQ(ran.code, r.code);
+        EXPECT_NE(ran.err.find(r.err_has), std::string::npos) << ran.err;
+        EXPECT_EQ(ran.err.find_first_of("\x1b\a"), std::string::npos) << ran.err;
     }
 }
 
