@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 
 #include "pc/colour.h"
 
@@ -171,7 +173,12 @@ std::string finish(Animation& a, uint64_t end_us) {
         write(a, a.pending, end - a.pending.start_cs);
     }
     int code = 0;
-    if (a.gif && EGifCloseFile(a.gif, &code) != GIF_OK) fail(a, code);
+    errno = 0;
+    // The last buffered bytes go out as the file closes: a full disk is named as such.
+    if (a.gif && EGifCloseFile(a.gif, &code) != GIF_OK) {
+        if (code == E_GIF_ERR_CLOSE_FAILED && errno != 0 && a.error.empty()) a.error = std::strerror(errno);
+        fail(a, code);
+    }
     a.gif = nullptr;
     return a.error;
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,10 @@ struct Ran {
     std::string out, err;
 };
 
-// Runs the program in dir with stdin from /dev/null, stdout and stderr to files.
-Ran run(const e2e::TempDir& dir, const std::string& prog, std::vector<std::string> args) {
+// Runs the program in dir with stdin from /dev/null, stdout and stderr to
+// files (stdout to `out_to` instead where one is given).
+Ran run(const e2e::TempDir& dir, const std::string& prog, std::vector<std::string> args,
+        const std::string& out_to = "") {
     const std::string bin = e2e::binary(prog);
     std::vector<char*> argv{const_cast<char*>(bin.c_str())};
     for (auto& a : args) argv.push_back(a.data());
@@ -32,7 +35,9 @@ Ran run(const e2e::TempDir& dir, const std::string& prog, std::vector<std::strin
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     const std::string out = dir.path("out.txt"), err = dir.path("err.txt");
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out_to.empty())
+        posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    else posix_spawn_file_actions_addopen(&fa, 1, out_to.c_str(), O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addchdir_np(&fa, dir.path().c_str());
     Ran r;
@@ -192,6 +197,27 @@ TEST(CommandLineE2E, NamesAreShownWithTheirControlBytesEscaped) {
         EXPECT_NE(ran.err.find(r.err_has), std::string::npos) << ran.err;
         EXPECT_EQ(ran.err.find_first_of("\x1b\a"), std::string::npos) << ran.err;
     }
+}
+
+// Standard output on a full disk: what was not written is a failure.
+TEST(CommandLineE2E, AFullStandardOutputFails) {
+    e2e::TempDir dir;
+    const std::string full = dir.path("full").string();
+    if (std::string why = test_support::make_full_device(full); !why.empty()) GTEST_SKIP() << why;
+    dir.write("PLAIN.ANS", "plain\x1a");
+    const Case cases[] = {
+        {{"--info", "PLAIN.ANS"}, 74, "", "artshow: cannot write: No space left on device\n"},
+        {{"--help"}, 74, "", "artshow: cannot write: No space left on device\n"},
+        {{"--png", "-", "PLAIN.ANS"}, 73, "", "artshow: standard output: No space left on device\n"},
+        {{"--record", "-", "PLAIN.ANS"}, 73, "", "artshow: standard output: No space left on device\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.at(0));
+        const Ran r = run(dir, "artshow", c.args, full);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.err, c.err_starts);
+    }
+    EXPECT_EQ(std::filesystem::symlink_status(full).type(), std::filesystem::file_type::character);
 }
 
 TEST(CommandLineE2E, HelpFitsEightyColumns) {
