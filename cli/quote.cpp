@@ -6,7 +6,7 @@
 #include <locale.h>
 #include <wctype.h>
 
-namespace pc::quote {
+namespace cli::quote {
 namespace {
 
 // One character of `s` from `at`: how many bytes it takes, and whether a
@@ -136,4 +136,4 @@ std::string name(std::string_view s, Style style) {
     return out + "'";
 }
 
-}  // namespace pc::quote
+}  // namespace cli::quote

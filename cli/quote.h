@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace pc::quote {
+namespace cli::quote {
 
 enum class Style {
     when_needed,  // a plain name as it is: "artshow: A.ANS: No such file or directory"
@@ -17,4 +17,4 @@ enum class Style {
 
 std::string name(std::string_view s, Style style = Style::when_needed);
 
-}  // namespace pc::quote
+}  // namespace cli::quote

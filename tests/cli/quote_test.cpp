@@ -9,7 +9,7 @@
 
 namespace {
 
-using pc::quote::Style;
+using cli::quote::Style;
 
 TEST(Quote, AsGnuToolsShowNames) {
     struct Case {
@@ -54,13 +54,13 @@ TEST(Quote, AsGnuToolsShowNames) {
         {"\xed\xa0\x80", "''$'\\355\\240\\200'"},
         {"\xc0\x80", "''$'\\300\\200'"},
     };
-    for (const Case& c : cases) EXPECT_EQ(pc::quote::name(c.name), c.shown) << c.shown;
+    for (const Case& c : cases) EXPECT_EQ(cli::quote::name(c.name), c.shown) << c.shown;
 }
 
 TEST(Quote, AlwaysQuotedWhereAMessageSetsANameApart) {
-    EXPECT_EQ(pc::quote::name("A.VRN", Style::always), "'A.VRN'");
-    EXPECT_EQ(pc::quote::name("it's", Style::always), "\"it's\"");
-    EXPECT_EQ(pc::quote::name("\x1b[2J", Style::always), "''$'\\033''[2J'");
+    EXPECT_EQ(cli::quote::name("A.VRN", Style::always), "'A.VRN'");
+    EXPECT_EQ(cli::quote::name("it's", Style::always), "\"it's\"");
+    EXPECT_EQ(cli::quote::name("\x1b[2J", Style::always), "''$'\\033''[2J'");
 }
 
 }  // namespace
