@@ -2,7 +2,8 @@
 // Screen). "-" is standard output. A plain file (or a new name) is replaced
 // whole or not at all: the output is written to an unnamed file in its
 // directory and then takes the name. A symbolic link is followed and its
-// target replaced so. An existing node that is no plain file (a device, a
+// target replaced so, keeping its permission bits and group; a new file
+// gets 0666 less the umask. An existing node that is no plain file (a device, a
 // pipe, a socket) is written in place; a terminal is refused. Nothing else is
 // created, and a SIGINT, SIGTERM or SIGHUP meanwhile leaves nothing behind.
 #pragma once
