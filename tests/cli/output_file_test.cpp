@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
@@ -139,6 +140,38 @@ TEST(OutputFile, PlainFilesAndLinksAreReplacedWholeAndNothingElseIsMade) {
             }
     ::umask(old_umask);
     if (!root) std::printf("[ SKIPPED  ] the group kept: only root may give a file another group\n");
+}
+
+// A user replacing a file of a group of theirs that is not their own group:
+// the group stays, and with it who may read the file.
+TEST(OutputFile, AReplacedFileKeepsTheGroupItsOwnerMayGiveIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "becoming another user needs root";
+    constexpr uid_t kUser = 65534;
+    constexpr gid_t kOwnGroup = 4243;
+    for (const bool named : {false, true}) {
+        test_support::TempDir dir;
+        dir.write("out.png", "precious");
+        const std::string out = dir.path("out.png").string();
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+        ASSERT_EQ(::chown(out.c_str(), kUser, kOtherGroup), 0);
+        ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const gid_t groups[] = {kOtherGroup};
+            if (::setgroups(1, groups) != 0 || ::setgid(kOwnGroup) != 0 || ::setuid(kUser) != 0) ::_exit(2);
+            output_file::use_named_temp_files(named);
+            ::_exit(put(out, kPayload).empty() ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << named;
+        EXPECT_TRUE(dir.read("out.png") == kPayload) << named;
+        const struct stat st = stat_of(out);
+        EXPECT_EQ(st.st_uid, kUser) << named;
+        EXPECT_EQ(st.st_gid, kOtherGroup) << named;
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << named;
+    }
 }
 
 TEST(OutputFile, NodesThatAreNoPlainFileAreWrittenInPlace) {

@@ -53,6 +53,22 @@ TEST(Quote, AsGnuToolsShowNames) {
         {"\xe2\x82", "''$'\\342\\202'"},
         {"\xed\xa0\x80", "''$'\\355\\240\\200'"},
         {"\xc0\x80", "''$'\\300\\200'"},
+        {"\xe0\xa4\x85", "\xe0\xa4\x85"},                   // U+0905, of three bytes from E0
+        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},           // U+1F600, of four from F0
+        {"\xf3\xb0\x80\x80", "\xf3\xb0\x80\x80"},           // U+F0000, for private use
+        {"\xf3\xa0\x80\x80", "''$'\\363\\240\\200\\200'"},  // U+E0000, unassigned
+        {"\xe2"
+         "A",
+         "''$'\\342''A'"},  // a letter ends a sequence cut short
+        {"\xe0\x80\x80", "''$'\\340\\200\\200'"},
+        {"\xe0\x9f\x80", "''$'\\340\\237\\200'"},  // U+07C0 spelled too long
+        {"\xf0\x80\x80\x80", "''$'\\360\\200\\200\\200'"},
+        {"\xc3\xa9 b", "'\xc3\xa9 b'"},
+        {"\x1b\xc3\xa9", "''$'\\033''\xc3\xa9'"},
+        // An apostrophe beside a control byte: ls writes a needless '' in
+        // front of these ('''it'\''s'$'\t'); the shell reads both alike.
+        {"it's\t", "'it'\\''s'$'\\t'"},
+        {"it's\x01", "'it'\\''s'$'\\001'"},
     };
     for (const Case& c : cases) EXPECT_EQ(cli::quote::name(c.name), c.shown) << c.shown;
 }
