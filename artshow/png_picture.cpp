@@ -32,8 +32,9 @@ bool blank_row(const uint8_t* row, int columns) {
     return true;
 }
 
+// A name with more before ".png", in any case (as --record takes OUT.gif).
 bool png_name(std::string_view name) {
-    if (name.size() < 4) return false;
+    if (name.size() <= 4) return false;
     std::string tail(name.substr(name.size() - 4));
     for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
     return tail == ".png";

@@ -17,9 +17,9 @@ struct Char {
 };
 
 bool printable_code_point(char32_t cp) {
+    // Without that locale every character beyond ASCII is escaped.
     static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
-    if (utf8) return ::iswprint_l(wint_t(cp), utf8) != 0;
-    return cp >= 0xA0 && cp != 0x2028 && cp != 0x2029;  // no such locale: C1 and line breaks escaped
+    return utf8 && ::iswprint_l(wint_t(cp), utf8) != 0;
 }
 
 Char char_at(std::string_view s, size_t at) {
@@ -66,11 +66,11 @@ bool shell_special(char c, size_t at, size_t size) {
     return std::strchr(" !\"$&'()*;<=>?[\\^`|", c) != nullptr;
 }
 
-// Printable ASCII that stays as it is inside "...".
-bool double_quotable(char c, size_t at, size_t size) {
+// Printable ASCII that stays as it is inside "..." (a name with an
+// apostrophe is longer than a lone { or }).
+bool double_quotable(char c, size_t at) {
     if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
     if (c == '#' || c == '~') return at == 0;
-    if (c == '{' || c == '}') return size == 1;
     return std::strchr("%+,-./:]_@ '", c) != nullptr;
 }
 
@@ -112,7 +112,7 @@ std::string name(std::string_view s, Style style) {
             } else {
                 plain(c);
             }
-            all_double_quotable = all_double_quotable && double_quotable(c, i, s.size());
+            all_double_quotable = all_double_quotable && double_quotable(c, i);
         } else if (ch.printable) {
             for (size_t k = 0; k < ch.len; ++k) plain(s[i + k]);
         } else if (const char letter = escape_letter(uint8_t(c)); letter != 0) {

@@ -14,8 +14,14 @@ namespace {
 
 uint64_t centiseconds(uint64_t us) { return (us + 5'000) / 10'000; }
 
+// The first failure is the one told. A write (and the close, which writes
+// the last buffered bytes) says why in errno: a full disk is named so.
 void fail(Animation& a, int code) {
-    if (a.error.empty()) a.error = GifErrorString(code) ? GifErrorString(code) : "cannot write the GIF";
+    if (!a.error.empty()) return;
+    const bool written =
+        code == E_GIF_ERR_WRITE_FAILED || code == E_GIF_ERR_DISK_IS_FULL || code == E_GIF_ERR_CLOSE_FAILED;
+    if (written && errno != 0) a.error = std::strerror(errno);
+    else a.error = GifErrorString(code) ? GifErrorString(code) : "cannot write the GIF";
 }
 
 bool ok(Animation& a, int result) {
@@ -174,11 +180,7 @@ std::string finish(Animation& a, uint64_t end_us) {
     }
     int code = 0;
     errno = 0;
-    // The last buffered bytes go out as the file closes: a full disk is named as such.
-    if (a.gif && EGifCloseFile(a.gif, &code) != GIF_OK) {
-        if (code == E_GIF_ERR_CLOSE_FAILED && errno != 0 && a.error.empty()) a.error = std::strerror(errno);
-        fail(a, code);
-    }
+    if (a.gif && EGifCloseFile(a.gif, &code) != GIF_OK) fail(a, code);
     a.gif = nullptr;
     return a.error;
 }

@@ -227,6 +227,7 @@ TEST(PngPicture, BadRequestsFailAndLeaveTheOutputAsItWas) {
              // A forgotten OUT (`--png *.ANS`) or a new name: no art file is replaced.
              {{"--png", "A.ANS", "B.ANS"}, cli::exit_code::kUsage, "--png A.ANS: OUT ends in .png"},
              {{"--png", "new", "B.ANS"}, cli::exit_code::kUsage, "--png new: OUT ends in .png"},
+             {{"--png", ".png", "B.ANS"}, cli::exit_code::kUsage, "--png .png: OUT ends in .png"},
              {{"--png", "A.ANS", "A.ANS"}, cli::exit_code::kUsage, "--png A.ANS is the FILE A.ANS itself"},
              {{"--png", "ART.png", "ART.png"},
               cli::exit_code::kUsage,

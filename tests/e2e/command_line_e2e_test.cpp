@@ -205,7 +205,12 @@ TEST(CommandLineE2E, AFullStandardOutputFails) {
     const std::string full = dir.path("full").string();
     if (std::string why = test_support::make_full_device(full); !why.empty()) GTEST_SKIP() << why;
     dir.write("PLAIN.ANS", "plain\x1a");
+    std::string colours;  // a GIF larger than a buffer: the first write fails, not the close
+    for (int i = 0; i < 2000; ++i)
+        colours += "\x1b[" + std::to_string(30 + i % 8) + ";4" + std::to_string(i % 7) + "m#";
+    dir.write("COLOURS.ANS", colours);
     const Case cases[] = {
+        {{"--record", "-", "COLOURS.ANS"}, 73, "", "artshow: standard output: No space left on device\n"},
         {{"--info", "PLAIN.ANS"}, 74, "", "artshow: cannot write: No space left on device\n"},
         {{"--help"}, 74, "", "artshow: cannot write: No space left on device\n"},
         {{"--png", "-", "PLAIN.ANS"}, 73, "", "artshow: standard output: No space left on device\n"},
