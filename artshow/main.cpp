@@ -65,6 +65,15 @@ int main(int argc, char** argv) {
     }
     if (r.run == Run::kPng) return artshow::picture::run_all(r, stderr);
 
+    if (r.run == Run::kFiles) {
+        size_t drawable = 0;
+        const std::string unreadable = artshow::file_run::unreadable(r, drawable);
+        if (drawable == 0) {  // nothing to show: the screen stays as it was
+            std::fputs(unreadable.c_str(), stderr);
+            return cli::exit_code::kNoInput;
+        }
+    }
+
     pc::Machine m;
     m.ice = r.drawing.ice;
     win.mouse = true;  // the key reader reads the mouse driver, where there is one
@@ -74,7 +83,7 @@ int main(int argc, char** argv) {
     const bool viewer = r.run == Run::kViewer;
     int code;
     try {
-        code = viewer ? artshow::viewer::run(m, report) : artshow::file_run::run(m, r, report);
+        code = viewer ? artshow::viewer::run(m, report, r.mask) : artshow::file_run::run(m, r, report);
     } catch (const pc::InputEnded&) {
         return host.input_ended();
     }

@@ -160,6 +160,7 @@ int run(const request::Request& r, const std::string& path, const std::string& o
     view.cursor = false;
     view.ice = dr.ice;
     view.dots = hints.dots;
+    view.aspect = dr.aspect;
     if (r.screen) {
         view.rows = m.rows;
     } else {

@@ -152,6 +152,7 @@ int run(const request::Request& r, std::string& error, std::string* notes) {
     pc::Machine m;
     m.ice = dr.ice;
     m.dots = uint8_t(dots);
+    m.aspect = dr.aspect;
     GifRecorder gif{m};
     CastRecorder cast{m};
     Recorder& recorder = r.format == Format::gif ? static_cast<Recorder&>(gif) : cast;

@@ -129,10 +129,15 @@ TEST(PngPicture, BlankRowsAroundTheDrawingAreLeftOut) {
         dir.write("ART.ANS", c.art);
         std::string error;
         ASSERT_EQ(run({"--png", "out.png", "ART.ANS", "--mode", std::to_string(c.mode)}, error), 0) << error;
-        EXPECT_EQ(read_png("out.png").height, c.rows * 16) << c.what;
+        EXPECT_EQ(read_png("out.png").height, c.rows * (c.mode == 1 ? 8 : 16)) << c.what;
     }
 }
 
+// Each mode's picture is its card's screen: 8x16 letters on 400 lines, 8x8
+// on 480, 8x14 on 560, 9 dots wide in 80 columns. --aspect (or a SAUCE
+// record's legacy aspect ratio under --sauce) shows it as the 4:3 monitor
+// showed the screen: 720x400 as 720x540, each mode 4:3, a whole drawing
+// stretched by its screen's ratio.
 TEST(PngPicture, ScreenAndModeGiveTheLastScreenAtTheModesSize) {
     struct Case {
         std::vector<std::string> args;
@@ -140,17 +145,63 @@ TEST(PngPicture, ScreenAndModeGiveTheLastScreenAtTheModesSize) {
     };
     test_support::WorkDir dir;
     dir.write("LINES.ANS", numbered_lines(30));
+    dir.write("OLD.ANS", test_support::with_sauce(numbered_lines(30), 0x08, 80, ""));   // legacy aspect
+    dir.write("OLD8.ANS", test_support::with_sauce(numbered_lines(30), 0x0A, 80, ""));  // and 8 dots
     for (const Case& c : std::vector<Case>{
              {{"--png", "out.png", "LINES.ANS", "--screen"}, 720, 400},
+             {{"--png", "out.png", "LINES.ANS", "--mode", "1", "--screen"}, 720, 480},
+             {{"--png", "out.png", "LINES.ANS", "--mode", "2", "--screen"}, 1056, 480},
+             {{"--png", "out.png", "LINES.ANS", "--mode", "3", "--screen"}, 800, 560},
+             {{"--png", "out.png", "LINES.ANS", "--mode", "4", "--screen"}, 1056, 560},
              {{"--mode", "5", "--png", "out.png", "LINES.ANS", "--screen"}, 1056, 400},
-             {{"--png", "out.png", "LINES.ANS", "--mode", "3", "--screen"}, 800, 640},
+             {{"--png", "out.png", "LINES.ANS", "--mode", "6", "--screen"}, 720, 400},
+             {{"--png", "out.png", "--aspect", "--screen", "LINES.ANS"}, 720, 540},
+             {{"--png", "out.png", "--aspect", "--screen", "--mode", "1", "LINES.ANS"}, 720, 540},
+             {{"--png", "out.png", "--aspect", "--screen", "--mode", "2", "LINES.ANS"}, 1056, 792},
+             {{"--png", "out.png", "--aspect", "--screen", "--mode", "3", "LINES.ANS"}, 800, 600},
+             {{"--png", "out.png", "--aspect", "--screen", "--mode", "5", "LINES.ANS"}, 1056, 792},
+             {{"--png", "out.png", "--aspect", "LINES.ANS"},
+              720,
+              648},  // 30 rows of 16 lines, each 1.35 high
+             {{"--png", "out.png", "--sauce", "OLD.ANS"}, 720, 648},
+             {{"--png", "out.png", "--sauce", "OLD8.ANS"}, 640, 576},  // 640x400 filled 4:3 too: 1.2
+             {{"--png", "out.png", "OLD.ANS"}, 720, 480},  // without --sauce the record changes nothing
          }) {
         std::string error;
         ASSERT_EQ(run(c.args, error), 0) << error;
         const test_support::Pixels d = read_png("out.png");
-        EXPECT_EQ(d.width, c.width) << c.args[1];
-        EXPECT_EQ(d.height, c.height) << c.args[1];
+        EXPECT_EQ(d.width, c.width) << testing::PrintToString(c.args);
+        EXPECT_EQ(d.height, c.height) << testing::PrintToString(c.args);
     }
+}
+
+// The stretch repeats whole lines of the picture, in order: no line is
+// blended, none left out, and the pattern is the same down the picture.
+TEST(PngPicture, AspectRepeatsLinesAsTheyAre) {
+    test_support::WorkDir dir;
+    std::string art;  // 40 rows alike: the picture repeats every 16 lines
+    for (int i = 0; i < 40; ++i) art += "\x1b[1;33m\xdc\xdf/\\\xb1\xb2\xcd\x82'\r\n";
+    dir.write("ART.ANS", art);
+    std::string error;
+    ASSERT_EQ(run({"--png", "plain.png", "ART.ANS"}, error), 0) << error;
+    ASSERT_EQ(run({"--png", "tall.png", "--aspect", "ART.ANS"}, error), 0) << error;
+    const test_support::Pixels plain = read_png("plain.png"), tall = read_png("tall.png");
+    ASSERT_EQ(tall.width, plain.width);
+    ASSERT_EQ(tall.height, (plain.height * 27 + 19) / 20);
+    auto line = [](const test_support::Pixels& p, int y) {
+        return std::vector<uint32_t>(p.pixels.begin() + ptrdiff_t(y) * p.width,
+                                     p.pixels.begin() + ptrdiff_t(y + 1) * p.width);
+    };
+    int k = 0;  // the plain line the last tall line showed
+    for (int y = 0; y < tall.height; ++y) {
+        const std::vector<uint32_t> l = line(tall, y);
+        if (l != line(plain, k) && k + 1 < plain.height && l == line(plain, k + 1)) ++k;
+        ASSERT_EQ(l, line(plain, k)) << "tall line " << y << " is neither plain line " << k
+                                     << " nor the next";
+    }
+    EXPECT_EQ(k, plain.height - 1) << "every line shown";
+    // 80 drawn lines (five cell rows alike) always become the same 108.
+    for (int y = 0; y + 108 < tall.height; ++y) ASSERT_EQ(line(tall, y), line(tall, y + 108)) << y;
 }
 
 TEST(PngPicture, SauceGivesModeLetterSpacingAndTextChunks) {
@@ -390,16 +441,16 @@ TEST(PngPicture, ScreenIsWhatTheViewerShowsAtThePrompt) {
         ASSERT_EQ(got.height, want.height) << c.what;
         // Every pixel but the prompt's own text (columns 28 to 52 of the
         // prompt row), which the picture leaves as the drawing left it.
-        const int prompt_top = (v.row_limit - 2) * 16;
+        const int lines = shown.cell_height, prompt_top = (v.row_limit - 2) * lines;
         int wrong = 0, first_wrong_y = -1;
         for (int y = 0; y < got.height; ++y)
             for (int x = 0; x < got.width; ++x) {
-                if (y >= prompt_top && y < prompt_top + 16 && x >= 27 * 9 && x < 52 * 9) continue;
+                if (y >= prompt_top && y < prompt_top + lines && x >= 27 * 9 && x < 52 * 9) continue;
                 if (got.at(x, y) != want.pixels[size_t(y) * want.width + x] && wrong++ == 0)
                     first_wrong_y = y;
             }
-        EXPECT_EQ(wrong, 0) << c.what << ": first on cell row " << first_wrong_y / 16 + 1;
-        for (int y = prompt_top; y < prompt_top + 16; ++y)
+        EXPECT_EQ(wrong, 0) << c.what << ": first on cell row " << first_wrong_y / lines + 1;
+        for (int y = prompt_top; y < prompt_top + lines; ++y)
             for (int x = 27 * 9; x < 52 * 9; ++x)
                 ASSERT_EQ(got.at(x, y), 0u) << c.what << ": the prompt is not drawn";
     }

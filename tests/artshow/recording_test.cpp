@@ -302,6 +302,29 @@ TEST(Recording, AnsiSysIceAndSauceReachTheFrames) {
     }
 }
 
+// --aspect: every frame of the GIF is the frame without it, 720x400 shown
+// as 720x540 by repeating lines, the changed rows' rectangles included.
+TEST(Recording, AspectStretchesEveryFrame) {
+    test_support::WorkDir dir;
+    dir.write("LINES.ANS", lines_fixture());
+    std::string error;
+    ASSERT_EQ(run({"--record", "plain.gif", "--hold", "0", "LINES.ANS"}, error), 0) << error;
+    ASSERT_EQ(run({"--record", "tall.gif", "--hold", "0", "--aspect", "LINES.ANS"}, error), 0) << error;
+    const Played plain = play(dir.path() / "plain.gif"), tall = play(dir.path() / "tall.gif");
+    ASSERT_EQ(plain.height, 400);
+    ASSERT_EQ(tall.width, 720);
+    ASSERT_EQ(tall.height, 540);
+    ASSERT_GT(plain.canvases.size(), 10u) << "frames that change a few rows";
+    ASSERT_EQ(tall.canvases.size(), plain.canvases.size());
+    EXPECT_EQ(tall.delays, plain.delays);
+    for (size_t f = 0; f < tall.canvases.size(); ++f)
+        for (int y = 0; y < tall.height; ++y)
+            ASSERT_TRUE(std::equal(tall.canvases[f].begin() + y * 720,
+                                   tall.canvases[f].begin() + (y + 1) * 720,
+                                   plain.canvases[f].begin() + (y * 20 / 27) * 720))
+                << "frame " << f << ", line " << y;
+}
+
 TEST(Recording, BadRequestsFailAndLeaveTheOutputAsItWas) {
     struct Case {
         std::vector<std::string> args;
