@@ -23,6 +23,7 @@
 #include "artshow/usage.h"
 #include "host/window/gif.h"
 #include "pc/bios_video.h"
+#include "pc/colour.h"
 #include "pc/cp437.h"
 #include "tests/support/support.h"
 
@@ -223,14 +224,23 @@ TEST(Recording, GifFramesShorterThanTwoCentisecondsGiveWayToTheNext) {
         const int fd = ::open("steps.gif", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         host::gif::Animation a;
         ASSERT_EQ(host::gif::open(a, fd), "");
+        pc::put_cell(m, 80, 25, 'Z', 0x0E);  // the first frame reaches the last cell
+        host::raster::View v = host::raster::view_of(m, {});
+        v.cursor = false;  // as recordings have it
         for (size_t i = 0; i < c.changes_us.size(); ++i) {
             pc::put_cell(m, int(c.changes_us.size() - i), 1, 'A', 0x07);  // the last change: the first cell
-            host::raster::View v = host::raster::view_of(m, {});
             host::gif::frame(a, v, c.changes_us[i]);
         }
         ASSERT_EQ(host::gif::finish(a, 100'000), "");
         const Played p = play("steps.gif");
         EXPECT_EQ(p.delays, c.delays);
+        // The last frame shows the screen as it ends, pixel for pixel.
+        std::vector<uint8_t> indexed(size_t(host::raster::width_of(v)) * host::raster::height_of(v));
+        host::raster::draw_rows_indexed(v, 0, v.rows, indexed.data(), size_t(host::raster::width_of(v)));
+        std::vector<uint32_t> screen;
+        for (const uint8_t i : indexed) screen.push_back(pc::kVgaPalette[i]);
+        ASSERT_FALSE(p.canvases.empty());
+        EXPECT_TRUE(p.canvases.back() == screen);
     }
 }
 
