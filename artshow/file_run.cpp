@@ -4,6 +4,7 @@
 #include "artshow/key_reader.h"
 #include "artshow/viewer.h"
 #include "cli/exit_codes.h"
+#include "cli/quote.h"
 #include "pc/dos_file.h"
 #include "pc/host.h"
 
@@ -26,7 +27,7 @@ std::string unreadable(const request::Request& r, size_t& drawable) {
         } else if (file == "-") {
             ++drawable;  // what else standard input is, the host tells once it is open
         } else if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
-            report += "artshow: " + file + ": " + e + "\n";
+            report += "artshow: " + cli::quote::name(file) + ": " + e + "\n";
         } else {
             pc::dos::close(in);
             ++drawable;
@@ -69,7 +70,7 @@ int run(pc::Machine& m, const request::Request& r, std::string& report) {
         } else {
             pc::dos::File in;
             if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
-                report += "artshow: " + file + ": " + e + "\n";
+                report += "artshow: " + cli::quote::name(file) + ": " + e + "\n";
                 failed = true;
                 continue;
             }
@@ -77,8 +78,8 @@ int run(pc::Machine& m, const request::Request& r, std::string& report) {
             pc::dos::close(in);
         }
         if (drawn.dos_error != 0) {
-            report +=
-                "artshow: " + file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")\n";
+            report += "artshow: " + cli::quote::name(file) + ": cannot be read (DOS error " +
+                      std::to_string(drawn.dos_error) + ")\n";
             failed = true;
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -13,6 +14,8 @@
 #include "artshow/png_picture.h"
 #include "artshow/usage.h"
 #include "artshow/viewer.h"
+#include "cli/output_file.h"
+#include "cli/quote.h"
 #include "pc/cp437.h"
 
 namespace artshow::request {
@@ -137,8 +140,12 @@ std::string first_mask(std::string_view given, std::string& mask) {
     return "";
 }
 
+// A name with more before `tail` (lower case), in any case.
 bool ends_with(std::string_view s, std::string_view tail) {
-    return s.size() > tail.size() && s.substr(s.size() - tail.size()) == tail;
+    if (s.size() <= tail.size()) return false;
+    s.remove_prefix(s.size() - tail.size());
+    return std::equal(s.begin(), s.end(), tail.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 std::string png_files(Request& r) {
@@ -146,17 +153,19 @@ std::string png_files(Request& r) {
     std::error_code ec;
     r.into_dir = r.out != "-" && std::filesystem::is_directory(r.out, ec);
     if (!r.into_dir && r.files.size() > 1) return "--png OUT takes one FILE; for more, OUT is a directory";
-    if (!r.into_dir) return "";
+    if (!r.into_dir) return picture::out_error(r);
     // Two pictures of one name: the second would replace the first unseen.
     std::map<std::string, const std::string*> by_path;
     for (const std::string& f : r.files) {
-        if (f == "-") return "standard input ('-') has no name to write under " + r.out;
+        if (f == "-") return "standard input ('-') has no name to write under " + cli::quote::name(r.out);
         const std::string path = picture::picture_path(r.out, f);
         if (path.empty()) continue;
         const auto [it, fresh] = by_path.emplace(path, &f);
-        if (!fresh) return *it->second + " and " + f + " would both be written to " + path;
+        if (!fresh)
+            return cli::quote::name(*it->second) + " and " + cli::quote::name(f) +
+                   " would both be written to " + cli::quote::name(path);
     }
-    return "";
+    return picture::out_error(r);
 }
 
 std::string record_file(Request& r) {
@@ -164,6 +173,9 @@ std::string record_file(Request& r) {
     else if (ends_with(r.out, ".cast")) r.format = Format::cast;
     else return "--record writes OUT.gif or OUT.cast, or a GIF to - (standard output)";
     if (r.files.size() != 1) return "--record OUT takes one FILE";
+    if (cli::output_file::same_file(r.out, r.files) != std::string::npos)
+        return "--record " + picture::shown_out(r.out) + " is the FILE " + picture::shown_file(r.files[0]) +
+               " itself";
     return "";
 }
 
@@ -232,7 +244,7 @@ Hints follow_sauce(const std::string& file, Drawing& d, std::string* notes) {
     Hints h;
     art::sauce::Result found;
     auto note = [&](const std::string& s) {
-        if (notes) *notes += file + ": " + s + "\n";
+        if (notes) *notes += cli::quote::name(file) + ": " + s + "\n";
     };
     if (!art_file::read_sauce(file, found).empty()) return h;  // the drawing says why
     for (const std::string& p : found.problems) note("SAUCE record damaged: " + p);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 
 #include "pc/colour.h"
 
@@ -12,8 +14,14 @@ namespace {
 
 uint64_t centiseconds(uint64_t us) { return (us + 5'000) / 10'000; }
 
+// The first failure is the one told. A write (and the close, which writes
+// the last buffered bytes) says why in errno: a full disk is named so.
 void fail(Animation& a, int code) {
-    if (a.error.empty()) a.error = GifErrorString(code) ? GifErrorString(code) : "cannot write the GIF";
+    if (!a.error.empty()) return;
+    const bool written =
+        code == E_GIF_ERR_WRITE_FAILED || code == E_GIF_ERR_DISK_IS_FULL || code == E_GIF_ERR_CLOSE_FAILED;
+    if (written && errno != 0) a.error = std::strerror(errno);
+    else a.error = GifErrorString(code) ? GifErrorString(code) : "cannot write the GIF";
 }
 
 bool ok(Animation& a, int result) {
@@ -185,6 +193,7 @@ std::string finish(Animation& a, uint64_t end_us) {
         write(a, a.pending, end - a.pending.start_cs);
     }
     int code = 0;
+    errno = 0;
     if (a.gif && EGifCloseFile(a.gif, &code) != GIF_OK) fail(a, code);
     a.gif = nullptr;
     return a.error;

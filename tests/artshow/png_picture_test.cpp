@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -255,6 +257,8 @@ TEST(PngPicture, BadRequestsFailAndLeaveTheOutputAsItWas) {
     dir.write("A.ANS", "a");
     dir.write("B.ANS", "b");
     dir.write("sub/C.ANS", "c");
+    dir.write("ART.png", "art");  // art whose name ends in .png
+    std::filesystem::create_symlink("out.png", dir.path("LINK.ANS"));
     std::string tall;
     for (int i = 0; i < 100'001; ++i) tall += "x\r\n";
     dir.write("TALL.ANS", tall);
@@ -271,16 +275,54 @@ TEST(PngPicture, BadRequestsFailAndLeaveTheOutputAsItWas) {
               cli::exit_code::kUsage,
               "--sauce does not go with standard input"},
              {{"--png", "out.png", "TALL.ANS"}, cli::exit_code::kNoPicture, "taller than 100000 rows"},
+             // A forgotten OUT (`--png *.ANS`) or a new name: no art file is replaced.
+             {{"--png", "A.ANS", "B.ANS"}, cli::exit_code::kUsage, "--png A.ANS: OUT ends in .png"},
+             {{"--png", "new", "B.ANS"}, cli::exit_code::kUsage, "--png new: OUT ends in .png"},
+             {{"--png", ".png", "B.ANS"}, cli::exit_code::kUsage, "--png .png: OUT ends in .png"},
+             {{"--png", "A.ANS", "A.ANS"}, cli::exit_code::kUsage, "--png A.ANS is the FILE A.ANS itself"},
+             {{"--png", "ART.png", "ART.png"},
+              cli::exit_code::kUsage,
+              "--png ART.png is the FILE ART.png itself"},
+             {{"--png", "out.png", "LINK.ANS"},
+              cli::exit_code::kUsage,
+              "--png out.png is the FILE LINK.ANS itself"},
+             {{"--png", ".", "A.ANS", "ART.png"},
+              cli::exit_code::kUsage,
+              "--png ./ART.png is the FILE ART.png"},
          }) {
         dir.write("out.png", "precious");
         std::string error;
         EXPECT_EQ(run(c.args, error), c.code) << c.says;
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
         EXPECT_EQ(slurp("out.png"), "precious") << c.says;
+        EXPECT_EQ(slurp("A.ANS") + slurp("B.ANS") + slurp("ART.png"), "abart") << c.says;
     }
-    size_t files = 0;  // the art, and out.png
-    for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
-    EXPECT_EQ(files, 4u) << "no temporary file is left behind";
+    EXPECT_EQ(test_support::entries(dir.path()),
+              (std::set<std::string>{"A.ANS", "ART.png", "B.ANS", "LINK.ANS", "TALL.ANS", "out.png", "sub",
+                                     "sub/C.ANS"}))
+        << "nothing is made, no temporary file is left behind";
+}
+
+// OUT takes a picture where it holds none yet, or holds a picture, or is
+// no plain file.
+TEST(PngPicture, OutIsANewPictureAPictureOrANode) {
+    test_support::WorkDir dir;
+    dir.write("A.ANS", numbered_lines(2));
+    std::string error;
+    ASSERT_EQ(run({"--png", "first.png", "A.ANS"}, error), 0) << error;
+    dir.write("picture", slurp("first.png"));
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    const int pipe_end = ::open("pipe", O_RDONLY | O_NONBLOCK);  // the small picture fits the pipe
+    ASSERT_GE(pipe_end, 0);
+    for (const char* out : {"NEW.PNG", "picture", "pipe"}) {
+        EXPECT_EQ(run({"--png", out, "A.ANS"}, error), 0) << out << ": " << error;
+    }
+    EXPECT_EQ(read_png("NEW.PNG").height, 2 * 16);
+    EXPECT_EQ(read_png("picture").height, 2 * 16);
+    char head[8] = {};
+    EXPECT_EQ(::read(pipe_end, head, sizeof head), 8);
+    EXPECT_EQ(std::string(head + 1, 3), "PNG");
+    ::close(pipe_end);
 }
 
 TEST(PngPicture, IntoADirectoryEveryFileGetsItsPicturePastOneThatFails) {
@@ -321,10 +363,29 @@ TEST(PngPicture, StandardInputIsTheFileDash) {
     ::close(in);
     std::string error;
     const int code = run({"--png", "out.png", "-"}, error);
-    ::dup2(saved, 0);
-    ::close(saved);
     EXPECT_EQ(code, 0) << error;
     EXPECT_EQ(read_png("out.png").height, 4 * 16);
+
+    // Standard input or output that is the other file: nothing is replaced or added to.
+    const std::string picture = slurp("out.png");
+    const int again = ::open("out.png", O_RDONLY);
+    ::dup2(again, 0);
+    ::close(again);
+    EXPECT_EQ(run({"--png", "out.png", "-"}, error), cli::exit_code::kUsage);
+    EXPECT_EQ(error, "--png out.png is the FILE standard input itself");
+    ::dup2(saved, 0);
+    ::close(saved);
+    std::fflush(stdout);
+    const int saved_out = ::dup(1);
+    const int append = ::open("LINES.ANS", O_WRONLY | O_APPEND);
+    ::dup2(append, 1);
+    ::close(append);
+    EXPECT_EQ(run({"--png", "-", "LINES.ANS"}, error), cli::exit_code::kUsage);
+    ::dup2(saved_out, 1);
+    ::close(saved_out);
+    EXPECT_EQ(error, "--png standard output is the FILE LINES.ANS itself");
+    EXPECT_EQ(slurp("LINES.ANS"), numbered_lines(4));
+    EXPECT_TRUE(slurp("out.png") == picture);
 }
 
 // The screen at the closing prompt, taken at the prompt's first wait.
