@@ -223,7 +223,7 @@ size_t sequence(Canvas& c, std::span<const uint8_t> b, size_t i) {
             return i + 1;
         } else if (x < 0x20 || x > 0x7E) {
             return i;  // no sequence after all: the byte is text again
-        }  // intermediate bytes change nothing here
+        }              // intermediate bytes change nothing here
     }
     return i;
 }

@@ -19,9 +19,10 @@ Look look_of(const Picture& p, size_t at, bool truecolor) {
     const uint32_t bg_rgb = has_rgb(p) ? p.bg_rgb[at] : kNoRgb;
     const unsigned fg = pc::attr_fg(c.attr), bg = background_of(p, c);
     if (truecolor)
-        return {fg_rgb != kNoRgb ? fg_rgb : p.palette[fg], bg_rgb != kNoRgb ? bg_rgb : p.palette[bg], blinks(p, c)};
-    return {fg_rgb != kNoRgb ? pc::nearest_colour(fg_rgb) : fg, bg_rgb != kNoRgb ? pc::nearest_colour(bg_rgb) : bg,
-            blinks(p, c)};
+        return {fg_rgb != kNoRgb ? fg_rgb : p.palette[fg], bg_rgb != kNoRgb ? bg_rgb : p.palette[bg],
+                blinks(p, c)};
+    return {fg_rgb != kNoRgb ? pc::nearest_colour(fg_rgb) : fg,
+            bg_rgb != kNoRgb ? pc::nearest_colour(bg_rgb) : bg, blinks(p, c)};
 }
 
 void add_colour(std::string& s, uint32_t colour, bool background, bool truecolor) {

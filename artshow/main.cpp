@@ -15,6 +15,7 @@
 #include "artshow/png_picture.h"
 #include "artshow/recording.h"
 #include "artshow/request.h"
+#include "artshow/text_picture.h"
 #include "artshow/usage.h"
 #include "artshow/viewer.h"
 #include "cli/exit_codes.h"
@@ -56,9 +57,10 @@ int main(int argc, char** argv) {
                                          cli::exit_code::kNoInput);
     using artshow::request::Run;
     if (r.run == Run::kInfo) return print_info(r.info);
-    if (r.run == Run::kRecord) {
+    if (r.run == Run::kRecord || r.run == Run::kText) {
         std::string notes;
-        const int code = artshow::recording::run(r, error, &notes);
+        const int code = r.run == Run::kRecord ? artshow::recording::run(r, error, &notes)
+                                               : artshow::text_picture::run(r, error, &notes);
         std::fputs(notes.c_str(), stderr);
         if (code != 0) std::fprintf(stderr, "artshow: %s\n", error.c_str());
         return code;

@@ -133,8 +133,8 @@ int run_all(const request::Request& r, std::FILE* err) {
     return failed ? cli::exit_code::kNoPicture : 0;
 }
 
-int run(const request::Request& r, const std::string& path, const std::string& out_path, std::string& error,
-        std::string* notes) {
+int draw_whole(const request::Request& r, const std::string& path, std::string& error, std::string* notes,
+               const Use& use) {
     request::Drawing dr = r.drawing;
     request::Hints hints;
     if (dr.sauce) hints = request::follow_sauce(path, dr, notes);
@@ -183,11 +183,19 @@ int run(const request::Request& r, const std::string& path, const std::string& o
         view.cells = row_at(first);
         view.rows = int(rows - first);
     }
-    if (std::string e = host::png::save(view, out_path, hints.text); !e.empty()) {
-        error = shown_out(out_path) + ": " + e;
-        return cli::exit_code::kNoPicture;
-    }
-    return 0;
+    return use(view, hints);
+}
+
+int run(const request::Request& r, const std::string& path, const std::string& out_path, std::string& error,
+        std::string* notes) {
+    return draw_whole(r, path, error, notes,
+                      [&](const host::raster::View& view, const request::Hints& hints) {
+                          if (std::string e = host::png::save(view, out_path, hints.text); !e.empty()) {
+                              error = shown_out(out_path) + ": " + e;
+                              return cli::exit_code::kNoPicture;
+                          }
+                          return 0;
+                      });
 }
 
 }  // namespace artshow::picture

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "artshow/video.h"
 #include "host/headless_host.h"
 #include "host/window/png.h"
+#include "host/window/rasterizer.h"
 #include "pc/dos_file.h"
 
 namespace artshow::picture {
@@ -48,6 +50,15 @@ std::string out_error(const request::Request& r);
 // without its extension (NB-NIGHT.VOR gives DIR/NB-NIGHT.png); "" for a FILE
 // without a name.
 std::string picture_path(const std::string& dir, const std::string& file);
+
+// Draws `file` through the renderer (or the DOS ANSI console driver) as
+// pictures are drawn, and gives `use` the whole drawing (with --screen its
+// last screen) and what --sauce found; returns what `use` returns, or
+// cli::exit_code::kNoPicture with the reason in `error` when it could not be
+// drawn. `notes`: what --sauce could not follow, lines for the user.
+using Use = std::function<int(const host::raster::View& drawing, const request::Hints& hints)>;
+int draw_whole(const request::Request& r, const std::string& file, std::string& error, std::string* notes,
+               const Use& use);
 
 // Draws `file` and writes its picture to `out`. Returns the exit code: 0, or
 // cli::exit_code::kNoPicture with the reason in `error` (`out` is then left as

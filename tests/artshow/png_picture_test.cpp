@@ -20,6 +20,7 @@
 #include "host/headless_host.h"
 #include "host/window/rasterizer.h"
 #include "pc/rom_font.h"
+#include "tests/artshow/command_line_args.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -55,14 +56,8 @@ std::vector<std::string> png_texts(const std::string& path) {
 
 // What main does with the command line, up to the picture's exit code.
 int run(std::vector<std::string> args, std::string& error) {
-    std::vector<const char*> argv{"artshow"};
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    const auto parsed = cli::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
-    error = parsed.error;
-    if (parsed.action == cli::command_line::Action::usage_error) return cli::exit_code::kUsage;
     artshow::request::Request r;
-    error = artshow::request::parse(parsed, r);
-    if (!error.empty()) return cli::exit_code::kUsage;
+    if (error = test_support::parse_artshow(args, r); !error.empty()) return cli::exit_code::kUsage;
     std::FILE* err = std::tmpfile();
     const int code = picture::run_all(r, err);
     std::rewind(err);

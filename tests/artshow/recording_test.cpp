@@ -25,6 +25,7 @@
 #include "pc/bios_video.h"
 #include "pc/colour.h"
 #include "pc/cp437.h"
+#include "tests/artshow/command_line_args.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -33,14 +34,8 @@ namespace recording = artshow::recording;
 
 // What main does with the command line, up to the exit code.
 int run(const std::vector<std::string>& args, std::string& error) {
-    std::vector<const char*> argv{"artshow"};
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    const auto parsed = cli::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
-    error = parsed.error;
-    if (parsed.action == cli::command_line::Action::usage_error) return cli::exit_code::kUsage;
     artshow::request::Request r;
-    error = artshow::request::parse(parsed, r);
-    if (!error.empty()) return cli::exit_code::kUsage;
+    if (error = test_support::parse_artshow(args, r); !error.empty()) return cli::exit_code::kUsage;
     if (r.run == artshow::request::kPng) return artshow::picture::run(r, r.files[0], r.out, error);
     return recording::run(r, error);
 }
