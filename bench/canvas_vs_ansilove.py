@@ -11,7 +11,7 @@ block of it. Cells are equal when they show the same glyph in the same
 colours. Prints a line per file (cells equal, and the first differing
 cell), then the totals.
 
-    bench/canvas_vs_ansilove.py [--check] build/artshow FILE|DIR|ZIP...
+    bench/canvas_vs_ansilove.py [--check] [--only NAME,...] build/artshow FILE|DIR|ZIP...
 
 With --check (the test): exits 1 unless every cell is equal, and 77 (a
 skip) without ansilove or the files, saying why.
@@ -119,12 +119,17 @@ def main():
     argv = sys.argv[1:]
     check = '--check' in argv
     argv = [a for a in argv if a != '--check']
+    only = None
+    if '--only' in argv:
+        i = argv.index('--only')
+        only = set(argv[i + 1].split(','))
+        del argv[i:i + 2]
     artshow, given = argv[0], argv[1:]
     if not shutil.which('ansilove'):
         print('ansilove is not installed (Debian: apt-get install ansilove)')
         return SKIP
     with tempfile.TemporaryDirectory() as tmp:
-        files = files_of(given, tmp)
+        files = [f for f in files_of(given, tmp) if only is None or os.path.basename(f) in only]
         if not files:
             print('no art files in ' + ' '.join(given) + ' (the shared corpus is not there)')
             return SKIP
