@@ -121,4 +121,51 @@ TEST(TextPicture, AFileThatCannotBeReadWritesNothing) {
     }
 }
 
+// --canvas is 80 columns; with --sauce as wide as the record says (up to the
+// widest picture, said), taking its iCE flag.
+TEST(TextPicture, CanvasTakesItsWidthFromSauceWhenAsked) {
+    struct Case {
+        std::vector<std::string> options;
+        int width;
+        std::vector<std::string> rows;  // their start
+        std::string notes;
+    };
+    test_support::WorkDir dir;
+    dir.write("A.ANS", test_support::with_sauce("\x1b[5mABCDEF", 0x01, 4, "t"));
+    dir.write("WIDE.ANS", test_support::with_sauce("ABCDEF", 0, 2000, "t"));
+    const Case cases[] = {
+        {{"--canvas", "A.ANS"}, 80, {"\x1b[0;37;40;5mABCDEF"}, ""},
+        {{"--canvas", "--sauce", "A.ANS"}, 4, {"\x1b[0;37;100mABCD", "\x1b[0;37;100mEF"}, ""},
+        {{"--canvas", "--sauce", "WIDE.ANS"},
+         1024,
+         {"\x1b[0;37;40mABCDEF"},
+         "WIDE.ANS: SAUCE gives 2000 columns; drawn in 1024\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.back() + (c.options.size() > 2 ? " --sauce" : ""));
+        std::vector<std::string> args = {"--text", "out.txt"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        artshow::request::Request r;
+        ASSERT_EQ(test_support::parse_artshow(args, r), "");
+        std::string error, notes;
+        ASSERT_EQ(artshow::text_picture::run(r, error, &notes), 0) << error;
+        EXPECT_EQ(notes, c.notes);
+        const std::string text = dir.read("out.txt");
+        std::vector<std::string> lines;
+        for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(text.substr(at, end - at));
+        ASSERT_EQ(lines.size(), c.rows.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(escaped(lines[i].substr(0, c.rows[i].size())), escaped(c.rows[i]));
+            // every cell is one character here, after its colour
+            const size_t sgr_end = lines[i].find('m') + 1, last = lines[i].rfind("\x1b[0m");
+            size_t cells = 0;
+            for (size_t k = sgr_end; k < last; ++k)
+                if (lines[i][k] != '\x1b') ++cells;
+                else k = lines[i].find('m', k);
+            EXPECT_EQ(cells, size_t(c.width));
+        }
+    }
+}
+
 }  // namespace
