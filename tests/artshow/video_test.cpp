@@ -202,11 +202,12 @@ TEST(Video, ModeForWidth) {
              {100, 3},
              {132, 2},  // the first mode with as many columns
              {1, 0},
-             {89, 0},
-             {90, 0},  // a tie goes to the narrower
-             {91, 3},
-             {116, 3},
+             {81, 3},  // the narrowest mode it fits in: no line wraps
+             {90, 3},
+             {99, 3},
+             {101, 2},
              {117, 2},
+             {133, 2},  // wider than every mode: the widest
              {160, 2},
              {400, 2},
          })) {
