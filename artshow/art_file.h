@@ -2,7 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "art/formats.h"
 #include "art/sauce.h"
 
 namespace artshow::art_file {
@@ -10,5 +12,18 @@ namespace artshow::art_file {
 // Reads the SAUCE record of the host file `path` (only the file's end):
 // "" or what is wrong, in the host's words.
 std::string read_sauce(const std::string& path, art::sauce::Result& r);
+
+// What a host file is, and the picture of the formats art/ reads.
+struct Art {
+    art::Format format = art::Format::ansi;  // ansi (and those read as ANSI): the renderer draws it
+    std::string refused;                     // not empty: nothing can be drawn, and why
+    art::Picture picture;                    // art::has_reader(format): the art
+    std::vector<std::string> notes;          // what was odd but drawn
+};
+
+// Reads as much of the host file `path` as telling its format takes (its
+// first bytes, its SAUCE record, its name), and the whole of it when art/
+// reads the format. "" or what is wrong with reading it, in the host's words.
+std::string load(const std::string& path, Art& a);
 
 }  // namespace artshow::art_file

@@ -1,6 +1,8 @@
 #include "artshow/file_run.h"
 
 #include "artshow/ansi_renderer.h"
+#include "artshow/art_file.h"
+#include "artshow/art_screen.h"
 #include "artshow/key_reader.h"
 #include "artshow/viewer.h"
 #include "cli/exit_codes.h"
@@ -9,10 +11,39 @@
 
 namespace artshow::file_run {
 
+namespace {
+
+// A file of a format art/ reads, shown as a picture, then the prompt: true
+// when it was one, or when it could not be read or drawn (with `not_drawn`
+// set and the reason in `report`); false for the renderer's files.
+bool drawn_as_picture(viewer::App& a, const std::string& file, const request::Drawing& dr, art_file::Art& art,
+                      pc::Font& font, ansi::RenderResult& drawn, std::string& report, bool& not_drawn) {
+    std::string e = art_file::load(file, art);
+    if (e.empty() && !art.refused.empty()) e = "not drawn: " + art.refused;
+    if (!e.empty()) {
+        report += "artshow: " + file + ": " + e + "\n";
+        not_drawn = true;
+        return true;
+    }
+    for (const std::string& note : art.notes) report += "artshow: " + file + ": " + note + "\n";
+    if (!art::has_reader(art.format)) return false;
+    art::Picture& p = art.picture;
+    p.ice = p.ice || dr.ice;
+    const uint8_t mode = dr.mode_given ? dr.mode : art_screen::mode_for(p);
+    if (const std::string note = art_screen::cut_note(p, mode); !note.empty())
+        report += "artshow: " + file + ": " + note + "\n";
+    art_screen::show(a.v, p, mode, dr.speed, font);
+    drawn = ansi::closing_prompt(a.v, 0x07);
+    return true;
+}
+
+}  // namespace
+
 int run(pc::Machine& m, const request::Request& r, std::string& report) {
     viewer::App a;
     viewer::start_up(a, m);
     bool failed = false;
+    pc::Font font;  // a picture's own, shown until the next mode set
     for (const std::string& file : r.files) {
         // The colours the main screen leaves for Enter: the renderer's clear takes them.
         video::set_colours(a.v, 0, 0);
@@ -27,6 +58,7 @@ int run(pc::Machine& m, const request::Request& r, std::string& report) {
         m.ice = dr.ice;
         m.dots = uint8_t(dots);
         ansi::RenderResult drawn;
+        bool not_drawn = false;
         if (file == "-" && dr.ansi_sys) {
             // The driver reads a file; the keyboard is read so by the renderer only.
             const bool from_elsewhere = m.host && m.host->redirected() && !pc::dos::stdin_is_console();
@@ -39,6 +71,11 @@ int run(pc::Machine& m, const request::Request& r, std::string& report) {
             drawn = request::draw(a.v, &in, dr);
         } else if (file == "-") {
             drawn = request::draw(a.v, nullptr, dr);
+        } else if (art_file::Art art; drawn_as_picture(a, file, dr, art, font, drawn, report, not_drawn)) {
+            if (not_drawn) {
+                failed = true;
+                continue;
+            }
         } else {
             pc::dos::File in;
             if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {

@@ -5,12 +5,14 @@
 
 #include "art/sauce.h"
 #include "artshow/ansi_renderer.h"
+#include "artshow/art_file.h"
 #include "artshow/runtime/text_console.h"
 #include "artshow/video.h"
 #include "host/headless_host.h"
 #include "host/window/png.h"
 #include "pc/colour.h"
 #include "pc/dos_file.h"
+#include "pc/rom_font.h"
 
 namespace artshow::picture {
 namespace {
@@ -51,7 +53,7 @@ std::string picture_path(const std::string& dir, const std::string& file) {
 }
 
 int run_all(const request::Request& r, std::FILE* err) {
-    bool failed = false;
+    int failed = 0;  // the first failure's exit code
     for (const std::string& file : r.files) {
         std::string error, notes;
         int code = cli::exit_code::kNoPicture;
@@ -61,10 +63,10 @@ int run_all(const request::Request& r, std::FILE* err) {
         std::fputs(notes.c_str(), err);
         if (code != 0) {
             std::fprintf(err, "artshow: %s\n", error.c_str());
-            failed = true;
+            if (failed == 0) failed = code;
         }
     }
-    return failed ? cli::exit_code::kNoPicture : 0;
+    return failed;
 }
 
 int run(const request::Request& r, const std::string& path, const std::string& out_path, std::string& error,
@@ -73,6 +75,29 @@ int run(const request::Request& r, const std::string& path, const std::string& o
     request::Hints hints;
     if (dr.sauce) hints = request::follow_sauce(path, dr, notes);
     const std::string file = path == "-" ? "standard input" : path;
+    if (path != "-") {
+        art_file::Art art;
+        if (std::string e = art_file::load(path, art); !e.empty()) {
+            error = file + ": " + e;
+            return cli::exit_code::kNoPicture;
+        }
+        if (!art.refused.empty()) {
+            error = file + ": not drawn: " + art.refused;
+            return cli::exit_code::kNoInput;
+        }
+        if (notes)
+            for (const std::string& note : art.notes) *notes += file + ": " + note + "\n";
+        if (art::has_reader(art.format)) {
+            art.picture.ice = art.picture.ice || dr.ice;
+            const std::string out = out_path == "-" ? "standard output" : out_path;
+            if (std::string e = host::png::save_picture(art.picture, pc::rom_font(), out_path, hints.text);
+                !e.empty()) {
+                error = out + ": " + e;
+                return cli::exit_code::kNoPicture;
+            }
+            return 0;
+        }
+    }
     pc::dos::File in;
     if (path == "-") in = pc::dos::standard_input();
     else if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {

@@ -43,7 +43,8 @@ int run(const request::Request& r, const std::string& file, const std::string& o
         std::string* notes = nullptr);
 
 // Every FILE of the request, going on past one that fails; what went wrong
-// goes to `err`. Returns 0, or cli::exit_code::kNoPicture if any failed.
+// goes to `err`. Returns 0, or the first failure's exit code: cli::exit_code::kNoPicture, or
+// kNoInput for a file that cannot be drawn (a zip archive, a damaged XBIN).
 int run_all(const request::Request& r, std::FILE* err);
 
 }  // namespace artshow::picture
