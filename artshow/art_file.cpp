@@ -85,4 +85,16 @@ std::string load(const std::string& path, Art& a) {
     return "";
 }
 
+std::string load_named(const std::string& path, Art& a, bool& refused, std::string* notes) {
+    refused = false;
+    if (std::string e = load(path, a); !e.empty()) return path + ": " + e;
+    if (!a.refused.empty()) {
+        refused = true;
+        return path + ": not drawn: " + a.refused;
+    }
+    if (notes)
+        for (const std::string& note : a.notes) *notes += path + ": " + note + "\n";
+    return "";
+}
+
 }  // namespace artshow::art_file

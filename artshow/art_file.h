@@ -26,4 +26,9 @@ struct Art {
 // reads the format. "" or what is wrong with reading it, in the host's words.
 std::string load(const std::string& path, Art& a);
 
+// `load` as the drawings take it: "" or one line about `path` for the user
+// ("PATH: ..."); `refused` tells a file that cannot be drawn from one that
+// cannot be read. The notes go to `notes` as lines "PATH: note".
+std::string load_named(const std::string& path, Art& a, bool& refused, std::string* notes);
+
 }  // namespace artshow::art_file

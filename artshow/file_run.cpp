@@ -13,33 +13,43 @@ namespace artshow::file_run {
 
 namespace {
 
+// Lines for the user, each after the program's name.
+void add_lines(std::string& report, const std::string& lines) {
+    for (size_t at = 0, end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1)
+        report += "artshow: " + lines.substr(at, end + 1 - at);
+}
+
 // A file of a format art/ reads, shown as a picture, then the prompt: true
 // when it was one, or when it could not be read or drawn (with `not_drawn`
 // set and the reason in `report`); false for the renderer's files.
 bool drawn_as_picture(viewer::App& a, const std::string& file, const request::Drawing& dr, art_file::Art& art,
-                      pc::Font& font, ansi::RenderResult& drawn, std::string& report, bool& not_drawn) {
-    std::string e = art_file::load(file, art);
-    if (e.empty() && !art.refused.empty()) e = "not drawn: " + art.refused;
+                      pc::Font& font, host::WindowHost* window, ansi::RenderResult& drawn,
+                      std::string& report, bool& not_drawn) {
+    bool refused = false;
+    std::string notes;
+    const std::string e = art_file::load_named(file, art, refused, &notes);
+    add_lines(report, notes);
     if (!e.empty()) {
-        report += "artshow: " + file + ": " + e + "\n";
+        report += "artshow: " + e + "\n";
         not_drawn = true;
         return true;
     }
-    for (const std::string& note : art.notes) report += "artshow: " + file + ": " + note + "\n";
     if (!art::has_reader(art.format)) return false;
     art::Picture& p = art.picture;
     p.ice = p.ice || dr.ice;
     const uint8_t mode = dr.mode_given ? dr.mode : art_screen::mode_for(p);
     if (const std::string note = art_screen::cut_note(p, mode); !note.empty())
         report += "artshow: " + file + ": " + note + "\n";
+    if (window) window->show_picture(&p);
     art_screen::show(a.v, p, mode, dr.speed, font);
     drawn = ansi::closing_prompt(a.v, 0x07);
+    if (window) window->show_picture(nullptr);
     return true;
 }
 
 }  // namespace
 
-int run(pc::Machine& m, const request::Request& r, std::string& report) {
+int run(pc::Machine& m, const request::Request& r, std::string& report, host::WindowHost* window) {
     viewer::App a;
     viewer::start_up(a, m);
     bool failed = false;
@@ -52,8 +62,7 @@ int run(pc::Machine& m, const request::Request& r, std::string& report) {
         if (dr.sauce && file != "-") {
             std::string notes;
             dots = request::follow_sauce(file, dr, &notes).dots;
-            for (size_t at = 0, end; (end = notes.find('\n', at)) != std::string::npos; at = end + 1)
-                report += "artshow: " + notes.substr(at, end + 1 - at);
+            add_lines(report, notes);
         }
         m.ice = dr.ice;
         m.dots = uint8_t(dots);
@@ -71,7 +80,8 @@ int run(pc::Machine& m, const request::Request& r, std::string& report) {
             drawn = request::draw(a.v, &in, dr);
         } else if (file == "-") {
             drawn = request::draw(a.v, nullptr, dr);
-        } else if (art_file::Art art; drawn_as_picture(a, file, dr, art, font, drawn, report, not_drawn)) {
+        } else if (art_file::Art art;
+                   drawn_as_picture(a, file, dr, art, font, window, drawn, report, not_drawn)) {
             if (not_drawn) {
                 failed = true;
                 continue;

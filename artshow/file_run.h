@@ -5,6 +5,7 @@
 #include <string>
 
 #include "artshow/request.h"
+#include "host/window/window_host.h"
 #include "pc/machine.h"
 
 namespace artshow::file_run {
@@ -14,8 +15,12 @@ namespace artshow::file_run {
 // read is named in `report` (lines for standard error) and the run goes on.
 // With --sauce, each file's record sets the iCE colours, the letter width
 // and (without --mode) the mode for its own drawing.
-// Returns 0, or cli::exit_code::kNoInput when a file could not be read; the
-// exit sequence runs in both cases.
-int run(pc::Machine& m, const request::Request& r, std::string& report);
+// A file of a format art/ reads (BinaryText, XBIN, ...) is shown as far as
+// the screen's mode shows it, said in `report`; `window`, when the run is in
+// one, saves the whole picture at Print Screen while it is shown. A file
+// that cannot be drawn (a zip archive, ...) is named with the reason.
+// Returns 0, or cli::exit_code::kNoInput when a file could not be read or
+// drawn; the exit sequence runs in both cases.
+int run(pc::Machine& m, const request::Request& r, std::string& report, host::WindowHost* window = nullptr);
 
 }  // namespace artshow::file_run

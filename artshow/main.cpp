@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     const bool viewer = r.run == Run::kViewer;
     int code;
     try {
-        code = viewer ? artshow::viewer::run(m, report) : artshow::file_run::run(m, r, report);
+        code = viewer ? artshow::viewer::run(m, report) : artshow::file_run::run(m, r, report, host.window());
     } catch (const pc::InputEnded&) {
         return host.input_ended();
     }

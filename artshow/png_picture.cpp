@@ -28,16 +28,12 @@ bool blank_row(const uint8_t* row, int columns) {
 
 }  // namespace
 
-namespace {
-
 void set_up(host::HeadlessHost& host, pc::Machine& m, Drawing& d) {
     host.exhaust_after_us = UINT64_MAX / 2;  // no keys come, and none are waited for
     host.poll_cost_us = 0;
     runtime::init(d.con, m);
     video::init(d.v, m, d.con);
 }
-
-}  // namespace
 
 ansi::RenderResult draw(host::HeadlessHost& host, pc::Machine& m, pc::dos::File& in,
                         const request::Drawing& dr, Drawing& d) {
@@ -77,16 +73,9 @@ int run(const request::Request& r, const std::string& path, const std::string& o
     const std::string file = path == "-" ? "standard input" : path;
     if (path != "-") {
         art_file::Art art;
-        if (std::string e = art_file::load(path, art); !e.empty()) {
-            error = file + ": " + e;
-            return cli::exit_code::kNoPicture;
-        }
-        if (!art.refused.empty()) {
-            error = file + ": not drawn: " + art.refused;
-            return cli::exit_code::kNoInput;
-        }
-        if (notes)
-            for (const std::string& note : art.notes) *notes += file + ": " + note + "\n";
+        bool refused = false;
+        error = art_file::load_named(path, art, refused, notes);
+        if (!error.empty()) return refused ? cli::exit_code::kNoInput : cli::exit_code::kNoPicture;
         if (art::has_reader(art.format)) {
             art.picture.ice = art.picture.ice || dr.ice;
             const std::string out = out_path == "-" ? "standard output" : out_path;

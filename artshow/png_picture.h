@@ -26,6 +26,10 @@ struct Drawing {
     std::vector<uint8_t> scrolled_off;
 };
 
+// Sets `d` up on `host` as pictures and recordings draw: no keys come, and
+// key tests cost no time.
+void set_up(host::HeadlessHost& host, pc::Machine& m, Drawing& d);
+
 // Draws the open file `in` on `host` as pictures and recordings do, as `dr`
 // says: no keys, key tests that cost no time, and no closing prompt.
 ansi::RenderResult draw(host::HeadlessHost& host, pc::Machine& m, pc::dos::File& in,

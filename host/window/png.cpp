@@ -162,14 +162,29 @@ std::string save_picture(const art::Picture& p, const pc::Font& face, const std:
     return save_source(source_of(ps), path, text);
 }
 
-std::string save_new(const raster::View& v, const std::string& prefix, std::string& name) {
-    if (v.columns <= 0 || v.rows <= 0) return "nothing to draw";
+namespace {
+
+std::string save_new_source(const Source& src, const std::string& prefix, std::string& name) {
+    if (src.width <= 0 || src.height <= 0) return "nothing to draw";
     cli::output_file::File f;
     std::string e = cli::output_file::open_new(f, prefix);
-    if (e.empty()) e = write_to(f.fd, source_of(v));
+    if (e.empty()) e = write_to(f.fd, src);
     if (e.empty()) return cli::output_file::commit_new(f, prefix, ".png", name);
     cli::output_file::discard(f);
     return e;
+}
+
+}  // namespace
+
+std::string save_new(const raster::View& v, const std::string& prefix, std::string& name) {
+    return save_new_source(source_of(v), prefix, name);
+}
+
+std::string save_new_picture(const art::Picture& p, const pc::Font& face, const std::string& prefix,
+                             std::string& name) {
+    if (art::has_rgb(p)) return "24-bit colours are not drawn yet";
+    const PictureSource ps{p, face};
+    return save_new_source(source_of(ps), prefix, name);
 }
 
 }  // namespace host::png

@@ -26,4 +26,7 @@ std::string save_picture(const art::Picture& p, const pc::Font& face, const std:
 // Writes the picture under the first free name "<prefix>NNNN.png" (0001 up),
 // never replacing a file. Sets `name` to the name used.
 std::string save_new(const raster::View& v, const std::string& prefix, std::string& name);
+// The same for an art picture, as save_picture draws it.
+std::string save_new_picture(const art::Picture& p, const pc::Font& face, const std::string& prefix,
+                             std::string& name);
 }  // namespace host::png

@@ -230,4 +230,65 @@ TEST(FileRun, AnsiSysKeepsTheDrawingsKeys) {
     EXPECT_EQ(s.report, "artshow: -: --ansi-sys reads standard input only from a file or a pipe\n");
 }
 
+// Files of the formats art/ reads are shown in the first mode wide enough,
+// else the widest, cut, and said once; what cannot be drawn is named.
+TEST(FileRun, BinaryFormatsShowWhatFitsTheModeAndSaySo) {
+    test_support::WorkDir dir;
+    // 160 columns, 30 rows: each row's first cell its number's digit, its
+    // 133rd an 'X' that no mode shows.
+    std::string wide;
+    for (int r = 0; r < 30; ++r)
+        for (int c = 0; c < 160; ++c) wide += {c == 0 ? char('0' + r % 10) : c == 132 ? 'X' : '.', '\x1f'};
+    dir.write("WIDE.BIN", wide);
+    std::string screen(4000, '\0');
+    screen.replace(0, 4,
+                   "H\x1e"
+                   "i\x1e");
+    dir.write("SCREEN.BIN", screen);
+    dir.write("PACK.ANS", std::string("PK\x03\x04\x14\0", 6));
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;
+        std::optional<int> code;
+        int columns;        // the mode's, at the end
+        const char* shown;  // on the screen at the end
+        std::string report;
+    };
+    const Case cases[] = {
+        {"wider than every mode: the widest, cut",
+         {"WIDE.BIN"},
+         std::nullopt,
+         132,
+         "9.....",
+         "artshow: WIDE.BIN: 160 columns, shown in the 132 of the widest screen mode (--png draws them "
+         "all)\n"},
+        {"an 80x25 screen in the 80-column mode", {"SCREEN.BIN"}, std::nullopt, 80, "Hi", ""},
+        {"a zip archive is named and passed",
+         {"PACK.ANS", "SCREEN.BIN"},
+         std::nullopt,
+         80,
+         "Hi",
+         "artshow: PACK.ANS: not drawn: a zip archive (unpack it first)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        artshow::request::Request r;
+        r.files = c.files;
+        r.drawing.speed = 0;
+        EXPECT_EQ(s.run(r), c.code);
+        EXPECT_EQ(s.m.columns, c.columns);
+        EXPECT_TRUE(s.shows(c.shown)) << s.host.text_dump();
+        EXPECT_TRUE(s.shows("Press Any Key To Continue"));
+        EXPECT_EQ(s.cells_of('X'), 0);
+        EXPECT_EQ(s.report, c.report);
+    }
+    Session s;
+    artshow::request::Request r;
+    r.files = {"WIDE.BIN", "PACK.ANS"};
+    r.drawing.speed = 0;
+    s.host.pause_ms(1000);
+    s.host.key('x');
+    EXPECT_EQ(s.run(r), cli::exit_code::kNoInput) << "a file not drawn fails the run";
+}
 }  // namespace
