@@ -13,8 +13,8 @@ std::string cut_note(const art::Picture& p, uint8_t mode) {
     std::string note;
     const int columns = video::mode_columns(mode);
     if (p.columns > columns)
-        note = std::to_string(p.columns) + " columns, shown in the " + std::to_string(columns) +
-               " of the widest screen mode (--png draws them all)";
+        note = std::to_string(p.columns) + " columns, of which the screen shows " + std::to_string(columns) +
+               " (--png draws them all)";
     const bool own_font = p.font && !(p.font->height == 16 && p.font->count == 256);
     const bool own_palette = p.palette != pc::kVgaPalette;
     if (own_font || own_palette) {
@@ -23,7 +23,7 @@ std::string cut_note(const art::Picture& p, uint8_t mode) {
                 (own_font && own_palette ? "font and palette are"
                  : own_font              ? "font is"
                                          : "palette is") +
-                " not shown on the screen (--png draws them)";
+                " not shown on the screen (--png draws " + (own_font && own_palette ? "them)" : "it)");
     }
     return note;
 }

@@ -246,6 +246,9 @@ TEST(FileRun, BinaryFormatsShowWhatFitsTheModeAndSaySo) {
                    "i\x1e");
     dir.write("SCREEN.BIN", screen);
     dir.write("PACK.ANS", std::string("PK\x03\x04\x14\0", 6));
+    dir.write("WHITE.ADF", "\x01" + std::string(192, '\x3f') + std::string(4096, '\0') +
+                               "H\x07"
+                               "i\x07");
     struct Case {
         const char* what;
         std::vector<std::string> files;
@@ -260,8 +263,13 @@ TEST(FileRun, BinaryFormatsShowWhatFitsTheModeAndSaySo) {
          std::nullopt,
          132,
          "9.....",
-         "artshow: WIDE.BIN: 160 columns, shown in the 132 of the widest screen mode (--png draws them "
-         "all)\n"},
+         "artshow: WIDE.BIN: 160 columns, of which the screen shows 132 (--png draws them all)\n"},
+        {"a palette of its own",
+         {"WHITE.ADF"},
+         std::nullopt,
+         80,
+         "Hi",
+         "artshow: WHITE.ADF: its own palette is not shown on the screen (--png draws it)\n"},
         {"an 80x25 screen in the 80-column mode", {"SCREEN.BIN"}, std::nullopt, 80, "Hi", ""},
         {"a zip archive is named and passed",
          {"PACK.ANS", "SCREEN.BIN"},
