@@ -21,11 +21,10 @@ enum class Format : uint8_t {
     xbin,         // .XB
     artworx,      // .ADF
     ice_draw,     // .IDF
-    // Read as ANSI until they have readers of their own.
-    pcboard,  // .PCB
-    avatar,   // .AVT
-    tundra,   // .TND
-    refused,  // something no text screen can show
+    pcboard,      // .PCB: ANSI with @-codes, translated for the renderer
+    avatar,       // .AVT: control codes, translated for the renderer
+    tundra,       // .TND: read as ANSI until it has a reader of its own
+    refused,      // something no text screen can show
 };
 
 struct Detected {
@@ -57,6 +56,14 @@ Reading read_binary_text(std::span<const uint8_t> bytes, const sauce::Record* re
 Reading read_xbin(std::span<const uint8_t> bytes, Picture& p);
 Reading read_artworx(std::span<const uint8_t> bytes, Picture& p);
 Reading read_ice_draw(std::span<const uint8_t> bytes, Picture& p);
+
+// PCBoard (@X attributes, @@, @CLS@, other @MACROS@ dropped) and Avatar
+// (AVT/0 and the common AVT/0+ codes) files as the ANSI text they stand for,
+// which the renderer draws; everything else passes as it is.
+std::string pcboard_to_ansi(std::span<const uint8_t> bytes);
+std::string avatar_to_ansi(std::span<const uint8_t> bytes);
+// Whether the format is drawn by the renderer from such a translation.
+inline bool is_translated(Format f) { return f == Format::pcboard || f == Format::avatar; }
 
 // The bytes of a file before its SAUCE record, its comments and the DOS
 // end-of-file mark before them; the whole of it without a record.

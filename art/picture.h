@@ -19,8 +19,8 @@ namespace art {
 // as tall as the viewer's drawings keep.
 inline constexpr int kMaxColumns = 1024;
 inline constexpr int kMaxRows = 100'000;
-// And no more cells than a 160-column picture of that height (64 MiB).
-inline constexpr size_t kMaxCells = size_t(160) * kMaxRows * 2;
+// And no more cells than a 160-column picture of that height (32 MiB).
+inline constexpr size_t kMaxCells = size_t(160) * kMaxRows;
 
 struct Cell {
     uint8_t ch = ' ';

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <vector>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cli/output_file.h"
 #include "pc/dos_file.h"
 
 namespace artshow::art_file {
@@ -68,21 +70,38 @@ std::string load(const std::string& path, Art& a) {
     if (error.empty()) error = tail_record(f, size, found);
     if (error.empty()) error = read_at(f, 0, kHeadBytes, bytes);
     const art::sauce::Record* rec = found.record ? &*found.record : nullptr;
-    if (error.empty()) {
-        const art::Detected d = art::detect(bytes, rec, std::filesystem::path(path).extension().string());
-        a.format = d.format;
-        a.refused = d.why;
+    if (!error.empty()) {
+        pc::dos::close(f);
+        return error;
     }
-    if (error.empty() && art::has_reader(a.format)) {
-        if (size > kMaxFileBytes) a.refused = "too large to draw (" + std::to_string(size) + " bytes)";
-        else error = read_at(f, 0, size_t(size), bytes);
-    }
+    const art::Detected d = art::detect(bytes, rec, std::filesystem::path(path).extension().string());
+    a.format = d.format;
+    a.refused = d.why;
+    const bool whole = art::has_reader(a.format) || art::is_translated(a.format);
+    if (whole && size > kMaxFileBytes) a.refused = "too large to draw (" + std::to_string(size) + " bytes)";
+    else if (whole) error = read_at(f, 0, size_t(size), bytes);
     pc::dos::close(f);
-    if (!error.empty() || !a.refused.empty() || !art::has_reader(a.format)) return error;
-    art::Reading r = art::read(a.format, bytes, rec, a.picture);
-    a.refused = r.error;
-    a.notes = std::move(r.notes);
+    if (!error.empty() || !a.refused.empty() || !whole) return error;
+    if (a.format == art::Format::pcboard) a.text = art::pcboard_to_ansi(bytes);
+    else if (a.format == art::Format::avatar) a.text = art::avatar_to_ansi(bytes);
+    else {
+        art::Reading r = art::read(a.format, bytes, rec, a.picture);
+        a.refused = r.error;
+        a.notes = std::move(r.notes);
+    }
     return "";
+}
+
+std::string open_for_renderer(const std::string& path, const Art& a, pc::dos::File& in) {
+    if (!art::is_translated(a.format)) return pc::dos::open_host_file(path, in);
+    const int fd = ::memfd_create("art", MFD_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    in = pc::dos::File{};
+    in.fd = fd;
+    const std::string e = cli::output_file::write_all(fd, a.text);
+    if (e.empty() && ::lseek(fd, 0, SEEK_SET) == 0) return "";
+    pc::dos::close(in);
+    return e.empty() ? std::strerror(errno) : e;
 }
 
 std::string load_named(const std::string& path, Art& a, bool& refused, std::string* notes) {

@@ -6,6 +6,7 @@
 
 #include "art/formats.h"
 #include "art/sauce.h"
+#include "pc/dos_file.h"
 
 namespace artshow::art_file {
 
@@ -18,6 +19,7 @@ struct Art {
     art::Format format = art::Format::ansi;  // ansi (and those read as ANSI): the renderer draws it
     std::string refused;                     // not empty: nothing can be drawn, and why
     art::Picture picture;                    // art::has_reader(format): the art
+    std::string text;                        // art::is_translated(format): the ANSI text it stands for
     std::vector<std::string> notes;          // what was odd but drawn
 };
 
@@ -25,6 +27,11 @@ struct Art {
 // first bytes, its SAUCE record, its name), and the whole of it when art/
 // reads the format. "" or what is wrong with reading it, in the host's words.
 std::string load(const std::string& path, Art& a);
+
+// What the renderer reads for `a`, a file `load` found to be for the
+// renderer: the ANSI text of a PCBoard or Avatar file, from memory; the file
+// `path` itself otherwise. "" or what is wrong, in the host's words.
+std::string open_for_renderer(const std::string& path, const Art& a, pc::dos::File& in);
 
 // `load` as the drawings take it: "" or one line about `path` for the user
 // ("PATH: ..."); `refused` tells a file that cannot be drawn from one that

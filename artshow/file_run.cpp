@@ -88,7 +88,7 @@ int run(pc::Machine& m, const request::Request& r, std::string& report, host::Wi
             }
         } else {
             pc::dos::File in;
-            if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
+            if (std::string e = art_file::open_for_renderer(file, art, in); !e.empty()) {
                 report += "artshow: " + file + ": " + e + "\n";
                 failed = true;
                 continue;

@@ -71,8 +71,8 @@ int run(const request::Request& r, const std::string& path, const std::string& o
     request::Hints hints;
     if (dr.sauce) hints = request::follow_sauce(path, dr, notes);
     const std::string file = path == "-" ? "standard input" : path;
+    art_file::Art art;
     if (path != "-") {
-        art_file::Art art;
         bool refused = false;
         error = art_file::load_named(path, art, refused, notes);
         if (!error.empty()) return refused ? cli::exit_code::kNoInput : cli::exit_code::kNoPicture;
@@ -89,7 +89,7 @@ int run(const request::Request& r, const std::string& path, const std::string& o
     }
     pc::dos::File in;
     if (path == "-") in = pc::dos::standard_input();
-    else if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
+    else if (std::string e = art_file::open_for_renderer(file, art, in); !e.empty()) {
         error = file + ": " + e;
         return cli::exit_code::kNoPicture;
     }

@@ -207,14 +207,15 @@ int run(const request::Request& r, std::string& error, std::string* notes) {
     request::Drawing dr = r.drawing;
     int dots = 0;
     if (dr.sauce) dots = request::follow_sauce(file, dr, notes).dots;
-    if (art_file::Art art; file != "-") {
+    art_file::Art art;
+    if (file != "-") {
         bool refused = false;
         error = art_file::load_named(file, art, refused, notes);
         if (!error.empty()) return refused ? cli::exit_code::kNoInput : cli::exit_code::kNoPicture;
         if (art::has_reader(art.format)) return record_picture(r, art.picture, error, notes);
     }
     pc::dos::File in;
-    if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
+    if (std::string e = art_file::open_for_renderer(file, art, in); !e.empty()) {
         error = file + ": " + e;
         return cli::exit_code::kNoPicture;
     }

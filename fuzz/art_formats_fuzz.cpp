@@ -1,11 +1,13 @@
 // The art format readers: any bytes as a file of each format, and detected
-// as the program detects them. A reading gives a sound picture or a reason,
-// never both; the picture's cells fill whole rows within the limits, its
-// font is as large as it says.
+// as the program detects them; PCBoard's and Avatar's codes turned into ANSI. A reading gives a sound picture
+// or a reason, never both; the picture's cells fill whole rows within the limits, its font is as large as it
+// says.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "art/formats.h"
 #include "fuzz/fuzz_support.h"
@@ -42,5 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const art::Detected d = art::detect(bytes, rec, ".bin");
     fuzz::check((d.format == art::Format::refused) == !d.why.empty());
     for (const art::Format f : kReaders) check_reading(f, bytes, rec);
+    // The translations touch only their codes: text without them passes as it is.
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::string pcb = art::pcboard_to_ansi(bytes), avt = art::avatar_to_ansi(bytes);
+    if (text.find('@') == std::string_view::npos) fuzz::check(pcb == text);
+    if (text.find_first_of(std::string_view("\x0c\x16\x19", 3)) == std::string_view::npos)
+        fuzz::check(avt == text);
     return 0;
 }

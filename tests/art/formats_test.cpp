@@ -463,3 +463,42 @@ TEST(ArtFormats, IceDraw) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ArtFormats, PcboardAndAvatarBecomeAnsi) {
+    struct Case {
+        const char* what;
+        std::string (*to_ansi)(std::span<const uint8_t>);
+        std::string in, ansi;
+    };
+    const Case cases[] = {
+        {"@X sets the attribute", art::pcboard_to_ansi, "@X1Ehi", "\x1b[0;1;33;44mhi"},
+        {"blinking, lower-case hex", art::pcboard_to_ansi, "@x8c!", "\x1b[0;1;5;31;40m!"},
+        {"@@ is @", art::pcboard_to_ansi, "a@@b", "a@b"},
+        {"@CLS@ clears", art::pcboard_to_ansi, "x@CLS@y", "x\x1b[2J\x1b[Hy"},
+        {"other macros draw nothing", art::pcboard_to_ansi, "Hi @USER@, @TIME@!", "Hi , !"},
+        {"an address is text", art::pcboard_to_ansi, "nb@vorn.example", "nb@vorn.example"},
+        {"@X without two hex digits is text", art::pcboard_to_ansi, "@XZ1 @X1", "@XZ1 @X1"},
+        {"ANSI passes", art::pcboard_to_ansi, "\x1b[1;31mred", "\x1b[1;31mred"},
+        {"^L clears in cyan", art::avatar_to_ansi, "\x0cok", "\x1b[0;36;40m\x1b[2J\x1b[Hok"},
+        {"^Y repeats", art::avatar_to_ansi, std::string("\x19-\x05|", 4), "-----|"},
+        {"^V^A sets the attribute, bit 7 masked", art::avatar_to_ansi, "\x16\x01\x9fX", "\x1b[0;1;37;44mX"},
+        {"^V^B blinks", art::avatar_to_ansi, "\x16\x01\x1f\x16\x02X", "\x1b[0;1;37;44m\x1b[0;1;5;37;44mX"},
+        {"moves and the end of the line", art::avatar_to_ansi, "\x16\x03\x16\x04\x16\x05\x16\x06\x16\x07",
+         "\x1b[A\x1b[B\x1b[D\x1b[C\x1b[K"},
+        {"^V^H goes to row, column", art::avatar_to_ansi, "\x16\x08\x05\x0a*", "\x1b[5;10H*"},
+        {"unknown ^V codes draw nothing", art::avatar_to_ansi,
+         "a\x16\x09"
+         "b",
+         "ab"},
+        {"a code cut short ends it", art::avatar_to_ansi, "a\x16\x08\x05", "a"},
+        {"other bytes as ANSI", art::avatar_to_ansi, "\x1b[32mgreen\r\n", "\x1b[32mgreen\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.to_ansi(bytes_of(c.in)), c.ansi);
+    }
+}
+
+}  // namespace

@@ -537,3 +537,19 @@ TEST(PngPicture, WhatCannotBeDrawnIsRefusedWithItsReason) {
         EXPECT_FALSE(std::filesystem::exists("out.png")) << "nothing drawn";
     }
 }
+
+// PCBoard and Avatar files go through the renderer as the ANSI they stand for.
+TEST(PngPicture, PcboardAndAvatarCodesAreDrawn) {
+    test_support::WorkDir dir;
+    dir.write("BOARD.PCB", "@X1F\xdb\xdb@X4E\xdb @USER@");
+    dir.write("BOARD.AVT", "\x0c\x16\x01\x1f\x19\xdb\x02\x16\x01\x4e\xdb");
+    for (const char* name : {"BOARD.PCB", "BOARD.AVT"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        ASSERT_EQ(run({"--png", "out.png", name}, error), 0) << error;
+        const test_support::Pixels d = read_png("out.png");
+        EXPECT_EQ(d.at(4, 8), 0xFFFFFFu) << "the first block bright white";
+        EXPECT_EQ(d.at(9 + 4, 8), 0xFFFFFFu);
+        EXPECT_EQ(d.at(18 + 4, 8), 0xFFFF55u) << "the third yellow";
+    }
+}
