@@ -53,7 +53,9 @@ int run(pc::Machine& m, const request::Request& r, std::string& report, host::Wi
     viewer::App a;
     viewer::start_up(a, m);
     bool failed = false;
-    pc::Font font;  // a picture's own, shown until the next mode set
+    // A picture's own, shown until the next mode set; kept past the run, which
+    // may end at its prompt with the font still loaded.
+    static pc::Font font;
     for (const std::string& file : r.files) {
         // The colours the main screen leaves for Enter: the renderer's clear takes them.
         video::set_colours(a.v, 0, 0);

@@ -298,5 +298,20 @@ TEST(FileRun, BinaryFormatsShowWhatFitsTheModeAndSaySo) {
     s.host.pause_ms(1000);
     s.host.key('x');
     EXPECT_EQ(s.run(r), cli::exit_code::kNoInput) << "a file not drawn fails the run";
+
+    // An 8x16 font of the file's own is loaded for the screen; a key at the
+    // prompt goes on, and the run ends well.
+    std::string font(256 * 16, '\0');
+    font[16 * 'F'] = '\x81';
+    dir.write("FONT.XB", std::string("XBIN\x1a\x01\0\x01\0\x10\x02", 11) + font + "F\x07");
+    r.files = {"FONT.XB"};
+    Session at_prompt;
+    EXPECT_EQ(at_prompt.run(r), std::nullopt);
+    ASSERT_NE(at_prompt.m.font, nullptr);
+    EXPECT_EQ(at_prompt.m.font->glyphs[16 * 'F'], 0x81);
+    Session on;
+    on.host.pause_ms(1000);
+    on.host.key('x');
+    EXPECT_EQ(on.run(r), 0);
 }
 }  // namespace
