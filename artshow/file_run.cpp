@@ -61,11 +61,9 @@ int run(pc::Machine& m, const request::Request& r, std::string& report, host::Wi
         video::set_colours(a.v, 0, 0);
         request::Drawing dr = r.drawing;
         int dots = 0;
-        if (dr.sauce && file != "-") {
-            std::string notes;
-            dots = request::follow_sauce(file, dr, &notes).dots;
-            add_lines(report, notes);
-        }
+        // What --sauce could not follow; a picture takes its record itself.
+        std::string sauce_notes;
+        if (dr.sauce && file != "-") dots = request::follow_sauce(file, dr, &sauce_notes).dots;
         m.ice = dr.ice;
         m.dots = uint8_t(dots);
         ansi::RenderResult drawn;
@@ -89,6 +87,7 @@ int run(pc::Machine& m, const request::Request& r, std::string& report, host::Wi
                 continue;
             }
         } else {
+            add_lines(report, sauce_notes);
             pc::dos::File in;
             if (std::string e = art_file::open_for_renderer(file, art, in); !e.empty()) {
                 report += "artshow: " + file + ": " + e + "\n";

@@ -69,7 +69,10 @@ int run(const request::Request& r, const std::string& path, const std::string& o
         std::string* notes) {
     request::Drawing dr = r.drawing;
     request::Hints hints;
-    if (dr.sauce) hints = request::follow_sauce(path, dr, notes);
+    // What --sauce could not follow, for the renderer's drawing; a picture
+    // takes its record itself.
+    std::string sauce_notes;
+    if (dr.sauce) hints = request::follow_sauce(path, dr, &sauce_notes);
     const std::string file = path == "-" ? "standard input" : path;
     art_file::Art art;
     if (path != "-") {
@@ -87,6 +90,7 @@ int run(const request::Request& r, const std::string& path, const std::string& o
             return 0;
         }
     }
+    if (notes) *notes += sauce_notes;
     pc::dos::File in;
     if (path == "-") in = pc::dos::standard_input();
     else if (std::string e = art_file::open_for_renderer(file, art, in); !e.empty()) {

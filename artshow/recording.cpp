@@ -205,8 +205,6 @@ int run(const request::Request& r, std::string& error, std::string* notes) {
     using request::Format;
     const std::string& file = r.files.at(0);
     request::Drawing dr = r.drawing;
-    int dots = 0;
-    if (dr.sauce) dots = request::follow_sauce(file, dr, notes).dots;
     art_file::Art art;
     if (file != "-") {
         bool refused = false;
@@ -214,6 +212,8 @@ int run(const request::Request& r, std::string& error, std::string* notes) {
         if (!error.empty()) return refused ? cli::exit_code::kNoInput : cli::exit_code::kNoPicture;
         if (art::has_reader(art.format)) return record_picture(r, art.picture, error, notes);
     }
+    int dots = 0;  // --sauce for the renderer's drawing; a picture takes its record itself
+    if (dr.sauce) dots = request::follow_sauce(file, dr, notes).dots;
     pc::dos::File in;
     if (std::string e = art_file::open_for_renderer(file, art, in); !e.empty()) {
         error = file + ": " + e;

@@ -502,6 +502,15 @@ TEST(PngPicture, BinaryFormatsAreDrawnWholeInTheirFontAndPalette) {
     d = read_png("wide.png");
     EXPECT_EQ(d.at(16 + 3, 8), 0x5555FFu) << "--ice: bit 7 a bright background";
 
+    // --sauce: the record's width is the picture's, with no word of a mode.
+    dir.write("SAUCED.BIN", std::string(320 * 2, '\x1f') + "\x1a" +
+                                test_support::sauce_record(test_support::sauce_fields(
+                                    [](auto& f) { f.data_type = 5, f.file_type = 80, f.title = "Wide"; })));
+    ASSERT_EQ(run({"--png", "sauced.png", "--sauce", "SAUCED.BIN"}, error), 0) << error;
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(read_png("sauced.png").height, 2 * 16);
+    EXPECT_EQ(png_texts("sauced.png")[0], "Title=Wide");
+
     ASSERT_EQ(run({"--png", "small.png", "SMALL.XB"}, error), 0) << error;
     d = read_png("small.png");
     EXPECT_EQ(d.width, 16) << "the font's 8 dots a letter";
