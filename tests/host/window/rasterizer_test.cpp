@@ -279,6 +279,15 @@ TEST(Rasterizer, PicturesInTheirFontPaletteAndColours) {
     ASSERT_EQ(pc::rom_font().glyphs[16 * 0xC4 + size_t(line)] & 1, 1);
     EXPECT_EQ(img.pixels[size_t(line) * 18 + 8], 0xFFFFFFu) << "C4h's ninth dot";
     EXPECT_EQ(img.pixels[size_t(line) * 18 + 17], 0u) << "B3h has no ninth dot lit";
+    // A glyph outside C0h-DFh keeps its ninth dot dark, whatever its eighth.
+    for (const unsigned g : {0xB1u, 0xB2u, 0xFEu}) {
+        int lit = 0;
+        while (lit < 16 && (pc::rom_font().glyphs[16 * g + size_t(lit)] & 1) == 0) ++lit;
+        if (lit == 16) continue;
+        const raster::Image other = draw_art(one_row({{uint8_t(g), 0x0F}}));
+        EXPECT_EQ(other.pixels[size_t(lit) * 9 + 7], 0xFFFFFFu) << g;
+        EXPECT_EQ(other.pixels[size_t(lit) * 9 + 8], 0u) << g;
+    }
     p.dots = 8;
     EXPECT_EQ(draw_art(p).width, 16) << "SAUCE's letter spacing rules";
 
@@ -288,12 +297,22 @@ TEST(Rasterizer, PicturesInTheirFontPaletteAndColours) {
     f.font = art::Font{4, 512, std::vector<uint8_t>(4 * 512, 0)};
     f.font->glyphs[4 * 'a'] = 0x80;
     f.font->glyphs[4 * (256 + 'a') + 3] = 0x80;
+    f.font->glyphs[4 * 'a' + 1] = 0x01;
     img = draw_art(f);
     EXPECT_EQ(img.width, 16);
     EXPECT_EQ(img.height, 4);
+    EXPECT_EQ(img.pixels[16 + 7], 0xAAAAAAu) << "bit 0 is the eighth dot";
+    EXPECT_EQ(img.pixels[16], 0u);
     EXPECT_EQ(img.pixels[0], 0xAAAAAAu);
     EXPECT_EQ(img.pixels[3 * 16 + 8], 0xFFFFFFu) << "the second font's glyph, bright";
     EXPECT_EQ(img.pixels[8], 0u);
+    // Its own font at 9 dots: line-drawing glyphs carry their eighth dot on.
+    art::Picture nine = one_row({{0xC0, 0x07}, {0xBF, 0x07}});
+    nine.font = art::Font{1, 256, std::vector<uint8_t>(256, 0x01)};
+    nine.dots = 9;
+    img = draw_art(nine);
+    EXPECT_EQ(img.pixels[8], 0xAAAAAAu);
+    EXPECT_EQ(img.pixels[17], 0u);
 
     // Its palette; 24-bit colours where a cell has them; blinking as the adapter.
     art::Picture c = one_row({{0xDB, 0x01}, {0xDB, 0x81}, {' ', 0x90}});
