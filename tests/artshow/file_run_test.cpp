@@ -246,6 +246,9 @@ TEST(FileRun, BinaryFormatsShowWhatFitsTheModeAndSaySo) {
                    "i\x1e");
     dir.write("SCREEN.BIN", screen);
     dir.write("PACK.ANS", std::string("PK\x03\x04\x14\0", 6));
+    dir.write("EIGHT.XB", std::string("XBIN\x1a\x02\0\x01\0\x08\x02", 11) + std::string(8 * 256, '\0') +
+                              "H\x07"
+                              "i\x07");
     dir.write("WHITE.ADF", "\x01" + std::string(192, '\x3f') + std::string(4096, '\0') +
                                "H\x07"
                                "i\x07");
@@ -270,6 +273,12 @@ TEST(FileRun, BinaryFormatsShowWhatFitsTheModeAndSaySo) {
          80,
          "Hi",
          "artshow: WHITE.ADF: its own palette is not shown on the screen (--png draws it)\n"},
+        {"a font of 8 lines",
+         {"EIGHT.XB"},
+         std::nullopt,
+         80,
+         "Hi",
+         "artshow: EIGHT.XB: its own font is not shown on the screen (--png draws it)\n"},
         {"an 80x25 screen in the 80-column mode", {"SCREEN.BIN"}, std::nullopt, 80, "Hi", ""},
         {"a zip archive is named and passed",
          {"PACK.ANS", "SCREEN.BIN"},
