@@ -322,5 +322,25 @@ TEST(FileRun, BinaryFormatsShowWhatFitsTheModeAndSaySo) {
     on.host.pause_ms(1000);
     on.host.key('x');
     EXPECT_EQ(on.run(r), 0);
+
+    // --speed paces the cells shown, --ice is taken, and what the reader
+    // noted is said.
+    dir.write("ODD.BIN", screen + "!");
+    r.files = {"ODD.BIN"};
+    r.drawing.speed = 1;
+    r.drawing.ice = true;
+    Session paced;
+    EXPECT_EQ(paced.run(r), std::nullopt);
+    EXPECT_TRUE(paced.m.ice);
+    EXPECT_EQ(paced.report,
+              "artshow: ODD.BIN: its last byte is half a cell, left out\n"
+              "artshow: ODD.BIN: 160 columns, of which the screen shows 132 (--png draws them all)\n");
+    // A second in, at 132 ms a row, row 5 is there and row 9 not yet.
+    Session second;
+    second.host.exhaust_after_us = 1'000'000;
+    r.files = {"WIDE.BIN"};
+    EXPECT_EQ(second.run(r), std::nullopt);
+    EXPECT_GT(second.cells_of('5'), 0);
+    EXPECT_EQ(second.cells_of('9'), 0);
 }
 }  // namespace

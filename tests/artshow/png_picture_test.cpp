@@ -511,6 +511,9 @@ TEST(PngPicture, BinaryFormatsAreDrawnWholeInTheirFontAndPalette) {
     EXPECT_EQ(read_png("sauced.png").height, 2 * 16);
     EXPECT_EQ(png_texts("sauced.png")[0], "Title=Wide");
 
+    EXPECT_EQ(run({"--png", "gone/wide.png", "WIDE.BIN"}, error), cli::exit_code::kNoPicture);
+    EXPECT_NE(error.find("artshow: gone/wide.png: "), std::string::npos) << error;
+
     ASSERT_EQ(run({"--png", "small.png", "SMALL.XB"}, error), 0) << error;
     d = read_png("small.png");
     EXPECT_EQ(d.width, 16) << "the font's 8 dots a letter";

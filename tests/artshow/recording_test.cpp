@@ -425,6 +425,15 @@ TEST(Recording, BinaryFormatsAreRecordedAsTheirPicture) {
     EXPECT_EQ(p.total_cs(), 200);
     EXPECT_EQ(p.canvases[0][16 * 8 * 160 / 2 + 8 + 3], 0xFFFF55u) << "the full block in yellow, mid-height";
 
+    dir.write("BLINK.BIN", std::string(" \x9f", 2));
+    for (const bool ice : {false, true}) {
+        std::vector<std::string> args{"--record", "blink.gif", "BLINK.BIN"};
+        if (ice) args.push_back("--ice");
+        ASSERT_EQ(run(args, error), 0) << error;
+        EXPECT_EQ(play("blink.gif").canvases.at(0)[0], ice ? 0x5555FFu : 0x0000AAu)
+            << "bit 7 with --ice " << ice;
+    }
+
     ASSERT_EQ(run({"--record", "wide.cast", "WIDE.BIN"}, error), 0) << error;
     const std::string cast = test_support::read_file("wide.cast");
     EXPECT_NE(cast.find("\"width\": 132"), std::string::npos) << "the widest mode for 160 columns";
