@@ -99,6 +99,8 @@ TEST(ArtFormats, DetectedBySauceThenSignatureThenExtension) {
         {"SAUCE TundraDraw", "x" + sauce_of(1, 8), "", Format::tundra},
         {"SAUCE RIP script", "!|1K" + sauce_of(1, 3), ".ans", Format::refused, "RIPscrip"},
         {"SAUCE bitmap", "GIF89a" + sauce_of(2, 0), ".ans", Format::refused, "bitmap"},
+        {"SAUCE vector drawing", "x" + sauce_of(3, 0), ".ans", Format::refused, "vector"},
+        {"SAUCE audio", "x" + sauce_of(4, 0), ".ans", Format::refused, "sound"},
         {"SAUCE archive", "PK\x03\x04" + sauce_of(7, 0), ".ans", Format::refused, "archive"},
         {"SAUCE executable", "MZ" + sauce_of(8, 0), ".ans", Format::refused, "program"},
         {"SAUCE data type past the known", "ab" + sauce_of(42, 0), ".bin", Format::refused, "42"},
@@ -384,6 +386,7 @@ TEST(ArtFormats, ArtWorx) {
     EXPECT_EQ(cells(got.p, 1).substr(0, 3), "ab ");
     EXPECT_TRUE(got.p.ice) << "ArtWorx draws in iCE colours";
     // The sixteen text colours are entries 0-5, 20, 7, 56-63 of the 64.
+    EXPECT_EQ(got.p.palette[0], 0x0000FFu);   // entry 0: 0, 0, 63
     EXPECT_EQ(got.p.palette[1], 0x0400FBu);   // entry 1: 1, 0, 62
     EXPECT_EQ(got.p.palette[6], 0x5128AEu);   // entry 20: 20, 10, 43
     EXPECT_EQ(got.p.palette[7], 0x1C0CE3u);   // entry 7: 7, 3, 56
