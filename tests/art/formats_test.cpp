@@ -175,6 +175,11 @@ TEST(ArtFormats, BinaryText) {
         {"the record's end-of-file mark is no cell", pairs("AB", "\x1f\x8e") + sauce_of(5, 1), 2, 1, "AB"},
         {"SAUCE iCE", pairs("AB", "\x1f\x8e") + sauce_of(5, 1, 0x01), 2, 1, "AB", true},
         {"SAUCE 9-dot letters", pairs("AB", "\x1f\x8e") + sauce_of(5, 1, 0x04), 2, 1, "AB", false, 9},
+        {"SAUCE comments, no end-of-file mark: no cells either",
+         pairs("AB", "\x1f\x8e") + "COMNT" + std::string(64, ' ') +
+             test_support::sauce_record(test_support::sauce_fields(
+                 [](SauceFields& f) { f.data_type = 5, f.file_type = 1, f.comments = 1; })),
+         2, 1, "AB"},
         {"SAUCE legacy aspect", pairs("AB", "\x1f\x8e") + sauce_of(5, 1, 0x08), 2, 1, "AB", false, 0, true},
         {"an odd last byte is said", pairs("AB", "\x1f\x8e") + "C", 160, 1, "AB  ", false, 0, false,
          "half a cell"},
