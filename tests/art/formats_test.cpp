@@ -467,6 +467,12 @@ TEST(ArtFormats, IceDraw) {
     EXPECT_NE(read_file(idf(0, 1024, pairs("a", "\x01")), ".idf").r.error.find("columns 0 to 1024"),
               std::string::npos);
     EXPECT_EQ(read_file(idf(0, 1023, pairs("a", "\x01")), ".idf").p.columns, 1024);
+    // Runs of 65535 cells make a tall picture of a small file: past the
+    // row limit it is refused, not drawn in part.
+    std::string runs;
+    for (int i = 0; i < 250; ++i) runs += std::string("\x01\x00\xff\xff#\x07", 6);
+    EXPECT_NE(read_file(idf(0, 1023, runs), ".idf").r.error.find("taller than 15625 rows"),
+              std::string::npos);
     EXPECT_EQ(read_file(idf(0, 79, ""), ".idf").r.error, "it holds no art");
 }
 
