@@ -302,6 +302,18 @@ TEST(ArtFormats, Xbin) {
          {},
          0x0000AA,
          "after 2 of the 3 rows"},
+        {"compressed rows that end early",
+         xbin(2, 2, 16, 0x04,
+              "\xc1"
+              "a\x01"),
+         2,
+         {"aa"},
+         {"\x01\x01"},
+         false,
+         {},
+         {},
+         0x0000AA,
+         "after 1 of the 2 rows"},
         {"a run cut short ends the art",
          xbin(2, 2, 16, 0x04,
               "\xc1"
@@ -366,6 +378,7 @@ TEST(ArtFormats, XbinDamageIsRefused) {
               "b\x02"),
          "crosses the end of row 1"},
         {"nothing after the header", xbin(1, 1, 16, 0, ""), "holds no art"},
+        {"a font and nothing after it", xbin(1, 1, 8, 0x02, std::string(8 * 256, '\0')), "holds no art"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
