@@ -23,7 +23,7 @@ void add_lines(std::string& report, const std::string& lines) {
 // when it was one, or when it could not be read or drawn (with `not_drawn`
 // set and the reason in `report`); false for the renderer's files.
 bool drawn_as_picture(viewer::App& a, const std::string& file, const request::Drawing& dr, art_file::Art& art,
-                      pc::Font& font, host::WindowHost* window, ansi::RenderResult& drawn,
+                      pc::Font& font, const PictureShown& shown, ansi::RenderResult& drawn,
                       std::string& report, bool& not_drawn) {
     bool refused = false;
     std::string notes;
@@ -40,16 +40,16 @@ bool drawn_as_picture(viewer::App& a, const std::string& file, const request::Dr
     const uint8_t mode = dr.mode_given ? dr.mode : art_screen::mode_for(p);
     if (const std::string note = art_screen::cut_note(p, mode); !note.empty())
         report += "artshow: " + file + ": " + note + "\n";
-    if (window) window->show_picture(&p);
+    if (shown) shown(&p);
     art_screen::show(a.v, p, mode, dr.speed, font);
     drawn = ansi::closing_prompt(a.v, 0x07);
-    if (window) window->show_picture(nullptr);
+    if (shown) shown(nullptr);
     return true;
 }
 
 }  // namespace
 
-int run(pc::Machine& m, const request::Request& r, std::string& report, host::WindowHost* window) {
+int run(pc::Machine& m, const request::Request& r, std::string& report, const PictureShown& shown) {
     viewer::App a;
     viewer::start_up(a, m);
     bool failed = false;
@@ -81,7 +81,7 @@ int run(pc::Machine& m, const request::Request& r, std::string& report, host::Wi
         } else if (file == "-") {
             drawn = request::draw(a.v, nullptr, dr);
         } else if (art_file::Art art;
-                   drawn_as_picture(a, file, dr, art, font, window, drawn, report, not_drawn)) {
+                   drawn_as_picture(a, file, dr, art, font, shown, drawn, report, not_drawn)) {
             if (not_drawn) {
                 failed = true;
                 continue;

@@ -2,10 +2,11 @@
 // one, a key at its prompt going on to the next.
 #pragma once
 
+#include <functional>
 #include <string>
 
+#include "art/picture.h"
 #include "artshow/request.h"
-#include "host/window/window_host.h"
 #include "pc/machine.h"
 
 namespace artshow::file_run {
@@ -16,11 +17,13 @@ namespace artshow::file_run {
 // With --sauce, each file's record sets the iCE colours, the letter width
 // and (without --mode) the mode for its own drawing.
 // A file of a format art/ reads (BinaryText, XBIN, ...) is shown as far as
-// the screen's mode shows it, said in `report`; `window`, when the run is in
-// one, saves the whole picture at Print Screen while it is shown. A file
-// that cannot be drawn (a zip archive, ...) is named with the reason.
+// the screen's mode shows it, said in `report`; `shown` is told the picture
+// while it is on the screen, and null after (the window saves it whole at
+// Print Screen). A file that cannot be drawn (a zip archive, ...) is named
+// with the reason.
 // Returns 0, or cli::exit_code::kNoInput when a file could not be read or
 // drawn; the exit sequence runs in both cases.
-int run(pc::Machine& m, const request::Request& r, std::string& report, host::WindowHost* window = nullptr);
+using PictureShown = std::function<void(const art::Picture*)>;
+int run(pc::Machine& m, const request::Request& r, std::string& report, const PictureShown& shown = {});
 
 }  // namespace artshow::file_run

@@ -72,7 +72,10 @@ int main(int argc, char** argv) {
     const bool viewer = r.run == Run::kViewer;
     int code;
     try {
-        code = viewer ? artshow::viewer::run(m, report) : artshow::file_run::run(m, r, report, host.window());
+        code = viewer ? artshow::viewer::run(m, report)
+                      : artshow::file_run::run(m, r, report, [&](const art::Picture* p) {
+                            if (host.window()) host.window()->show_picture(p);
+                        });
     } catch (const pc::InputEnded&) {
         return host.input_ended();
     }
