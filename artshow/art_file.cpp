@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "cli/output_file.h"
+#include "cli/quote.h"
 #include "pc/dos_file.h"
 
 namespace artshow::art_file {
@@ -106,13 +107,14 @@ std::string open_for_renderer(const std::string& path, const Art& a, pc::dos::Fi
 
 std::string load_named(const std::string& path, Art& a, bool& refused, std::string* notes) {
     refused = false;
-    if (std::string e = load(path, a); !e.empty()) return path + ": " + e;
+    const std::string name = cli::quote::name(path);
+    if (std::string e = load(path, a); !e.empty()) return name + ": " + e;
     if (!a.refused.empty()) {
         refused = true;
-        return path + ": not drawn: " + a.refused;
+        return name + ": not drawn: " + a.refused;
     }
     if (notes)
-        for (const std::string& note : a.notes) *notes += path + ": " + note + "\n";
+        for (const std::string& note : a.notes) *notes += name + ": " + note + "\n";
     return "";
 }
 

@@ -6,12 +6,16 @@
 #include "artshow/key_reader.h"
 #include "artshow/viewer.h"
 #include "cli/exit_codes.h"
+#include "cli/quote.h"
 #include "pc/dos_file.h"
 #include "pc/host.h"
 
 namespace artshow::file_run {
 
 namespace {
+
+// The driver reads a file; the keyboard is read so by the renderer only.
+constexpr std::string_view kAnsiSysStdin = "--ansi-sys reads standard input only from a file or a pipe";
 
 // Lines for the user, each after the program's name.
 void add_lines(std::string& report, const std::string& lines) {
@@ -39,7 +43,7 @@ bool drawn_as_picture(viewer::App& a, const std::string& file, const request::Dr
     p.ice = p.ice || dr.ice;
     const uint8_t mode = dr.mode_given ? dr.mode : art_screen::mode_for(p);
     if (const std::string note = art_screen::cut_note(p, mode); !note.empty())
-        report += "artshow: " + file + ": " + note + "\n";
+        report += "artshow: " + cli::quote::name(file) + ": " + note + "\n";
     if (shown) shown(&p);
     art_screen::show(a.v, p, mode, dr.speed, font);
     drawn = ansi::closing_prompt(a.v, 0x07);
@@ -49,9 +53,29 @@ bool drawn_as_picture(viewer::App& a, const std::string& file, const request::Dr
 
 }  // namespace
 
+std::string unreadable(const request::Request& r, size_t& drawable) {
+    std::string report;
+    drawable = 0;
+    for (const std::string& file : r.files) {
+        art_file::Art art;
+        bool refused = false;
+        if (file == "-" && r.drawing.ansi_sys && pc::dos::stdin_is_console()) {
+            report += "artshow: -: " + std::string(kAnsiSysStdin) + "\n";
+        } else if (file == "-") {
+            ++drawable;  // what else standard input is, the host tells once it is open
+        } else if (std::string e = art_file::load_named(file, art, refused, nullptr); !e.empty()) {
+            report += "artshow: " + e + "\n";  // cannot be read, or no screen can show it
+        } else {
+            ++drawable;
+        }
+    }
+    return report;
+}
+
 int run(pc::Machine& m, const request::Request& r, std::string& report, const PictureShown& shown) {
     viewer::App a;
     viewer::start_up(a, m);
+    a.v.ctrl_c_ends = true;
     bool failed = false;
     // A picture's own, shown until the next mode set; kept past the run, which
     // may end at its prompt with the font still loaded.
@@ -66,13 +90,13 @@ int run(pc::Machine& m, const request::Request& r, std::string& report, const Pi
         if (dr.sauce && file != "-") dots = request::follow_sauce(file, dr, &sauce_notes).dots;
         m.ice = dr.ice;
         m.dots = uint8_t(dots);
+        m.aspect = dr.aspect;
         ansi::RenderResult drawn;
         bool not_drawn = false;
         if (file == "-" && dr.ansi_sys) {
-            // The driver reads a file; the keyboard is read so by the renderer only.
             const bool from_elsewhere = m.host && m.host->redirected() && !pc::dos::stdin_is_console();
             if (!from_elsewhere) {
-                report += "artshow: -: --ansi-sys reads standard input only from a file or a pipe\n";
+                report += "artshow: -: " + std::string(kAnsiSysStdin) + "\n";
                 failed = true;
                 continue;
             }
@@ -90,7 +114,7 @@ int run(pc::Machine& m, const request::Request& r, std::string& report, const Pi
             add_lines(report, sauce_notes);
             pc::dos::File in;
             if (std::string e = art_file::open_for_renderer(file, art, in); !e.empty()) {
-                report += "artshow: " + file + ": " + e + "\n";
+                report += "artshow: " + cli::quote::name(file) + ": " + e + "\n";
                 failed = true;
                 continue;
             }
@@ -98,15 +122,19 @@ int run(pc::Machine& m, const request::Request& r, std::string& report, const Pi
             pc::dos::close(in);
         }
         if (drawn.dos_error != 0) {
-            report +=
-                "artshow: " + file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")\n";
+            report += "artshow: " + cli::quote::name(file) + ": cannot be read (DOS error " +
+                      std::to_string(drawn.dos_error) + ")\n";
             failed = true;
             continue;
         }
         // An extended key left the prompt: its second byte would pause or
         // stop the next drawing.
         if (drawn.key == 0 && runtime::key_pressed(a.con)) runtime::read_char(a.con);
-        if (drawn.key == keys::kEsc || drawn.key == keys::kCtrlC) break;
+        if (drawn.key == keys::kCtrlC) {  // while drawing or at the prompt: the run ends, as in a shell
+            viewer::exit_program(a);
+            return cli::exit_code::kInterrupted;
+        }
+        if (drawn.key == keys::kEsc) break;
     }
     viewer::exit_program(a);
     return failed ? cli::exit_code::kNoInput : 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "artshow/ansi_renderer.h"
+#include "artshow/art_file.h"
 #include "artshow/request.h"
 #include "artshow/runtime/text_console.h"
 #include "artshow/video.h"
@@ -34,6 +35,21 @@ void set_up(host::HeadlessHost& host, pc::Machine& m, Drawing& d);
 // says: no keys, key tests that cost no time, and no closing prompt.
 ansi::RenderResult draw(host::HeadlessHost& host, pc::Machine& m, pc::dos::File& in,
                         const request::Drawing& dr, Drawing& d);
+
+// How messages name FILE and OUT: quoted, "-" as standard input or output.
+std::string shown_file(const std::string& file);
+std::string shown_out(const std::string& out);
+
+// Opens FILE to draw, "-" standard input; what art_file::load found of it
+// (`art`: a PCBoard or Avatar file is drawn as its ANSI). "" or what is
+// wrong, naming FILE.
+std::string open_file(const std::string& file, const art_file::Art& art, pc::dos::File& in);
+
+// Whether OUT may take the pictures of the request, before anything is
+// drawn: never one of the FILEs, and never a file that holds something else
+// (OUT is -, a directory, a device, pipe or socket, a name ending in .png or
+// a PNG file). "" or what is wrong, a usage error.
+std::string out_error(const request::Request& r);
 
 // Where --png DIR writes FILE's picture: DIR/NAME.png, NAME the file's name
 // without its extension (NB-NIGHT.VOR gives DIR/NB-NIGHT.png); "" for a FILE

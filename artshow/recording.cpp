@@ -155,7 +155,7 @@ std::string write_cast(CastRecorder& cast, const pc::Machine& m, uint64_t end_us
 // The exit code of a recording whose writing ended in `e` ("" or the reason).
 int written(const request::Request& r, const std::string& e, std::string& error) {
     if (e.empty()) return 0;
-    error = r.out + ": " + e;
+    error = picture::shown_out(r.out) + ": " + e;
     return cli::exit_code::kNoPicture;
 }
 
@@ -191,7 +191,7 @@ int record_picture(const request::Request& r, art::Picture& p, std::string& erro
         picture::set_up(host, m, d);
         const uint8_t mode = r.drawing.mode_given ? r.drawing.mode : art_screen::mode_for(p);
         if (const std::string note = art_screen::cut_note(p, mode); !note.empty() && notes)
-            *notes += file + ": " + note + "\n";
+            *notes += picture::shown_file(file) + ": " + note + "\n";
         pc::Font font;
         art_screen::show(d.v, p, mode, r.drawing.speed, font);
         e = write_cast(cast, m, host.now_us(), r);
@@ -215,13 +215,11 @@ int run(const request::Request& r, std::string& error, std::string* notes) {
     int dots = 0;  // --sauce for the renderer's drawing; a picture takes its record itself
     if (dr.sauce) dots = request::follow_sauce(file, dr, notes).dots;
     pc::dos::File in;
-    if (std::string e = art_file::open_for_renderer(file, art, in); !e.empty()) {
-        error = file + ": " + e;
-        return cli::exit_code::kNoPicture;
-    }
+    if (error = picture::open_file(file, art, in); !error.empty()) return cli::exit_code::kNoPicture;
     pc::Machine m;
     m.ice = dr.ice;
     m.dots = uint8_t(dots);
+    m.aspect = dr.aspect;
     GifRecorder gif{m};
     CastRecorder cast{m};
     Recorder& recorder = r.format == Format::gif ? static_cast<Recorder&>(gif) : cast;
@@ -237,7 +235,7 @@ int run(const request::Request& r, std::string& error, std::string* notes) {
         if (!e.empty()) {
             cli::output_file::discard(out);
             pc::dos::close(in);
-            error = r.out + ": " + e;
+            error = picture::shown_out(r.out) + ": " + e;
             return cli::exit_code::kNoPicture;
         }
     }
@@ -249,7 +247,8 @@ int run(const request::Request& r, std::string& error, std::string* notes) {
     if (drawn.dos_error != 0) {
         if (r.format == Format::gif) host::gif::abandon(gif.anim);
         cli::output_file::discard(out);
-        error = file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")";
+        error = picture::shown_file(file) + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) +
+                ")";
         return cli::exit_code::kNoPicture;
     }
     std::string e;

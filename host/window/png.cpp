@@ -49,18 +49,29 @@ void on_write(png_structp png, png_bytep data, size_t n) {
 }
 
 // What a picture is drawn from: its size, its sixteen colours and its cell
-// rows, each `band_lines` lines of palette indices drawn by `draw`.
+// rows, each `band_lines` lines of palette indices drawn by `draw`; cell row
+// `row` shows as the lines up to `row_end(row)`, line y being the drawn
+// line `band_line(y)` (a stretch repeats some).
 struct Source {
-    int width = 0, height = 0, band_lines = 0;
+    int width = 0, height = 0, band_lines = 0, rows = 0;
     std::array<uint32_t, 16> palette{};
     const void* of = nullptr;
-    void (*draw)(const void* of, int band, uint8_t* out, size_t stride) = nullptr;
+    void (*draw)(const void* of, int row, uint8_t* out, size_t stride) = nullptr;
+    int (*row_end)(const void* of, int row) = nullptr;
+    int (*band_line)(const void* of, int y) = nullptr;
 };
 
 Source source_of(const raster::View& v) {
-    Source s{raster::width_of(v), raster::height_of(v), raster::kCellHeight, pc::kVgaPalette, &v, nullptr};
-    s.draw = [](const void* of, int band, uint8_t* out, size_t stride) {
-        raster::draw_rows_indexed(*static_cast<const raster::View*>(of), band, 1, out, stride);
+    Source s{raster::width_of(v), raster::height_of(v), v.cell_height, v.rows, pc::kVgaPalette, &v};
+    s.draw = [](const void* of, int row, uint8_t* out, size_t stride) {
+        raster::draw_rows_indexed(*static_cast<const raster::View*>(of), row, 1, out, stride);
+    };
+    s.row_end = [](const void* of, int row) {
+        const auto& v = *static_cast<const raster::View*>(of);
+        return raster::shown_line(v, (row + 1) * v.cell_height);
+    };
+    s.band_line = [](const void* of, int y) {
+        return raster::drawn_line(*static_cast<const raster::View*>(of), y);
     };
     return s;
 }
@@ -74,13 +85,17 @@ Source source_of(const PictureSource& ps) {
     Source s{raster::picture_width(ps.p),
              raster::picture_height(ps.p),
              raster::picture_cell_height(ps.p),
+             art::rows(ps.p),
              ps.p.palette,
-             &ps,
-             nullptr};
-    s.draw = [](const void* of, int band, uint8_t* out, size_t stride) {
+             &ps};
+    s.draw = [](const void* of, int row, uint8_t* out, size_t stride) {
         const auto& src = *static_cast<const PictureSource*>(of);
-        raster::draw_picture_rows_indexed(src.p, src.face, {}, band, 1, out, stride);
+        raster::draw_picture_rows_indexed(src.p, src.face, {}, row, 1, out, stride);
     };
+    s.row_end = [](const void* of, int row) {
+        return (row + 1) * raster::picture_cell_height(static_cast<const PictureSource*>(of)->p);
+    };
+    s.band_line = [](const void*, int y) { return y; };
     return s;
 }
 
@@ -109,9 +124,11 @@ bool write_png(Sink& sink, const Source& src, uint8_t* band, png_text* text, int
     png_set_PLTE(w.png, w.info, palette, 16);
     if (texts > 0) png_set_text(w.png, w.info, text, texts);
     png_write_info(w.png, w.info);
-    for (int row = 0; row * src.band_lines < height; ++row) {
+    // Each cell row's lines as often as the stretch repeats them.
+    for (int row = 0, y = 0; row < src.rows; ++row) {
         src.draw(src.of, row, band, size_t(width));
-        for (int y = 0; y < src.band_lines; ++y) png_write_row(w.png, band + size_t(y) * width);
+        for (const int end = src.row_end(src.of, row); y < end; ++y)
+            png_write_row(w.png, band + size_t(src.band_line(src.of, y) - row * src.band_lines) * width);
     }
     png_write_end(w.png, nullptr);
     flush_sink(w.png);
