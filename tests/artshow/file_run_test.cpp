@@ -361,6 +361,7 @@ TEST(FileRun, BinaryFormatsShowWhatFitsTheModeAndSaySo) {
     r.files = {"FONT.XB"};
     Session at_prompt;
     EXPECT_EQ(at_prompt.run(r), std::nullopt);
+    EXPECT_EQ(pc::cell_char(at_prompt.m, 1, 1), 'F') << "from the top left";
     ASSERT_NE(at_prompt.m.font, nullptr);
     EXPECT_EQ(at_prompt.m.font->glyphs[16 * 'F'], 0x81);
     Session on;
