@@ -276,7 +276,7 @@ TEST(WindowE2e, AnEventSentToAWindowThatIsGoneDoesNotEndTheProgram) {
     Display* d = XOpenDisplay(x.display().c_str());
     ASSERT_NE(d, nullptr);
     const XErrorHandler before = XSetErrorHandler(record_error);
-    pc::x11_errors::pass_events_to_lost_windows();
+    pc::x11_errors::install();
     const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
     XDestroyWindow(d, w);
     XEvent e{};

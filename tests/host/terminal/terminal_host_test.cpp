@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
+#include "cli/run_end.h"
 #include "pc/bios_video.h"
 
 namespace {
@@ -189,18 +191,19 @@ TEST(TerminalHost, TooSmallTerminalShowsANoticeUntilItGrowsAndDropsKeysMeanwhile
 }
 
 // Ways a run ends at once with the terminal given back: Ctrl-C under the
-// notice, as SIGINT would, and a SIGSEGV sent from outside, which is no fault
-// of ours to pass over.
+// notice ends it as SIGINT would, with 130 (whatever SIGINT's disposition:
+// here it is ignored), and a SIGSEGV sent from outside, which is no fault of
+// ours to pass over, ends it of that signal.
 TEST(TerminalHost, EndsAtOnceWithTheTerminalGivenBack) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         const char* what;
         int cols, rows;  // the terminal's size
         bool ctrl_c;     // else a SIGSEGV is sent
-        int dies_of;
+        std::function<bool(int)> ends;
     };
-    for (const Case& c : {Case{"Ctrl-C under the notice", 40, 10, true, SIGINT},
-                          Case{"a sent SIGSEGV", 80, 25, false, SIGSEGV}}) {
+    for (const Case& c : {Case{"Ctrl-C under the notice", 40, 10, true, testing::ExitedWithCode(130)},
+                          Case{"a sent SIGSEGV", 80, 25, false, testing::KilledBySignal(SIGSEGV)}}) {
         SCOPED_TRACE(c.what);
         Pty pty(c.cols, c.rows);
         ASSERT_GE(pty.slave, 0);
@@ -208,16 +211,21 @@ TEST(TerminalHost, EndsAtOnceWithTheTerminalGivenBack) {
         tcgetattr(pty.slave, &before);
         EXPECT_EXIT(
             {
+                std::signal(SIGINT, SIG_IGN);
                 pc::Machine m;
                 auto host = open_host(pty, m);
                 pc::bios::set_mode(m, 0x03);
                 host->present();
                 if (c.ctrl_c) pty.type("\x03");
                 else ::kill(::getpid(), SIGSEGV);
-                for (int i = 0; i < 10'000; ++i, usleep(100)) m.host->poll();
+                try {
+                    for (int i = 0; i < 10'000; ++i, usleep(100)) pc::key_waiting(m);
+                } catch (const pc::InputEnded&) {
+                    std::exit(pc::run_end::stopped());
+                }
                 std::exit(0);  // lived on
             },
-            testing::KilledBySignal(c.dies_of), "");
+            c.ends, "");
         termios after{};
         tcgetattr(pty.slave, &after);
         EXPECT_EQ(after.c_lflag, before.c_lflag) << "raw mode left behind";
