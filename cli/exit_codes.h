@@ -6,7 +6,7 @@
 // one fits, the code is the one of <sysexits.h>.
 #pragma once
 
-namespace pc::exit_code {
+namespace cli::exit_code {
 
 inline constexpr int kInputEnded = 1;  // waiting for a key when no key can come any more
 inline constexpr int kUsage = 64;      // EX_USAGE: the command line is wrong
@@ -19,4 +19,4 @@ inline constexpr int kCannotWrite = 74;    // EX_IOERR: --help or --version coul
 inline constexpr int kWindowClosed = 129;  // as a hung-up terminal (128 + SIGHUP)
 inline constexpr int kInterrupted = 130;   // Ctrl-C under the notice, as SIGINT (128 + SIGINT)
 
-}  // namespace pc::exit_code
+}  // namespace cli::exit_code

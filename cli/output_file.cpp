@@ -15,7 +15,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace pc::output_file {
+namespace cli::output_file {
 namespace {
 
 bool g_named_only = false;
@@ -233,4 +233,4 @@ void discard(File& f) {
     f.temp.clear();
 }
 
-}  // namespace pc::output_file
+}  // namespace cli::output_file

@@ -5,7 +5,7 @@
 #include <array>
 #include <atomic>
 
-namespace pc::run_end {
+namespace cli::run_end {
 namespace {
 
 // The signals that end a run, and the faults. A fault cannot wait: only the
@@ -152,4 +152,4 @@ void stop(int code) { g.stop_code = code; }
 
 int stopped() { return g.stop_code; }
 
-}  // namespace pc::run_end
+}  // namespace cli::run_end

@@ -15,7 +15,7 @@
 
 #include "cli/exit_codes.h"
 
-namespace pc::run_end {
+namespace cli::run_end {
 
 // Undoes one thing. It may run in a signal handler: async-signal-safe calls only.
 using Cleanup = void (*)(void* data);
@@ -49,4 +49,4 @@ private:
 void stop(int code);
 int stopped();  // the code given to stop(), or 0
 
-}  // namespace pc::run_end
+}  // namespace cli::run_end

@@ -18,7 +18,7 @@
 #include "host/terminal/terminal_mode.h"
 #include "host/terminal/terminal_size.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 using pacing::kFrameUs;
@@ -33,14 +33,14 @@ void at_exit() {
 
 }  // namespace
 
-TerminalHost::TerminalHost(Machine& m, int in_fd, int out_fd) : m_(m), in_fd_(in_fd), out_fd_(out_fd) {}
+TerminalHost::TerminalHost(pc::Machine& m, int in_fd, int out_fd) : m_(m), in_fd_(in_fd), out_fd_(out_fd) {}
 
-std::unique_ptr<TerminalHost> TerminalHost::open(Machine& m, std::string& error) {
+std::unique_ptr<TerminalHost> TerminalHost::open(pc::Machine& m, std::string& error) {
     return open_on(m, STDIN_FILENO, STDOUT_FILENO, std::getenv("COLORTERM"), error);
 }
 
-std::unique_ptr<TerminalHost> TerminalHost::open_on(Machine& m, int in_fd, int out_fd, const char* colorterm,
-                                                    std::string& error) {
+std::unique_ptr<TerminalHost> TerminalHost::open_on(pc::Machine& m, int in_fd, int out_fd,
+                                                    const char* colorterm, std::string& error) {
     if (g_host) {
         error = "the terminal is already in use by this program";
         return nullptr;
@@ -274,12 +274,13 @@ void TerminalHost::deliver(uint64_t now) {
         // The run ends as Ctrl-C in a shell would end it, whatever SIGINT's disposition.
         if (leave) {
             interrupted_ = true;
-            run_end::stop(exit_code::kInterrupted);
+            cli::run_end::stop(cli::exit_code::kInterrupted);
             attention_.store(true, std::memory_order_relaxed);  // the next key test ends it
         }
         return;
     }
-    for (uint16_t w : decoded_) push_key(m_, static_cast<uint8_t>(w & 0xFF), static_cast<uint8_t>(w >> 8));
+    for (uint16_t w : decoded_)
+        pc::push_key(m_, static_cast<uint8_t>(w & 0xFF), static_cast<uint8_t>(w >> 8));
     decoded_.clear();
     clock_.note(pacing::Kind::Key, now);
 }
@@ -410,7 +411,7 @@ void TerminalHost::sleep_until_us(uint64_t t) {
     service(clock_.us());
 }
 
-LocalTime TerminalHost::local_time() {
+pc::LocalTime TerminalHost::local_time() {
     const uint64_t now = clock_.us();
     service(now);
     if (now >= clock_.pace.next_frame_us) present();
@@ -420,4 +421,4 @@ LocalTime TerminalHost::local_time() {
 // Rung with the next frame, once however often the program rang since.
 void TerminalHost::bell() { bell_due_ = true; }
 
-}  // namespace pc
+}  // namespace host

@@ -15,7 +15,7 @@
 #include "host/terminal/frame_renderer.h"
 #include "pc/colour.h"
 
-namespace pc::terminal_mode {
+namespace host::terminal_mode {
 namespace {
 
 // What the signal handlers need, kept where they can reach it without locks.
@@ -115,7 +115,7 @@ void on_job_signal(int sig) {
 }
 
 void install_handlers() {
-    g_cleanup = run_end::add(give_back_at_end, nullptr);
+    g_cleanup = cli::run_end::add(give_back_at_end, nullptr);
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
     sa.sa_handler = on_job_signal;
@@ -128,17 +128,17 @@ void install_handlers() {
 }
 
 void remove_handlers() {
-    run_end::remove(g_cleanup);
+    cli::run_end::remove(g_cleanup);
     g_cleanup = -1;
     for (size_t i = 0; i < kJobSignals.size(); ++i) sigaction(kJobSignals[i], &g_old_job[i], nullptr);
 }
 
 // 1-based row of the last row holding anything but black blanks.
-int last_used_row(const Machine& m) {
+int last_used_row(const pc::Machine& m) {
     for (int row = visible_rows(m); row >= 1; --row)
         for (int col = 1; col <= m.columns; ++col) {
-            uint8_t ch = cell_char(m, col, row), a = cell_attr(m, col, row);
-            if ((ch != ' ' && ch != 0 && ch != 0xFF) || (a & kBackgroundBits) != 0) return row;
+            uint8_t ch = pc::cell_char(m, col, row), a = pc::cell_attr(m, col, row);
+            if ((ch != ' ' && ch != 0 && ch != 0xFF) || (a & pc::kBackgroundBits) != 0) return row;
         }
     return 0;
 }
@@ -147,7 +147,7 @@ int last_used_row(const Machine& m) {
 
 bool take(int in_fd, int out_fd, std::atomic<bool>* attention, std::string& error) {
     // An end signal waits until the terminal is ours and its way back registered.
-    run_end::Hold hold;
+    cli::run_end::Hold hold;
     if (isatty(in_fd) == 1) {
         termios saved{};
         if (tcgetattr(in_fd, &saved) != 0) {
@@ -186,7 +186,7 @@ bool take(int in_fd, int out_fd, std::atomic<bool>* attention, std::string& erro
 void give_back(std::string_view restore) {
     if (!g.active) return;
     // An end signal waits until the terminal is back.
-    run_end::Hold hold;
+    cli::run_end::Hold hold;
     remove_handlers();
     write_all(g.out_fd, restore.data(), restore.size());
     if (g.have_termios) tcsetattr(g.in_fd, TCSANOW, &g.saved);
@@ -221,7 +221,7 @@ void publish_restore(std::string_view r) {
     g.restore_len = sig_atomic_t(r.size());
 }
 
-std::string restore_sequence(const Machine& m, int notice_lines, int term_rows, int top) {
+std::string restore_sequence(const pc::Machine& m, int notice_lines, int term_rows, int top) {
     // The cursor goes where the shell's prompt will not cover what the program
     // left: after the last used row, or to the program's cursor if lower.
     int target;
@@ -242,4 +242,4 @@ std::string restore_sequence(const Machine& m, int notice_lines, int term_rows, 
     return s + buf;
 }
 
-}  // namespace pc::terminal_mode
+}  // namespace host::terminal_mode

@@ -8,7 +8,7 @@
 
 #include "cli/run_end.h"
 
-namespace pc::x11_errors {
+namespace host::x11_errors {
 namespace {
 
 XErrorHandler previous = nullptr;
@@ -19,12 +19,12 @@ int on_error(Display* d, XErrorEvent* e) {
     if (e->error_code == BadWindow && e->request_code == X_SendEvent) return 0;
     if (watched != 0 && e->resourceid == watched &&
         (e->error_code == BadWindow || e->error_code == BadDrawable))
-        run_end::die_of(SIGHUP);
+        cli::run_end::die_of(SIGHUP);
     return previous ? previous(d, e) : 0;
 }
 
 // Xlib ends the process if this returns.
-int on_io_error(Display*) { run_end::die_of(SIGHUP); }
+int on_io_error(Display*) { cli::run_end::die_of(SIGHUP); }
 
 }  // namespace
 
@@ -44,4 +44,4 @@ void install() {
 
 void watch_window(unsigned long window) { watched = window; }
 
-}  // namespace pc::x11_errors
+}  // namespace host::x11_errors

@@ -12,7 +12,7 @@
 // Every other X error goes on to the handler there was.
 #pragma once
 
-namespace pc::x11_errors {
+namespace host::x11_errors {
 
 // Installs the handlers, once. Before SDL_Init, so that SDL's own handler
 // passes errors on to this one. Does nothing without Xlib.
@@ -22,4 +22,4 @@ void install();
 // closes it itself.
 void watch_window(unsigned long window);
 
-}  // namespace pc::x11_errors
+}  // namespace host::x11_errors

@@ -20,8 +20,8 @@
 
 namespace {
 
-namespace output_file = pc::output_file;
-namespace run_end = pc::run_end;
+namespace output_file = cli::output_file;
+namespace run_end = cli::run_end;
 
 // `body` in a child process, which reports on `out` (its write end) as it
 // goes. What it wrote, and how it ended: its exit code, or 128 + the signal.

@@ -64,9 +64,9 @@ void poll_for_keys(pc::Machine& m, size_t n) {
     }
 }
 
-std::unique_ptr<pc::TerminalHost> open_host(const Pty& pty, pc::Machine& m) {
+std::unique_ptr<host::TerminalHost> open_host(const Pty& pty, pc::Machine& m) {
     std::string error;
-    auto host = pc::TerminalHost::open_on(m, pty.slave, pty.slave, nullptr, error);
+    auto host = host::TerminalHost::open_on(m, pty.slave, pty.slave, nullptr, error);
     EXPECT_TRUE(host) << error;
     return host;
 }
@@ -81,7 +81,7 @@ protected:
     }
     Pty pty;
     pc::Machine m;
-    std::unique_ptr<pc::TerminalHost> host;
+    std::unique_ptr<host::TerminalHost> host;
 };
 
 TEST(TerminalHost, TakesRawModeAndGivesTheTerminalBackAsFound) {
@@ -103,7 +103,7 @@ TEST(TerminalHost, TakesRawModeAndGivesTheTerminalBackAsFound) {
 
     std::string second_error;
     pc::Machine other;
-    EXPECT_FALSE(pc::TerminalHost::open_on(other, pty.slave, pty.slave, nullptr, second_error));
+    EXPECT_FALSE(host::TerminalHost::open_on(other, pty.slave, pty.slave, nullptr, second_error));
     EXPECT_FALSE(second_error.empty());
 
     pc::bios::set_mode(m, 0x03);
@@ -133,7 +133,7 @@ TEST_F(OnPty, KeysArriveDecodedAndALoneEscAfterItsQuietTime) {
     pty.type("\x1b");
     const uint64_t typed = host->now_us();
     EXPECT_EQ(pc::read_key(m), 0x011B);
-    EXPECT_GE(host->now_us() - typed, pc::kEscQuietUs) << "Esc decided before its quiet time";
+    EXPECT_GE(host->now_us() - typed, host::kEscQuietUs) << "Esc decided before its quiet time";
     host->close();
 }
 
@@ -227,15 +227,15 @@ TEST(TerminalHost, EndsAtOnceWithTheTerminalGivenBack) {
             auto host = open_host(pty, m);
             pc::bios::set_mode(m, 0x03);
             host->present();
-            pc::output_file::use_named_temp_files(true);
-            pc::output_file::File out;
-            if (c.writing && !pc::output_file::open(out, dir.path("out.png").string()).empty()) ::_exit(2);
+            cli::output_file::use_named_temp_files(true);
+            cli::output_file::File out;
+            if (c.writing && !cli::output_file::open(out, dir.path("out.png").string()).empty()) ::_exit(2);
             if (c.sent == 0) pty.type("\x03");
             else ::kill(::getpid(), c.sent);
             try {
                 for (int i = 0; i < 10'000; ++i, usleep(100)) pc::key_waiting(m);
             } catch (const pc::InputEnded&) {
-                ::_exit(pc::run_end::stopped());
+                ::_exit(cli::run_end::stopped());
             }
             ::_exit(0);  // lived on
         }
@@ -258,7 +258,7 @@ TEST(TerminalHost, RedirectedRunsOnPipesAndEndsClearlyWhenInputRunsOut) {
     ::close(in[1]);
     pc::Machine m;
     std::string error;
-    auto host = pc::TerminalHost::open_on(m, in[0], out[1], nullptr, error);
+    auto host = host::TerminalHost::open_on(m, in[0], out[1], nullptr, error);
     ASSERT_TRUE(host) << error;
     EXPECT_TRUE(host->redirected());
     EXPECT_EQ(pc::read_key(m), 0x1E61);
