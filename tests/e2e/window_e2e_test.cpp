@@ -185,6 +185,19 @@ bool matches_one(const Picture& p, const std::vector<Picture>& candidates) {
     return false;
 }
 
+// The viewer's window id, once it shows ("" if none within 40 s). A search
+// can fail while SDL makes and drops helper windows: it asks again.
+std::string viewer_window(const Xvfb& x) {
+    std::string window;
+    for (auto end = std::chrono::steady_clock::now() + 40s;
+         window.empty() && std::chrono::steady_clock::now() < end;) {
+        window = run(x.env() + "xdotool search --onlyvisible --name '^artshow' 2>/dev/null | head -1");
+        while (!window.empty() && window.back() == '\n') window.pop_back();
+        if (window.empty()) std::this_thread::sleep_for(100ms);
+    }
+    return window;
+}
+
 TEST(WindowE2e, KeysReachTheViewerAndTheWindowShowsTheRasterizersPicture) {
     if (!on_path("Xvfb"))
         GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the window is not tested";
@@ -200,14 +213,7 @@ TEST(WindowE2e, KeysReachTheViewerAndTheWindowShowsTheRasterizersPicture) {
     ASSERT_TRUE(x.start()) << "Xvfb did not start";
     Viewer viewer;
     ASSERT_TRUE(viewer.start(x, dir.path()));
-    // A search can fail while SDL makes and drops helper windows: ask again.
-    std::string window;
-    for (auto end = std::chrono::steady_clock::now() + 40s;
-         window.empty() && std::chrono::steady_clock::now() < end;) {
-        window = run(x.env() + "xdotool search --onlyvisible --name '^artshow' 2>/dev/null | head -1");
-        while (!window.empty() && window.back() == '\n') window.pop_back();
-        if (window.empty()) std::this_thread::sleep_for(100ms);
-    }
+    const std::string window = viewer_window(x);
     ASSERT_FALSE(window.empty()) << "no window appeared: " << dir.read("viewer.log");
     run(x.env() + "xdotool windowfocus --sync " + window + " key Down Down");
 
@@ -294,6 +300,39 @@ TEST(WindowE2e, AnEventSentToAWindowThatIsGoneDoesNotEndTheProgram) {
     EXPECT_EQ(errors_seen[0].request_code, X_MapWindow);
     XSetErrorHandler(before);
     XCloseDisplay(d);
+}
+
+// The window lost as a hung-up terminal is: the connection killed by
+// another client (xkill, a server going away, a dropped ssh -X) or the
+// window destroyed by one ends the run with 129, not in Xlib's exit(1).
+TEST(WindowE2e, AWindowLostToAnotherClientEndsTheRunAsAHangup) {
+    if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    ASSERT_TRUE(on_path("xdotool")) << "xdotool is needed with Xvfb";
+    struct Case {
+        const char* what;
+        void (*lose)(Display*, Window);
+    };
+    const Case cases[] = {
+        {"the client killed (XKillClient)", [](Display* d, Window w) { XKillClient(d, w); }},
+        {"the window destroyed (XDestroyWindow)", [](Display* d, Window w) { XDestroyWindow(d, w); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        e2e::TempDir dir;
+        dir.write("A.VOR", "\x1b[1;33;44mHELLO\x1b[0m\r\n");
+        Xvfb x;
+        ASSERT_TRUE(x.start()) << "Xvfb did not start";
+        Viewer viewer;
+        ASSERT_TRUE(viewer.start(x, dir.path()));
+        const std::string window = viewer_window(x);
+        ASSERT_FALSE(window.empty()) << "no window appeared: " << dir.read("viewer.log");
+        Display* d = XOpenDisplay(x.display().c_str());
+        ASSERT_NE(d, nullptr);
+        c.lose(d, Window(std::stoul(window)));
+        XSync(d, False);
+        XCloseDisplay(d);
+        EXPECT_EQ(viewer.wait_exit(20s), std::optional<int>(129)) << dir.read("viewer.log");
+    }
 }
 
 }  // namespace
