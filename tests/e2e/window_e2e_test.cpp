@@ -154,6 +154,21 @@ private:
     pid_t pid_ = -1;
 };
 
+// Starts the server and the viewer in `dir` on it. The viewer's window id,
+// once it shows ("" if none within 40 s). A search can fail while SDL makes
+// and drops helper windows: it asks again.
+std::string open_viewer(Xvfb& x, Viewer& viewer, const std::string& dir) {
+    if (!x.start() || !viewer.start(x, dir)) return "";
+    std::string window;
+    for (auto end = std::chrono::steady_clock::now() + 40s;
+         window.empty() && std::chrono::steady_clock::now() < end;) {
+        window = run(x.env() + "xdotool search --onlyvisible --name '^artshow' 2>/dev/null | head -1");
+        while (!window.empty() && window.back() == '\n') window.pop_back();
+        if (window.empty()) std::this_thread::sleep_for(100ms);
+    }
+    return window;
+}
+
 // The main screen after `downs` presses of Down, drawn by the rasterizer in
 // each blink phase (the window may be caught in either).
 std::vector<Picture> expected_main_screen(const std::string& dir, int downs) {
@@ -185,19 +200,6 @@ bool matches_one(const Picture& p, const std::vector<Picture>& candidates) {
     return false;
 }
 
-// The viewer's window id, once it shows ("" if none within 40 s). A search
-// can fail while SDL makes and drops helper windows: it asks again.
-std::string viewer_window(const Xvfb& x) {
-    std::string window;
-    for (auto end = std::chrono::steady_clock::now() + 40s;
-         window.empty() && std::chrono::steady_clock::now() < end;) {
-        window = run(x.env() + "xdotool search --onlyvisible --name '^artshow' 2>/dev/null | head -1");
-        while (!window.empty() && window.back() == '\n') window.pop_back();
-        if (window.empty()) std::this_thread::sleep_for(100ms);
-    }
-    return window;
-}
-
 TEST(WindowE2e, KeysReachTheViewerAndTheWindowShowsTheRasterizersPicture) {
     if (!on_path("Xvfb"))
         GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb): the window is not tested";
@@ -210,10 +212,8 @@ TEST(WindowE2e, KeysReachTheViewerAndTheWindowShowsTheRasterizersPicture) {
     const std::vector<Picture> want = expected_main_screen(dir.path(), 2);
 
     Xvfb x;
-    ASSERT_TRUE(x.start()) << "Xvfb did not start";
     Viewer viewer;
-    ASSERT_TRUE(viewer.start(x, dir.path()));
-    const std::string window = viewer_window(x);
+    const std::string window = open_viewer(x, viewer, dir.path());
     ASSERT_FALSE(window.empty()) << "no window appeared: " << dir.read("viewer.log");
     run(x.env() + "xdotool windowfocus --sync " + window + " key Down Down");
 
@@ -321,10 +321,8 @@ TEST(WindowE2e, AWindowLostToAnotherClientEndsTheRunAsAHangup) {
         e2e::TempDir dir;
         dir.write("A.VOR", "\x1b[1;33;44mHELLO\x1b[0m\r\n");
         Xvfb x;
-        ASSERT_TRUE(x.start()) << "Xvfb did not start";
         Viewer viewer;
-        ASSERT_TRUE(viewer.start(x, dir.path()));
-        const std::string window = viewer_window(x);
+        const std::string window = open_viewer(x, viewer, dir.path());
         ASSERT_FALSE(window.empty()) << "no window appeared: " << dir.read("viewer.log");
         Display* d = XOpenDisplay(x.display().c_str());
         ASSERT_NE(d, nullptr);
