@@ -137,6 +137,9 @@ Hold::~Hold() {
 }
 
 void die_of(int sig) {
+    // No end signal may cut into the cleanups on this thread (outside a handler, from the X error handlers).
+    const sigset_t ends = end_signals();
+    sigprocmask(SIG_BLOCK, &ends, nullptr);
     int none = 0;
     if (g.ending.compare_exchange_strong(none, sig)) {
         for (size_t i = g.slots.size(); i-- > 0;)

@@ -1,14 +1,15 @@
-// Every way a run ends, in one place. Whatever ends it (main returns, an end
-// signal, a fault, the window lost), what its parts registered is undone
-// first: the terminal given back, a named temporary file removed. A signal
-// then ends the process as that signal itself would, so the caller sees
-// 128 + N; a host that ends the run of its own accord (Ctrl-C under the
-// notice, the window closed) leaves the code main returns here.
+// Every way a run ends, in one place. Whatever ends it (an end signal, a
+// fault, the window lost), what its parts registered is undone first: the
+// terminal given back, a named temporary file removed. A signal then ends
+// the process as that signal itself would, so the caller sees 128 + N; a
+// host that ends the run of its own accord (Ctrl-C under the notice, the
+// window closed) leaves here the code main returns.
 //
 // One state record per process (in run_end.cpp), which the signal handlers
-// read without locks. The handlers are in place while anything is
-// registered or held, and the dispositions found are put back after; a
-// signal the caller ignores stays ignored. They never call another handler.
+// read without locks; add, remove and Hold are for one thread at a time.
+// The handlers are in place while anything is registered or held, and the
+// dispositions found are put back after; a signal the caller ignores stays
+// ignored. They never call another handler.
 #pragma once
 
 #include <csignal>

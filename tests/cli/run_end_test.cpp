@@ -35,6 +35,7 @@ Ended in_child(const std::function<void(int out)>& body) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(p[0]);
+        ::alarm(10);  // a child that hangs fails, as SIGALRM
         body(p[1]);
         ::_exit(0);
     }
@@ -55,17 +56,24 @@ void say(int out, const char* what) {
 
 int g_out = -1;  // where the cleanups and handlers of a child say they ran
 void say_back(void*) { say(g_out, "back;"); }
+void say_back_amid_sigterm(void*) {
+    ::kill(::getpid(), SIGTERM);
+    say(g_out, "back;");
+}
 
 TEST(RunEnd, EveryWayOutRunsTheCleanupsAndEndsAsItsSignal) {
     struct Case {
         const char* what;
         int sig;  // the run ends of it
         std::function<void()> end;
+        run_end::Cleanup cleanup = say_back;  // the terminal given back, say
     };
     const Case cases[] = {
         {"SIGTERM", SIGTERM, [] { ::kill(::getpid(), SIGTERM); }},
         {"SIGQUIT", SIGQUIT, [] { ::kill(::getpid(), SIGQUIT); }},
         {"a lost window: a hangup, whatever its disposition", SIGHUP, [] { run_end::die_of(SIGHUP); }},
+        {"a lost window, SIGTERM amid the cleanups", SIGHUP, [] { run_end::die_of(SIGHUP); },
+         say_back_amid_sigterm},
         {"a fault: abort()", SIGABRT, [] { std::abort(); }},
         {"a fault: a bad address", SIGSEGV, [] { *static_cast<volatile int*>(nullptr) = 1; }},
     };
@@ -74,7 +82,7 @@ TEST(RunEnd, EveryWayOutRunsTheCleanupsAndEndsAsItsSignal) {
         const Ended e = in_child([&](int out) {
             std::signal(SIGHUP, SIG_IGN);  // an end the host asks for comes whatever the disposition
             g_out = out;
-            run_end::add(say_back, nullptr);  // the terminal, say
+            run_end::add(c.cleanup, nullptr);
             output_file::use_named_temp_files(true);
             output_file::File f;
             if (!output_file::open(f, dir.path("out.png").string()).empty()) ::_exit(1);
