@@ -3,6 +3,7 @@
 // once nothing is registered the dispositions found are back.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,7 +76,11 @@ TEST(RunEnd, EveryWayOutRunsTheCleanupsAndEndsAsItsSignal) {
         {"a lost window, SIGTERM amid the cleanups", SIGHUP, [] { run_end::die_of(SIGHUP); },
          say_back_amid_sigterm},
         {"a fault: abort()", SIGABRT, [] { std::abort(); }},
-        {"a fault: a bad address", SIGSEGV, [] { *static_cast<volatile int*>(nullptr) = 1; }},
+        {"a fault: a page that may not be written", SIGSEGV,
+         [] {
+             void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+             *static_cast<volatile int*>(page) = 1;
+         }},
     };
     for (const Case& c : cases) {
         test_support::TempDir dir;
