@@ -57,9 +57,10 @@ void say(int out, const char* what) {
 
 int g_out = -1;  // where the cleanups and handlers of a child say they ran
 void say_back(void*) { say(g_out, "back;"); }
-void say_back_amid_sigterm(void*) {
-    ::kill(::getpid(), SIGTERM);
+// The same, and a signal (*sig) amid the cleanups.
+void say_back_amid(void* sig) {
     say(g_out, "back;");
+    ::raise(*static_cast<const int*>(sig));
 }
 
 TEST(RunEnd, EveryWayOutRunsTheCleanupsAndEndsAsItsSignal) {
@@ -67,27 +68,34 @@ TEST(RunEnd, EveryWayOutRunsTheCleanupsAndEndsAsItsSignal) {
         const char* what;
         int sig;  // the run ends of it
         std::function<void()> end;
-        run_end::Cleanup cleanup = say_back;  // the terminal given back, say
+        int amid = 0;  // a signal raised amid the cleanups
     };
     const Case cases[] = {
         {"SIGTERM", SIGTERM, [] { ::kill(::getpid(), SIGTERM); }},
         {"SIGQUIT", SIGQUIT, [] { ::kill(::getpid(), SIGQUIT); }},
         {"a lost window: a hangup, whatever its disposition", SIGHUP, [] { run_end::die_of(SIGHUP); }},
-        {"a lost window, SIGTERM amid the cleanups", SIGHUP, [] { run_end::die_of(SIGHUP); },
-         say_back_amid_sigterm},
+        {"a lost window, SIGTERM amid the cleanups", SIGHUP, [] { run_end::die_of(SIGHUP); }, SIGTERM},
         {"a fault: abort()", SIGABRT, [] { std::abort(); }},
         {"a fault: a page that may not be written", SIGSEGV,
          [] {
              void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
              *static_cast<volatile int*>(page) = 1;
          }},
+        // A fault in a cleanup ends the run of it at once.
+        {"SIGTERM, SIGSEGV amid the cleanups", SIGSEGV, [] { ::kill(::getpid(), SIGTERM); }, SIGSEGV},
+        {"SIGTERM, SIGBUS amid the cleanups", SIGBUS, [] { ::kill(::getpid(), SIGTERM); }, SIGBUS},
+        {"SIGTERM, SIGFPE amid the cleanups", SIGFPE, [] { ::kill(::getpid(), SIGTERM); }, SIGFPE},
+        {"SIGTERM, SIGILL amid the cleanups", SIGILL, [] { ::kill(::getpid(), SIGTERM); }, SIGILL},
+        {"SIGTERM, SIGABRT amid the cleanups", SIGABRT, [] { ::kill(::getpid(), SIGTERM); }, SIGABRT},
     };
     for (const Case& c : cases) {
         test_support::TempDir dir;
         const Ended e = in_child([&](int out) {
             std::signal(SIGHUP, SIG_IGN);  // an end the host asks for comes whatever the disposition
             g_out = out;
-            run_end::add(c.cleanup, nullptr);
+            // The terminal given back, say.
+            if (c.amid) run_end::add(say_back_amid, const_cast<int*>(&c.amid));
+            else run_end::add(say_back, nullptr);
             output_file::use_named_temp_files(true);
             output_file::File f;
             if (!output_file::open(f, dir.path("out.png").string()).empty()) ::_exit(1);
@@ -101,34 +109,36 @@ TEST(RunEnd, EveryWayOutRunsTheCleanupsAndEndsAsItsSignal) {
 }
 
 TEST(RunEnd, AnEndSignalWaitsForTheHeldStepWhereverItLands) {
-    for (const bool other_thread : {false, true}) {
-        const Ended e = in_child([&](int out) {
-            g_out = out;
-            run_end::add(say_back, nullptr);
-            {
-                run_end::Hold hold;
-                if (other_thread) {
-                    // A thread that blocks nothing takes a signal sent to the process.
-                    std::thread t([] {
-                        sigset_t none;
-                        sigemptyset(&none);
-                        pthread_sigmask(SIG_SETMASK, &none, nullptr);
-                        ::kill(::getpid(), SIGTERM);
-                        for (;;) ::pause();
-                    });
-                    t.detach();
-                } else {
-                    ::kill(::getpid(), SIGTERM);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
+        for (const bool other_thread : {false, true}) {
+            const Ended e = in_child([&, sig](int out) {
+                g_out = out;
+                run_end::add(say_back, nullptr);
+                {
+                    run_end::Hold hold;
+                    if (other_thread) {
+                        // A thread that blocks nothing takes a signal sent to the process.
+                        std::thread t([sig] {
+                            sigset_t none;
+                            sigemptyset(&none);
+                            pthread_sigmask(SIG_SETMASK, &none, nullptr);
+                            ::kill(::getpid(), sig);
+                            for (;;) ::pause();
+                        });
+                        t.detach();
+                    } else {
+                        ::kill(::getpid(), sig);
+                    }
+                    ::usleep(20'000);
+                    say(out, "step done;");
                 }
-                ::usleep(20'000);
-                say(out, "step done;");
-            }
-            say(out, "lived on");
-        });
-        const char* what = other_thread ? "on another thread" : "on the holding thread";
-        EXPECT_EQ(e.said, "step done;back;") << what;
-        EXPECT_EQ(e.status, 128 + SIGTERM) << what;
-    }
+                say(out, "lived on");
+            });
+            const std::string what = std::string(strsignal(sig)) +
+                                     (other_thread ? ", on another thread" : ", on the holding thread");
+            EXPECT_EQ(e.said, "step done;back;") << what;
+            EXPECT_EQ(e.status, 128 + sig) << what;
+        }
 }
 
 void caller_handler(int) {
