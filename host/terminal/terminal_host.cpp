@@ -274,8 +274,7 @@ void TerminalHost::deliver(uint64_t now) {
         // The run ends as Ctrl-C in a shell would end it, whatever SIGINT's disposition.
         if (leave) {
             interrupted_ = true;
-            cli::run_end::stop(cli::exit_code::kInterrupted);
-            attention_.store(true, std::memory_order_relaxed);  // the next key test ends it
+            cli::run_end::stop(cli::exit_code::kInterrupted);  // the next key test that comes here ends it
         }
         return;
     }
