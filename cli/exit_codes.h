@@ -17,6 +17,8 @@ inline constexpr int kNoDisplay = 69;      // EX_UNAVAILABLE: no terminal to tak
 inline constexpr int kNoPicture = 73;      // EX_CANTCREAT: artshow --png or --record wrote nothing
 inline constexpr int kCannotWrite = 74;    // EX_IOERR: --help or --version could not be written
 inline constexpr int kWindowClosed = 129;  // as a hung-up terminal (128 + SIGHUP)
-inline constexpr int kInterrupted = 130;   // Ctrl-C under the notice, as SIGINT (128 + SIGINT)
+// Ctrl-C under the notice of a terminal too small, or in artshow FILE...:
+// as a shell counts SIGINT (128 + SIGINT).
+inline constexpr int kInterrupted = 130;
 
 }  // namespace cli::exit_code
