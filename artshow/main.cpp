@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
                             if (host.window()) host.window()->show_picture(p);
                         });
     } catch (const pc::InputEnded&) {
-        return host.input_ended();
+        code = host.input_ended();  // the files that failed so far are still named
     }
     // A fatal stop's report (on standard output, as DOS wrote it) and the
     // files that could not be read (on standard error) go out only once the
