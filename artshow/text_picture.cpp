@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include "art/picture_text.h"
-#include "artshow/art_file.h"
 #include "artshow/png_picture.h"
 #include "cli/exit_codes.h"
 #include "cli/output_file.h"
@@ -82,26 +81,13 @@ std::string out_error(const request::Request& r) {
 }
 
 int run(const request::Request& r, std::string& error, std::string* notes) {
-    const std::string& file = r.files.at(0);
-    art::Picture p;
-    if (r.drawing.canvas) {
-        std::vector<std::string> odd;
-        if (std::string e = art_file::load_canvas(file, r.drawing.sauce, p, odd); !e.empty()) {
-            error = picture::shown_file(file) + ": " + e;
-            return cli::exit_code::kNoPicture;
-        }
-        p.ice = p.ice || r.drawing.ice;
-        if (notes)
-            for (const std::string& n : odd) *notes += picture::shown_file(file) + ": " + n + "\n";
-    } else {
-        const int code = picture::draw_whole(r, file, error, notes,
-                                             [&](const host::raster::View& v, const request::Hints&) {
-                                                 p = picture_of(v);
-                                                 return 0;
-                                             });
-        if (code != 0) return code;
-    }
-    if (std::string e = write_text(r.out, art::picture_text(p, r.truecolor)); !e.empty()) {
+    std::string text;
+    const int code = picture::draw_whole(r, r.files.at(0), error, notes, [&](const picture::Whole& w) {
+        text = art::picture_text(w.picture ? *w.picture : picture_of(w.view), r.truecolor);
+        return 0;
+    });
+    if (code != 0) return code;
+    if (std::string e = write_text(r.out, text); !e.empty()) {
         error = picture::shown_out(r.out) + ": " + e;
         return cli::exit_code::kNoPicture;
     }
