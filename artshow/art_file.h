@@ -50,6 +50,7 @@ std::string open_for_renderer(const std::string& path, const Art& a, pc::dos::Fi
 // `load` as the drawings take it: "" or one line about `path` for the user
 // ("PATH: ..."); `refused` tells a file that cannot be drawn from one that
 // cannot be read. The notes go to `notes` as lines "PATH: note".
-std::string load_named(const std::string& path, Art& a, bool& refused, std::string* notes, Canvas canvas = {});
+std::string load_named(const std::string& path, Art& a, bool& refused, std::string* notes,
+                       Canvas canvas = {});
 
 }  // namespace artshow::art_file
