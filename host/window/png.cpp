@@ -52,6 +52,8 @@ void on_write(png_structp png, png_bytep data, size_t n) {
 // rows, each `band_lines` lines of palette indices drawn by `draw`; cell row
 // `row` shows as the lines up to `row_end(row)`, line y being the drawn
 // line `band_line(y)` (a stretch repeats some).
+// A picture with 24-bit colours draws them instead (`draw_rgb`: 0x00RRGGBB
+// pixels) into an RGB image.
 struct Source {
     int width = 0, height = 0, band_lines = 0, rows = 0;
     std::array<uint32_t, 16> palette{};
@@ -59,6 +61,7 @@ struct Source {
     void (*draw)(const void* of, int row, uint8_t* out, size_t stride) = nullptr;
     int (*row_end)(const void* of, int row) = nullptr;
     int (*band_line)(const void* of, int y) = nullptr;
+    void (*draw_rgb)(const void* of, int row, uint32_t* out, size_t stride) = nullptr;
 };
 
 Source source_of(const raster::View& v) {
@@ -96,12 +99,20 @@ Source source_of(const PictureSource& ps) {
         return (row + 1) * raster::picture_cell_height(static_cast<const PictureSource*>(of)->p);
     };
     s.band_line = [](const void*, int y) { return y; };
+    if (art::has_rgb(ps.p))
+        s.draw_rgb = [](const void* of, int row, uint32_t* out, size_t stride) {
+            const auto& src = *static_cast<const PictureSource*>(of);
+            raster::draw_picture_rows(src.p, src.face, {}, row, 1, out, stride);
+        };
     return s;
 }
 
-// A palette image of the sixteen colours, one cell row at a time.
-// Nothing with a destructor lives in this frame: libpng leaves it by longjmp.
-bool write_png(Sink& sink, const Source& src, uint8_t* band, png_text* text, int texts, Writer& w) {
+// A palette image of the sixteen colours (or an RGB one), one cell row at a
+// time; `band` holds a cell row, `rgb_band` too for an RGB one, `line` one
+// line of it as bytes. Nothing with a destructor lives in this frame: libpng
+// leaves it by longjmp.
+bool write_png(Sink& sink, const Source& src, uint8_t* band, uint32_t* rgb_band, uint8_t* line,
+               png_text* text, int texts, Writer& w) {
     w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, on_error, on_warning);
     if (!w.png) return std::snprintf(w.message, sizeof w.message, "out of memory"), false;
     w.info = png_create_info_struct(w.png);
@@ -115,20 +126,34 @@ bool write_png(Sink& sink, const Source& src, uint8_t* band, png_text* text, int
     // filtering packs them nearly as small as the slowest, in a fraction of the time.
     png_set_compression_level(w.png, 1);
     png_set_filter(w.png, 0, PNG_FILTER_NONE);
-    png_set_IHDR(w.png, w.info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const bool rgb = src.draw_rgb != nullptr;
+    png_set_IHDR(w.png, w.info, png_uint_32(width), png_uint_32(height), 8,
+                 rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
     for (int i = 0; i < 16; ++i)
         palette[i] = {png_byte(src.palette[size_t(i)] >> 16), png_byte(src.palette[size_t(i)] >> 8),
                       png_byte(src.palette[size_t(i)])};
-    png_set_PLTE(w.png, w.info, palette, 16);
+    if (!rgb) png_set_PLTE(w.png, w.info, palette, 16);
     if (texts > 0) png_set_text(w.png, w.info, text, texts);
     png_write_info(w.png, w.info);
     // Each cell row's lines as often as the stretch repeats them.
     for (int row = 0, y = 0; row < src.rows; ++row) {
-        src.draw(src.of, row, band, size_t(width));
-        for (const int end = src.row_end(src.of, row); y < end; ++y)
-            png_write_row(w.png, band + size_t(src.band_line(src.of, y) - row * src.band_lines) * width);
+        if (rgb) src.draw_rgb(src.of, row, rgb_band, size_t(width));
+        else src.draw(src.of, row, band, size_t(width));
+        for (const int end = src.row_end(src.of, row); y < end; ++y) {
+            const size_t at = size_t(src.band_line(src.of, y) - row * src.band_lines) * size_t(width);
+            if (!rgb) {
+                png_write_row(w.png, band + at);
+                continue;
+            }
+            for (int x = 0; x < width; ++x) {
+                const uint32_t px = rgb_band[at + size_t(x)];
+                line[3 * x] = png_byte(px >> 16), line[3 * x + 1] = png_byte(px >> 8),
+                         line[3 * x + 2] = png_byte(px);
+            }
+            png_write_row(w.png, line);
+        }
     }
     png_write_end(w.png, nullptr);
     flush_sink(w.png);
@@ -139,7 +164,9 @@ bool write_png(Sink& sink, const Source& src, uint8_t* band, png_text* text, int
 std::string write_to(int fd, const Source& src, const std::vector<Text>& text = {}) {
     Sink sink{fd, {}, {}};
     sink.buf.reserve(1 << 17);
-    std::vector<uint8_t> band(size_t(src.width) * size_t(src.band_lines));
+    const size_t band_pixels = size_t(src.width) * size_t(src.band_lines);
+    std::vector<uint8_t> band(src.draw_rgb ? 0 : band_pixels), line(src.draw_rgb ? 3 * size_t(src.width) : 0);
+    std::vector<uint32_t> rgb_band(src.draw_rgb ? band_pixels : 0);
     // iTXt: the texts are UTF-8, which tEXt (Latin-1) cannot hold.
     std::vector<png_text> chunks(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -151,7 +178,8 @@ std::string write_to(int fd, const Source& src, const std::vector<Text>& text = 
         chunks[i].lang_key = nullptr;
     }
     Writer w;
-    const bool ok = write_png(sink, src, band.data(), chunks.data(), int(chunks.size()), w);
+    const bool ok =
+        write_png(sink, src, band.data(), rgb_band.data(), line.data(), chunks.data(), int(chunks.size()), w);
     png_destroy_write_struct(&w.png, &w.info);
     return ok ? "" : w.message;
 }
@@ -174,7 +202,6 @@ std::string save(const raster::View& v, const std::string& path, const std::vect
 
 std::string save_picture(const art::Picture& p, const pc::Font& face, const std::string& path,
                          const std::vector<Text>& text) {
-    if (art::has_rgb(p)) return "24-bit colours are not drawn yet";
     const PictureSource ps{p, face};
     return save_source(source_of(ps), path, text);
 }
@@ -199,7 +226,6 @@ std::string save_new(const raster::View& v, const std::string& prefix, std::stri
 
 std::string save_new_picture(const art::Picture& p, const pc::Font& face, const std::string& prefix,
                              std::string& name) {
-    if (art::has_rgb(p)) return "24-bit colours are not drawn yet";
     const PictureSource ps{p, face};
     return save_new_source(source_of(ps), prefix, name);
 }
