@@ -6,6 +6,10 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <span>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "pc/colour.h"
 
@@ -75,8 +79,9 @@ bool put_image(Animation& a, const uint8_t* pixels, size_t stride, int x, int y,
 }
 
 // The first frame also sets the screen up: its size, the palette, the loop.
-bool put_screen(Animation& a, int width, int height, const std::array<uint32_t, 16>& palette) {
-    std::array<GifColorType, 16> colours{};
+// `palette`: 2, 4, ... 256 colours.
+bool put_screen(Animation& a, int width, int height, std::span<const uint32_t> palette) {
+    std::vector<GifColorType> colours(palette.size());
     for (size_t i = 0; i < colours.size(); ++i)
         colours[i] = {GifByteType(palette[i] >> 16), GifByteType(palette[i] >> 8), GifByteType(palette[i])};
     ColorMapObject* map = GifMakeMapObject(int(colours.size()), colours.data());
@@ -186,17 +191,73 @@ void frame(Animation& a, const raster::View& v, uint64_t at_us) {
     a.has_pending = true;
 }
 
+namespace {
+
+// The colours of a picture with 24-bit colours, at most 256 (a GIF's): all
+// of them where there are no more, else the most used, the others drawn in
+// the nearest of those. `index` takes each colour drawn to its entry.
+struct TrueColours {
+    std::vector<uint32_t> palette;
+    std::unordered_map<uint32_t, uint8_t> index;
+};
+
+TrueColours true_colours(const art::Picture& p, const pc::Font& face, std::vector<uint32_t>& band) {
+    const int width = raster::picture_width(p);
+    std::unordered_map<uint32_t, uint64_t> used;
+    for (int row = 0; row < art::rows(p); ++row) {
+        raster::draw_picture_rows(p, face, {}, row, 1, band.data(), size_t(width));
+        for (const uint32_t px : band) ++used[px];
+    }
+    std::vector<std::pair<uint64_t, uint32_t>> by_use;
+    for (const auto& [colour, n] : used) by_use.push_back({n, colour});
+    std::sort(by_use.begin(), by_use.end(), [](const auto& x, const auto& y) {
+        return x.first != y.first ? x.first > y.first : x.second < y.second;
+    });
+    TrueColours t;
+    for (size_t i = 0; i < by_use.size() && i < 256; ++i) t.palette.push_back(by_use[i].second);
+    for (size_t i = 0; i < t.palette.size(); ++i) t.index[t.palette[i]] = uint8_t(i);
+    const auto distance = [](uint32_t x, uint32_t y) {
+        int64_t d = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int64_t c = int64_t(x >> shift & 0xFF) - int64_t(y >> shift & 0xFF);
+            d += c * c;
+        }
+        return d;
+    };
+    for (size_t i = 256; i < by_use.size(); ++i) {
+        const uint32_t c = by_use[i].second;
+        size_t best = 0;
+        for (size_t k = 1; k < t.palette.size(); ++k)
+            if (distance(c, t.palette[k]) < distance(c, t.palette[best])) best = k;
+        t.index[c] = uint8_t(best);
+    }
+    size_t size = 2;
+    while (size < t.palette.size()) size *= 2;
+    t.palette.resize(size, 0);
+    return t;
+}
+
+}  // namespace
+
 void picture(Animation& a, const art::Picture& p, const pc::Font& face, uint64_t hold_us) {
     const int width = raster::picture_width(p), height = raster::picture_height(p);
     const int lines = raster::picture_cell_height(p);
     if (!a.error.empty() || a.has_shown || a.has_pending) return;
-    if (!put_screen(a, width, height, p.palette)) return;
+    const bool rgb = art::has_rgb(p);
+    std::vector<uint32_t> rgb_band(rgb ? size_t(width) * size_t(lines) : 0);
+    const TrueColours colours = rgb ? true_colours(p, face, rgb_band) : TrueColours{};
+    if (!put_screen(a, width, height, rgb ? std::span<const uint32_t>(colours.palette) : p.palette)) return;
     const uint64_t cs = std::max<uint64_t>(centiseconds(hold_us), kMinDelayCs);
     if (!put_delay(a, int(std::min<uint64_t>(cs, kMaxDelayCs)))) return;
     if (!ok(a, EGifPutImageDesc(a.gif, 0, 0, width, height, false, nullptr))) return;
     a.band.resize(size_t(width) * size_t(lines));
     for (int row = 0; row < art::rows(p); ++row) {
-        raster::draw_picture_rows_indexed(p, face, {}, row, 1, a.band.data(), size_t(width));
+        if (rgb) {
+            raster::draw_picture_rows(p, face, {}, row, 1, rgb_band.data(), size_t(width));
+            for (size_t i = 0; i < rgb_band.size(); ++i) a.band[i] = colours.index.at(rgb_band[i]);
+        } else {
+            raster::draw_picture_rows_indexed(p, face, {}, row, 1, a.band.data(), size_t(width));
+        }
         for (int y = 0; y < lines; ++y)
             if (!ok(a, EGifPutLine(a.gif, a.band.data() + size_t(y) * size_t(width), width))) return;
     }

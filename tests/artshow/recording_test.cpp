@@ -598,3 +598,38 @@ TEST(Recording, BinaryFormatsAreRecordedAsTheirPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture with 24-bit colours keeps them in a GIF: all of them where it
+// has 256 or fewer, else the most used and the nearest of those.
+TEST(Recording, GifKeepsTrueColours) {
+    test_support::WorkDir dir;
+    dir.write("RGB.ANS", "\x1b[1;255;128;0t\xdb\x1b[0;0;0;64t \x1b[0m\x1b[44m ");
+    std::string many;  // 300 background colours, the first used most
+    for (int i = 0; i < 300; ++i)
+        many += "\x1b[0;0;" + std::to_string(i / 256) + ";" + std::to_string(i % 256) + "t ";
+    dir.write("MANY.ANS", "\x1b[0;0;0;0t" + std::string(80, ' ') + many);
+    std::string error;
+    ASSERT_EQ(run({"--record", "rgb.gif", "--canvas", "RGB.ANS"}, error), 0) << error;
+    const Played p = play("rgb.gif");
+    ASSERT_EQ(p.canvases.size(), 1u);
+    const std::vector<uint32_t>& c = p.canvases[0];
+    EXPECT_EQ(c[3], 0xFF8000u);
+    EXPECT_EQ(c[9 + 3], 0x000040u);
+    EXPECT_EQ(c[18 + 3], 0x0000AAu);
+    EXPECT_EQ(c[27 + 3], 0x000000u);
+    ASSERT_EQ(run({"--record", "many.gif", "--canvas", "MANY.ANS"}, error), 0) << error;
+    const Played m = play("many.gif");
+    ASSERT_EQ(m.canvases.size(), 1u);
+    // Colour i is cell i of the rows after the first, 80 a row, 9 dots a cell.
+    const auto cell = [&](int i) {
+        return m.canvases[0][size_t((1 + i / 80) * 16) * m.width + 9 * (i % 80) + 3];
+    };
+    EXPECT_EQ(cell(0), 0x000000u);
+    EXPECT_EQ(cell(200), 0x0000C8u) << "one of the 256";
+    const uint32_t last = cell(299);  // 0x00012B, drawn as the nearest of them
+    EXPECT_LE(std::abs(int(last & 0xFF) - 0x2B) + std::abs(int(last >> 8 & 0xFF) - 1), 2) << std::hex << last;
+}
+
+}  // namespace
