@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -63,6 +65,12 @@ Result parse(const Program& p, int argc, const char* const* argv);
 
 // The last time the option was given, or null.
 const Given* find(const Result& r, std::string_view name);
+
+// An option's number: plain decimal digits and, with `places`, a '.' and at
+// most that many more, counted in units of 10^-places ("1.5" with 6 places
+// is 1500000). No sign, blank, exponent or base prefix; empty when the text
+// is none of these or its value passes `max`.
+std::optional<uint64_t> decimal(std::string_view s, uint64_t max, unsigned places = 0);
 
 // The texts: usage line and options; all of --help; the --version line.
 std::string usage(const Program& p);
