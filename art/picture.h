@@ -77,9 +77,7 @@ inline unsigned glyph_of(const Picture& p, Cell c) {
 inline unsigned foreground_of(const Picture& p, Cell c) {
     return p.font && p.font->count == 512 ? c.attr & pc::kForegroundColour : pc::attr_fg(c.attr);
 }
-inline unsigned background_of(const Picture& p, Cell c) {
-    return p.ice ? unsigned(c.attr >> 4) : pc::attr_bg(c.attr);
-}
-inline bool blinks(const Picture& p, Cell c) { return !p.ice && pc::attr_blinks(c.attr); }
+inline unsigned background_of(const Picture& p, Cell c) { return pc::attr_bg(c.attr, p.ice); }
+inline bool blinks(const Picture& p, Cell c) { return pc::attr_blinks(c.attr, p.ice); }
 
 }  // namespace art

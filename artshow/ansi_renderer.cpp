@@ -229,7 +229,7 @@ constexpr std::array<ByteClass, 256> kByteClass = [] {
     t[13] = kReturn;
     t[10] = kLineFeed;
     t[27] = kEscape;
-    t[kEndOfFile] = kEndMark;
+    t[pc::dos::kEndOfFile] = kEndMark;
     return t;
 }();
 static_assert(kByteClass.size() == 256 && kByteClass['A'] == kDrawn);
@@ -385,7 +385,7 @@ RenderResult draw(State s, Source& in, uint8_t speed) {
         }
         account();
         const uint8_t b = *p;
-        if (b == kEndOfFile) {
+        if (b == pc::dos::kEndOfFile) {
             end_mark = true;
             return p;
         }
