@@ -325,7 +325,7 @@ struct Work {
 
 Work window_core(uint64_t ns_per_test, uint64_t tests, bool held_open) {
     Work w;
-    uint64_t due = 1'000'000, granted = 0, gated_at = 0, gate = 0;
+    uint64_t due = 1'000'000, granted = 0, gated_at = 0, gate = 0, answer_left = 0;
     for (uint64_t i = 0; i < tests; ++i) {
         const uint64_t now = (i + 1) * ns_per_test;  // the window opened a test's time before
         if (gate != 0) {
@@ -335,7 +335,17 @@ Work window_core(uint64_t ns_per_test, uint64_t tests, bool held_open) {
         ++w.asked;
         if (now >= due) {
             w.at_test.push_back(i);
-            due = now + 1'000'000 + (i % 7) * 100'000;  // the next look, a millisecond or so on
+            // The next look a millisecond or so on; now and then a key came,
+            // and its answer is looked for at every test for a while.
+            if (answer_left > 0) {
+                --answer_left;
+                due = answer_left > 0 ? 0 : now + 1'000'000;
+            } else if (i % 5 == 0) {
+                answer_left = 40;
+                due = 0;
+            } else {
+                due = now + 1'000'000 + (i % 7) * 100'000;
+            }
         }
         const uint64_t per_test = (now - gated_at) / (granted + 1);
         granted = held_open ? 0 : host::pacing::waivable_tests(now, due, per_test, uint32_t(granted));
