@@ -148,13 +148,11 @@ int run(const request::Request& r, std::string& error, std::string* notes) {
     int dots = 0;
     if (dr.sauce) dots = request::follow_sauce(file, dr, notes).dots;
     pc::dos::File in;
-    if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
-        error = file + ": " + e;
-        return cli::exit_code::kNoPicture;
-    }
+    if (error = picture::open_file(file, in); !error.empty()) return cli::exit_code::kNoPicture;
     pc::Machine m;
     m.ice = dr.ice;
     m.dots = uint8_t(dots);
+    m.aspect = dr.aspect;
     GifRecorder gif{m};
     CastRecorder cast{m};
     Recorder& recorder = r.format == Format::gif ? static_cast<Recorder&>(gif) : cast;
@@ -170,7 +168,7 @@ int run(const request::Request& r, std::string& error, std::string* notes) {
         if (!e.empty()) {
             cli::output_file::discard(out);
             pc::dos::close(in);
-            error = r.out + ": " + e;
+            error = picture::shown_out(r.out) + ": " + e;
             return cli::exit_code::kNoPicture;
         }
     }
@@ -182,7 +180,8 @@ int run(const request::Request& r, std::string& error, std::string* notes) {
     if (drawn.dos_error != 0) {
         if (r.format == Format::gif) host::gif::abandon(gif.anim);
         cli::output_file::discard(out);
-        error = file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")";
+        error = picture::shown_file(file) + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) +
+                ")";
         return cli::exit_code::kNoPicture;
     }
     std::string e;
@@ -196,7 +195,7 @@ int run(const request::Request& r, std::string& error, std::string* notes) {
         e = write_file(r.out, host::asciicast::header(m.columns, host::visible_rows(m)) + cast.events);
     }
     if (!e.empty()) {
-        error = r.out + ": " + e;
+        error = picture::shown_out(r.out) + ": " + e;
         return cli::exit_code::kNoPicture;
     }
     return 0;

@@ -18,6 +18,9 @@ struct Video {
     // Pictures of a drawing (--png): the rows the cell writer scrolls off the
     // top are kept here, and the renderer ends before its closing prompt.
     std::vector<uint8_t>* scrolled_off = nullptr;
+    // `artshow FILE...`: Ctrl-C while drawing ends the drawing at once, with
+    // no closing prompt, its key left in the result for the run to end on.
+    bool ctrl_c_ends = false;
 };
 // The tallest picture of a drawing, in rows. The blank screen above a drawing
 // that starts on the last row scrolls off first and is dropped later, so up
