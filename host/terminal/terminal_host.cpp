@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cli/run_end.h"
 #include "host/host_clock.h"
 #include "host/terminal/terminal_mode.h"
 #include "host/terminal/terminal_size.h"
@@ -269,7 +270,11 @@ void TerminalHost::deliver(uint64_t now) {
         const bool leave = std::any_of(decoded_.begin(), decoded_.end(),
                                        [](uint16_t w) { return (w & 0xFF) == kNoticeLeaveKey; });
         decoded_.clear();
-        if (leave) raise(SIGINT);  // gives the terminal back and ends, as Ctrl-C in a shell would
+        // The run ends as Ctrl-C in a shell would end it, whatever SIGINT's disposition.
+        if (leave) {
+            interrupted_ = true;
+            cli::run_end::stop(cli::exit_code::kInterrupted);  // the next key test that comes here ends it
+        }
         return;
     }
     for (uint16_t w : decoded_)
@@ -310,13 +315,14 @@ bool TerminalHost::poll() {
     clock_.day_reads.same = 0;
     const uint64_t now = clock_.us();
     service(now);
+    if (interrupted_) return give_up();
     if (!m_.keys.empty()) {
         set_stay(false);  // it answers the key now: frames come on the watcher's tick and looks
         look_at(pacing::look_at_us(clock_.pace));
         return true;
     }
     const bool stay = pace(pacing::Kind::KeyTest, now);
-    if (gave_up_) return give_up();
+    if (gave_up_ || interrupted_) return give_up();
     // While idle, or while a lone Esc waits for its quiet time, every key
     // test comes here; otherwise only when the watcher opens the gate.
     set_stay(m_.keys.empty() && (stay || decoder_pending(decoder_)));
@@ -362,7 +368,7 @@ bool TerminalHost::wait_key() {
     present();
     set_stay(true);  // it blocks on the input itself
     while (m_.keys.empty()) {
-        if (in_eof_) return give_up();
+        if (in_eof_ || interrupted_) return give_up();
         int timeout = -1;
         if (decoder_pending(decoder_)) {
             uint64_t now = clock_.us();
