@@ -4,11 +4,13 @@
 #include <array>
 
 #include "pc/colour.h"
+#include "pc/dos_file.h"
 
 namespace art {
 namespace {
 
-constexpr uint8_t kEsc = 0x1B, kEndOfFile = 0x1A;
+constexpr uint8_t kEsc = 0x1B;
+using pc::dos::kEndOfFile;
 // A sequence longer than this is no sequence an editor writes: it is dropped.
 constexpr size_t kMaxSequence = 64;
 constexpr size_t kMaxParameters = 16;
