@@ -82,6 +82,7 @@ TEST(TextPicture, OutNeverTakesTheArt) {
     ASSERT_EQ(run({"--text", "made.ans", "A.ANS"}, error), 0) << error;
     EXPECT_EQ(run({"--text", "made.ans", "--canvas", "A.ANS"}, error), 0) << error;  // written before
     EXPECT_EQ(run({"--text", "NEW.TXT", "A.ANS"}, error), 0) << error;
+    EXPECT_EQ(run({"--text", "b.txt", "A.ANS"}, error), 0) << error;
     EXPECT_EQ(run({"--text", "/dev/null", "A.ANS"}, error), 0) << error;
     struct Refused {
         const char* out;
@@ -96,6 +97,8 @@ TEST(TextPicture, OutNeverTakesTheArt) {
         {"notes.doc",
          "--text notes.doc: OUT is a new name ending in .txt or .ans, a file --text wrote, "
          "a device, a pipe or -"},
+        {".txt",
+         "--text .txt: OUT is a new name ending in .txt or .ans, a file --text wrote, a device, a pipe or -"},
         {"new.png",
          "--text new.png: OUT is a new name ending in .txt or .ans, a file --text wrote, "
          "a device, a pipe or -"},
