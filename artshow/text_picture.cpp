@@ -36,9 +36,10 @@ bool holds_text(const std::string& path) {
         if (::read(fd, s.data(), s.size()) != ssize_t(s.size())) s.clear();
     }
     ::close(fd);
-    if (s.empty() || s.back() != '\n') return false;
+    if (s.empty()) return false;
     for (size_t at = 0, end; at < s.size(); at = end + 1) {
         end = s.find('\n', at);
+        if (end == std::string::npos) return false;  // a last line without its end
         const std::string_view line(s.data() + at, end - at);
         if (line.substr(0, 4) != "\x1b[0;" || line.size() < 8 || line.substr(line.size() - 4) != "\x1b[0m")
             return false;

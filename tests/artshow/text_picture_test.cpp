@@ -78,6 +78,7 @@ TEST(TextPicture, OutNeverTakesTheArt) {
     dir.write("A.ANS", "\x1b[31mA\r\n\x1a");
     dir.write("OTHER.ANS", "\x1b[32mart of its own\r\n");
     dir.write("notes.doc", "");
+    dir.write("cut.txt", "\x1b[0;37;40mA\x1b[0m");  // as --text writes, but for the line end
     std::string error;
     ASSERT_EQ(run({"--text", "made.ans", "A.ANS"}, error), 0) << error;
     EXPECT_EQ(run({"--text", "made.ans", "--canvas", "A.ANS"}, error), 0) << error;  // written before
@@ -97,6 +98,9 @@ TEST(TextPicture, OutNeverTakesTheArt) {
         {"notes.doc",
          "--text notes.doc: OUT is a new name ending in .txt or .ans, a file --text wrote, "
          "a device, a pipe or -"},
+        {"cut.txt",
+         "--text cut.txt: OUT is a new name ending in .txt or .ans, a file --text wrote, a device, a pipe "
+         "or -"},
         {".txt",
          "--text .txt: OUT is a new name ending in .txt or .ans, a file --text wrote, a device, a pipe or -"},
         {"new.png",
