@@ -198,9 +198,12 @@ TEST(TerminalHost, EndsAtOnceWithTheTerminalGivenBack) {
         int cols, rows;  // the terminal's size
         bool ctrl_c;     // else a SIGSEGV is sent
         int dies_of;
+        bool full = false;  // keys the program never reads fill its buffer before the notice
     };
-    for (const Case& c : {Case{"Ctrl-C under the notice", 40, 10, true, SIGINT},
-                          Case{"a sent SIGSEGV", 80, 25, false, SIGSEGV}}) {
+    for (const Case& c :
+         {Case{"Ctrl-C under the notice", 40, 10, true, SIGINT},
+          Case{"Ctrl-C under the notice behind a full key buffer", 40, 10, true, SIGINT, true},
+          Case{"a sent SIGSEGV", 80, 25, false, SIGSEGV}}) {
         SCOPED_TRACE(c.what);
         Pty pty(c.cols, c.rows);
         ASSERT_GE(pty.slave, 0);
@@ -209,9 +212,17 @@ TEST(TerminalHost, EndsAtOnceWithTheTerminalGivenBack) {
         EXPECT_EXIT(
             {
                 pc::Machine m;
+                if (c.full) pty.resize(80, 25);
                 auto host = open_host(pty, m);
                 pc::bios::set_mode(m, 0x03);
                 host->present();
+                if (c.full) {
+                    pty.type(std::string(100, 'x'));
+                    poll_for_keys(m, 100);
+                    pty.resize(c.cols, c.rows);
+                    raise(SIGWINCH);
+                    host->present();
+                }
                 if (c.ctrl_c) pty.type("\x03");
                 else ::kill(::getpid(), SIGSEGV);
                 for (int i = 0; i < 10'000; ++i, usleep(100)) m.host->poll();
@@ -248,6 +259,37 @@ TEST(TerminalHost, RedirectedRunsOnPipesAndEndsClearlyWhenInputRunsOut) {
 }  // namespace
 
 namespace {
+
+// Keys that nobody reads wait in the pipe, not in memory, once the key
+// buffer is full; all arrive in order as the program reads them, a sequence
+// cut by a read as one key however long it waited.
+TEST(TerminalHost, InputWaitsUnreadWhileTheKeyBufferIsFull) {
+    int in[2];
+    ASSERT_EQ(pipe(in), 0);
+    const std::string typed = std::string(4095, 'y') + "\x1b[A" + std::string(20'000, 'z');
+    ASSERT_EQ(::write(in[1], typed.data(), typed.size()), ssize_t(typed.size()));
+    const int out = ::open("/dev/null", O_WRONLY);
+    pc::Machine m;
+    std::string error;
+    auto host = pc::TerminalHost::open_on(m, in[0], out, nullptr, error);
+    ASSERT_TRUE(host) << error;
+    for (int i = 0; i < 5; ++i, usleep(30'000)) m.host->poll();  // past a lone Esc's quiet time
+    EXPECT_EQ(m.keys.size(), pc::KeyBuffer::kKeys);
+    int unread = 0;
+    ASSERT_EQ(ioctl(in[0], FIONREAD, &unread), 0);
+    EXPECT_GE(unread, 20'000) << "read on although no key found room";
+
+    std::vector<uint16_t> got, want(4095, 0x1579);
+    want.push_back(0x4800);
+    want.insert(want.end(), 20'000, 0x2C7A);
+    while (got.size() < want.size()) got.push_back(pc::read_key(m));
+    EXPECT_TRUE(got == want) << "keys lost or out of order";
+    ::close(in[1]);
+    EXPECT_THROW(pc::read_key(m), pc::InputEnded);
+    host->close();
+    ::close(in[0]);
+    ::close(out);
+}
 
 TEST_F(OnPty, BellsBetweenFramesRingOnce) {
     pty.drain();
