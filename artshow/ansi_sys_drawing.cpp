@@ -42,13 +42,14 @@ int draw(pc::Machine& m, pc::ansi_sys::State& driver, pc::dos::File& in, const P
             pc::ansi_sys::write(m, driver, bytes);
         } else {
             for (char c : bytes) {
-                if (pace.keys && !goes_on(m)) return 0;
+                if ((pace.keys && !goes_on(m)) || driver.store_full) return 0;
                 if (pace.baud != 0) pc::sleep_until_us(m, start_us + ++sent * 10'000'000 / pace.baud);
                 pc::ansi_sys::write_byte(m, driver, uint8_t(c));
                 if (pace.delay_ms != 0) pc::sleep_ms(m, pace.delay_ms);
             }
         }
-        if (end != std::string_view::npos) return 0;
+        // A picture already too tall ends here, however much would follow.
+        if (end != std::string_view::npos || driver.store_full) return 0;
     }
 }
 

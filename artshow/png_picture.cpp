@@ -109,6 +109,7 @@ ansi::RenderResult draw(pc::HeadlessHost& host, pc::Machine& m, int fd, uint8_t 
                         uint32_t baud, Drawing& d) {
     set_up(host, m, d);
     d.v.scrolled_off = &d.scrolled_off;
+    d.v.keep_rows = d.keep_rows;
     return ansi::render_fd(d.v, fd, mode, speed, baud);
 }
 
@@ -117,7 +118,7 @@ int draw_ansi_sys(pc::HeadlessHost& host, pc::Machine& m, pc::dos::File& in, uin
     set_up(host, m, d);
     video::set_mode(d.v, mode);  // a blank page, the cursor at the top left
     d.driver = {};
-    d.driver.scrolled_off = &d.scrolled_off;
+    d.driver.scrolled_off = d.keep_rows ? &d.scrolled_off : nullptr;
     d.driver.scrolled_off_rows = video::kScrolledOffStore;
     return ansi_sys_drawing::draw(m, d.driver, in, pace);
 }
@@ -161,6 +162,7 @@ int run(const Request& req, std::string& error, std::string* notes) {
     pc::Machine m;
     pc::HeadlessHost host{m};
     Drawing d;
+    d.keep_rows = !r.screen;
     ansi::RenderResult drawn;
     if (r.ansi_sys) drawn.dos_error = draw_ansi_sys(host, m, in, r.mode, {}, d);
     else drawn = draw(host, m, in.fd, r.mode, 0, 0, d);
@@ -182,7 +184,7 @@ int run(const Request& req, std::string& error, std::string* notes) {
     if (r.screen) {
         view.rows = m.rows;
     } else {
-        const bool store_full = cells.size() >= video::kScrolledOffStore * row_bytes;
+        const bool store_full = v.too_tall || d.driver.store_full;
         cells.insert(cells.end(), m.video.data(), m.video.data() + row_bytes * screen_rows);
         auto row_at = [&](size_t r) { return cells.data() + row_bytes * r; };
         size_t rows = cells.size() / row_bytes;

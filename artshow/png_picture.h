@@ -53,6 +53,9 @@ std::string options(const pc::command_line::Result& args, Request& r);
 struct Drawing {
     runtime::TextConsole con;
     video::Video v;
+    // False: no rows kept (the last screen alone, a recording), and no end
+    // for a drawing taller than a picture may be.
+    bool keep_rows = true;
     std::vector<uint8_t> scrolled_off;
     pc::ansi_sys::State driver;  // --ansi-sys: the DOS ANSI console driver's
 };

@@ -27,6 +27,13 @@ namespace {
 
 constexpr uint64_t kMaxHoldUs = 600'000'000;
 
+// 256 MiB, 64 KiB, 1000 bytes.
+std::string size_text(uint64_t n) {
+    if (n != 0 && n % (1u << 20) == 0) return std::to_string(n >> 20) + " MiB";
+    if (n != 0 && n % (1u << 10) == 0) return std::to_string(n >> 10) + " KiB";
+    return std::to_string(n) + " bytes";
+}
+
 bool ends_with(std::string_view s, std::string_view tail) {
     return s.size() > tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
@@ -46,20 +53,31 @@ struct Recorder {
     virtual ~Recorder() = default;
     // Video memory stays as it is from `from_us` until `to_us`.
     virtual void still(uint64_t from_us, uint64_t to_us) = 0;
+    // The recording's size so far, and the first write that failed.
+    virtual uint64_t bytes() const = 0;
+    virtual std::string failed() const = 0;
 };
+
+// A recording grown past its bound, or one that can no longer be written:
+// thrown from the drawing's wait, which has no other way out of the
+// drawing's loop, and caught in run().
+struct Stop {};
 
 // The headless host, showing each wait of the drawing to a recorder first.
 class RecordingHost : public pc::HeadlessHost {
 public:
-    RecordingHost(pc::Machine& m, Recorder& r) : HeadlessHost(m), recorder_(r) {}
+    RecordingHost(pc::Machine& m, Recorder& r, uint64_t max_bytes)
+        : HeadlessHost(m), recorder_(r), max_bytes_(max_bytes) {}
     void sleep_until_us(uint64_t t) override {
         const uint64_t now = now_us();
         if (t > now) recorder_.still(now, t);
+        if (recorder_.bytes() > max_bytes_ || !recorder_.failed().empty()) throw Stop{};
         HeadlessHost::sleep_until_us(t);
     }
 
 private:
     Recorder& recorder_;
+    uint64_t max_bytes_;
 };
 
 bool any_blinks(const pc::raster::View& v) {
@@ -75,20 +93,44 @@ struct GifRecorder : Recorder {
     pc::gif::Animation anim;
     explicit GifRecorder(pc::Machine& machine) : m(machine) {}
     void still(uint64_t from_us, uint64_t to_us) override { gif_still(anim, m, from_us, to_us); }
+    uint64_t bytes() const override { return anim.bytes; }
+    std::string failed() const override { return anim.error; }
 };
 
-// The terminal host's frames: what it writes, at most 60 times a second.
+// The terminal host's frames: what it writes, at most 60 times a second,
+// written to `fd` as they come (the header before the first), so that a
+// recording of any length needs no more memory than a short one.
 struct CastRecorder : Recorder {
+    static constexpr size_t kFlushBytes = 64 * 1024;
     pc::Machine& m;
     pc::FrameRenderer renderer;
-    std::string events;
+    int fd = -1;
+    std::string out;  // lines not yet written
+    uint64_t written = 0;
+    std::string error;  // the first write that failed; nothing is written after it
     std::string frame;
     explicit CastRecorder(pc::Machine& machine) : m(machine) {
         renderer.truecolor = true;  // the VGA's colours, as on a truecolor terminal
     }
+    void put(uint64_t at_us, std::string_view data) {
+        // The mode is set before the drawing's first wait and never changes.
+        if (written == 0) put_line(pc::asciicast::header(m.columns, pc::visible_rows(m)));
+        put_line(pc::asciicast::output(at_us, data));
+    }
+    void put_line(const std::string& line) {
+        out += line;
+        written += line.size();
+        if (out.size() >= kFlushBytes) flush();
+    }
+    void flush() {
+        if (error.empty()) error = pc::output_file::write_all(fd, out);
+        out.clear();
+    }
+    uint64_t bytes() const override { return written; }
+    std::string failed() const override { return error; }
     void show(uint64_t at_us) {
         frame.clear();
-        if (pc::render_frame(renderer, m, frame)) events += pc::asciicast::output(at_us, frame);
+        if (pc::render_frame(renderer, m, frame)) put(at_us, frame);
     }
     void still(uint64_t from_us, uint64_t to_us) override {
         const uint64_t k = kTerminalFrames.first_at_or_after(from_us);
@@ -102,18 +144,10 @@ struct CastRecorder : Recorder {
         frame.clear();
         pc::render_frame(renderer, m, frame);
         frame += pc::terminal_mode::restore_sequence(m, 0, 0);
-        events += pc::asciicast::output(end_us + hold_us, frame);
+        put(end_us + hold_us, frame);
+        flush();
     }
 };
-
-std::string write_file(const std::string& path, const std::string& bytes) {
-    pc::output_file::File f;
-    std::string e = pc::output_file::open(f, path);
-    if (e.empty()) e = pc::output_file::write_all(f.fd, bytes);
-    if (e.empty()) return pc::output_file::commit(f);
-    pc::output_file::discard(f);
-    return e;
-}
 
 pc::raster::View vga_view(const pc::Machine& m, uint64_t frame) {
     pc::raster::View v = pc::raster::view_of(m, pc::raster::phase_at_frame(frame));
@@ -201,44 +235,54 @@ int run(const Request& r, std::string& error, std::string* notes) {
     CastRecorder cast{m};
     Recorder& recorder = r.format == Format::gif ? static_cast<Recorder&>(gif) : cast;
     pc::output_file::File out;
-    if (r.format == Format::gif) {
-        std::string e = pc::output_file::open(out, r.out);
-        if (e.empty()) {
-            // The animation closes its own descriptor; an unnamed temporary
-            // file needs out.fd open until it takes its name.
-            const int fd = ::fcntl(out.fd, F_DUPFD_CLOEXEC, 3);
-            e = fd < 0 ? std::strerror(errno) : pc::gif::open(gif.anim, fd);
-        }
-        if (!e.empty()) {
-            pc::output_file::discard(out);
-            pc::dos::close(in);
-            error = r.out + ": " + e;
-            return pc::exit_code::kNoPicture;
-        }
+    std::string e = pc::output_file::open(out, r.out);
+    if (e.empty() && r.format == Format::gif) {
+        // The animation closes its own descriptor; an unnamed temporary
+        // file needs out.fd open until it takes its name.
+        const int fd = ::fcntl(out.fd, F_DUPFD_CLOEXEC, 3);
+        e = fd < 0 ? std::strerror(errno) : pc::gif::open(gif.anim, fd);
     }
-    RecordingHost host{m, recorder};
-    picture::Drawing d;  // as --png draws: the same last screen
-    ansi::RenderResult drawn;
-    if (r.ansi_sys) drawn.dos_error = picture::draw_ansi_sys(host, m, in, mode, {r.speed, r.baud}, d);
-    else drawn = picture::draw(host, m, in.fd, mode, r.speed, r.baud, d);
-    pc::dos::close(in);
-    const uint64_t end_us = host.now_us();
-    if (drawn.dos_error != 0) {
-        if (r.format == Format::gif) pc::gif::abandon(gif.anim);
+    cast.fd = out.fd;
+    if (!e.empty()) {
         pc::output_file::discard(out);
-        error = r.file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")";
+        pc::dos::close(in);
+        error = r.out + ": " + e;
         return pc::exit_code::kNoPicture;
     }
-    std::string e;
+    const auto give_up = [&](const std::string& why) {
+        if (r.format == Format::gif) pc::gif::abandon(gif.anim);
+        pc::output_file::discard(out);
+        error = why;
+        return pc::exit_code::kNoPicture;
+    };
+    const std::string too_large = r.out + ": the recording would be larger than " + size_text(r.max_bytes) +
+                                  ", the most --record writes";
+    RecordingHost host{m, recorder, r.max_bytes};
+    picture::Drawing d;  // as --png draws: the same last screen
+    d.keep_rows = false;
+    ansi::RenderResult drawn;
+    try {
+        if (r.ansi_sys) drawn.dos_error = picture::draw_ansi_sys(host, m, in, mode, {r.speed, r.baud}, d);
+        else drawn = picture::draw(host, m, in.fd, mode, r.speed, r.baud, d);
+    } catch (const Stop&) {
+        pc::dos::close(in);
+        const std::string e = recorder.failed();
+        return give_up(e.empty() ? too_large : r.out + ": " + e);
+    }
+    pc::dos::close(in);
+    const uint64_t end_us = host.now_us();
+    if (drawn.dos_error != 0)
+        return give_up(r.file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")");
     if (r.format == Format::gif) {
         const uint64_t until = gif_hold(gif.anim, m, end_us, r.hold_us);
         e = pc::gif::finish(gif.anim, until);
-        if (e.empty()) e = pc::output_file::commit(out);
-        else pc::output_file::discard(out);
     } else {
         cast.close(end_us, r.hold_us);
-        e = write_file(r.out, pc::asciicast::header(m.columns, pc::visible_rows(m)) + cast.events);
+        e = cast.error;
     }
+    if (e.empty() && recorder.bytes() > r.max_bytes) return give_up(too_large);
+    if (e.empty()) e = pc::output_file::commit(out);
+    else pc::output_file::discard(out);
     if (!e.empty()) {
         error = r.out + ": " + e;
         return pc::exit_code::kNoPicture;

@@ -17,6 +17,10 @@ namespace artshow::recording {
 
 enum class Format : uint8_t { gif, cast };
 
+// The most a recording writes: one that would grow larger is refused as soon
+// as it does, and OUT is left as it was.
+inline constexpr uint64_t kMaxBytes = uint64_t{256} << 20;
+
 struct Request {
     bool asked = false;  // --record was given
     std::string out;
@@ -30,6 +34,7 @@ struct Request {
     bool ice = false;              // --ice, --sauce, --ansi-sys as --png takes them
     bool sauce = false;
     bool ansi_sys = false;
+    uint64_t max_bytes = kMaxBytes;  // tests make it smaller
 };
 
 // The request that --record OUT FILE, --speed, --baud and --hold make, with

@@ -133,9 +133,13 @@ void scroll_window_up(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, 
 
 uint8_t scroll_at_row_limit(Video& v) {
     const uint8_t columns = v.m->columns;
-    if (v.scrolled_off && v.scrolled_off->size() < kScrolledOffStore * 2 * size_t(columns)) {
-        const uint8_t* top = v.m->video.data();
-        v.scrolled_off->insert(v.scrolled_off->end(), top, top + 2 * size_t(columns));
+    if (v.scrolled_off && v.keep_rows) {
+        if (v.scrolled_off->size() < kScrolledOffStore * 2 * size_t(columns)) {
+            const uint8_t* top = v.m->video.data();
+            v.scrolled_off->insert(v.scrolled_off->end(), top, top + 2 * size_t(columns));
+        } else {
+            v.too_tall = true;
+        }
     }
     scroll_up(v, 0, 0, columns, static_cast<uint8_t>(v.row_limit - 1), 1);
     return static_cast<uint8_t>(v.row_limit - 1);

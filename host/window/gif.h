@@ -38,6 +38,9 @@ struct Animation {
     Shot shown;                 // what the frames written so far leave on the canvas
     std::vector<uint8_t> band;  // pixels of the rows being written
     int frames = 0;             // frames written
+    int fd = -1;
+    std::string out;     // bytes not yet written to fd
+    uint64_t bytes = 0;  // the GIF's size so far, written or not
 };
 
 // Starts an endlessly looping GIF on `fd`, which the animation then owns
