@@ -10,7 +10,7 @@
 namespace artshow {
 
 // clang-format off
-inline constexpr auto kOptions = pc::command_line::join(pc::kWindowOptions, std::to_array<pc::command_line::Option>({
+inline constexpr auto kOptions = cli::command_line::join(host::kWindowOptions, std::to_array<cli::command_line::Option>({
     {"--png", "OUT", "draw FILE at full speed and write the drawing as the PNG picture OUT, "
                      "or as OUT/NAME.png for each FILE NAME.EXT when OUT is a directory"},
     {"--screen", "", "with --png: only the last screen, not the whole drawing"},
@@ -30,7 +30,7 @@ inline constexpr auto kOptions = pc::command_line::join(pc::kWindowOptions, std:
 // clang-format on
 static_assert(kOptions.size() == 13);
 
-inline constexpr pc::command_line::Program kProgram{
+inline constexpr cli::command_line::Program kProgram{
     "artshow",
     "Shows the ANSI art files of DIR or the current directory (file mask *.VoR at\n"
     "start); with FILEs, draws each in turn.",

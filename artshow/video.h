@@ -36,7 +36,8 @@ void init(Video& v, pc::Machine& m, runtime::TextConsole& con);
 inline constexpr uint8_t kModeCount = 7;
 std::string_view mode_label(uint8_t screen_mode);
 uint8_t mode_columns(uint8_t screen_mode);  // 0..6
-// The first mode with the column count nearest `columns` (the narrower on a tie).
+// The narrowest mode with at least `columns` columns (the first of equals),
+// else the widest.
 uint8_t mode_for_columns(int columns);
 
 void set_mode(Video& v, uint8_t screen_mode);  // 0..6

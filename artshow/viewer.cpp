@@ -22,11 +22,11 @@ constexpr auto kSpeeds = std::to_array<SpeedRow>({
     {3, "sLoW    "},
     {4, "SuX!    "},
 });
-static_assert(kSpeeds.size() == 5);
+static_assert(kSpeeds.size() == kSpeedLevels);
 static_assert(kSpeeds[0].label.size() == 8 && kSpeeds[1].label.size() == 8 && kSpeeds[2].label.size() == 8 &&
               kSpeeds[3].label.size() == 8 && kSpeeds[4].label.size() == 8);
 
-constexpr uint8_t kSlowest = 4;
+constexpr uint8_t kSlowest = kSpeedLevels - 1;
 
 // Status field places (column, row).
 constexpr uint8_t kVersionCol = 45, kVersionRow = 10;

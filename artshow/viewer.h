@@ -16,6 +16,7 @@
 namespace artshow::viewer {
 
 inline constexpr size_t kMaskWidth = 12;
+inline constexpr uint8_t kSpeedLevels = 5;  // the speed field's levels, 0 (no delay) to 4
 inline constexpr std::string_view kDefaultMask = "*.VoR";
 inline constexpr std::string_view kCredit = "ArtShow v1.10 - VoRN ANSi viewer";
 

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     const std::string how = argc > 1 ? argv[1] : "poll";
     pc::Machine m;
     std::string error;
-    auto host = pc::TerminalHost::open(m, error);
+    auto host = host::TerminalHost::open(m, error);
     if (!host) {
         std::fprintf(stderr, "idle_probe: %s\n", error.c_str());
         return 1;

@@ -44,18 +44,18 @@ void fill(pc::Machine& m, int columns, int rows) {
 void frames_per_second(int columns, int rows) {
     pc::Machine m;
     fill(m, columns, rows);
-    pc::raster::Image img;
+    host::raster::Image img;
     std::vector<uint8_t> indexed(size_t(columns) * 9 * rows * 16);
     int frames = 0;
     auto t0 = Clock::now();
     for (; seconds_since(t0) < 1.0; ++frames)
-        pc::raster::draw(pc::raster::view_of(m, pc::raster::phase_at_frame(uint64_t(frames))), img);
+        host::raster::draw(host::raster::view_of(m, host::raster::phase_at_frame(uint64_t(frames))), img);
     const double rgb = frames / seconds_since(t0);
     frames = 0;
     t0 = Clock::now();
-    const pc::raster::View v = pc::raster::view_of(m);
+    const host::raster::View v = host::raster::view_of(m);
     for (; seconds_since(t0) < 1.0; ++frames)
-        pc::raster::draw_rows_indexed(v, 0, v.rows, indexed.data(), size_t(pc::raster::width_of(v)));
+        host::raster::draw_rows_indexed(v, 0, v.rows, indexed.data(), size_t(host::raster::width_of(v)));
     const double idx = frames / seconds_since(t0);
     std::printf("%3dx%-3d %4dx%-4d  %8.0f frames/s RGB (window)  %8.0f frames/s indexed (PNG)\n", columns,
                 rows, img.width, img.height, rgb, idx);

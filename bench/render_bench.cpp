@@ -98,7 +98,7 @@ struct BareViewer {
 // One machine per file, as the program keeps one for its whole run.
 struct Viewer {
     pc::Machine m;
-    pc::HeadlessHost host{m};
+    host::HeadlessHost host{m};
     artshow::runtime::TextConsole con;
     artshow::video::Video v;
     Viewer() {

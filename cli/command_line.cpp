@@ -12,7 +12,7 @@
 #define VORN_PACKAGE "vorn-tools"
 #endif
 
-namespace pc::command_line {
+namespace cli::command_line {
 
 namespace {
 
@@ -140,6 +140,31 @@ const Given* find(const Result& r, std::string_view name) {
     return it == r.given.rend() ? nullptr : &*it;
 }
 
+std::optional<uint64_t> decimal(std::string_view s, uint64_t max, unsigned places) {
+    uint64_t v = 0;
+    size_t digits = 0;
+    int after_point = -1;  // digits after the '.', once there is one
+    for (char c : s) {
+        if (c == '.' && after_point < 0 && places > 0 && digits > 0) {
+            after_point = 0;
+            continue;
+        }
+        if (c < '0' || c > '9' || after_point == int(places)) return std::nullopt;
+        if (v > (UINT64_MAX - 9) / 10) return std::nullopt;
+        v = v * 10 + uint64_t(c - '0');
+        if (v > max) return std::nullopt;
+        ++digits;
+        if (after_point >= 0) ++after_point;
+    }
+    if (digits == 0 || after_point == 0) return std::nullopt;
+    for (int i = std::max(after_point, 0); i < int(places); ++i) {
+        if (v > max / 10) return std::nullopt;
+        v *= 10;
+    }
+    if (v > max) return std::nullopt;
+    return v;
+}
+
 std::string usage(const Program& p) {
     size_t width = 0;
     for (const auto& table : {std::span<const Option>(kStandard), p.options})
@@ -197,4 +222,4 @@ int refuse(const Program& p, std::string error, int code, std::FILE* err) {
     return code;
 }
 
-}  // namespace pc::command_line
+}  // namespace cli::command_line

@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,7 +16,7 @@
 
 #include "cli/exit_codes.h"
 
-namespace pc::command_line {
+namespace cli::command_line {
 
 struct Option {
     std::string_view name;  // "--scale"
@@ -64,6 +66,12 @@ Result parse(const Program& p, int argc, const char* const* argv);
 // The last time the option was given, or null.
 const Given* find(const Result& r, std::string_view name);
 
+// An option's number: plain decimal digits and, with `places`, a '.' and at
+// most that many more, counted in units of 10^-places ("1.5" with 6 places
+// is 1500000). No sign, blank, exponent or base prefix; empty when the text
+// is none of these or its value passes `max`.
+std::optional<uint64_t> decimal(std::string_view s, uint64_t max, unsigned places = 0);
+
 // The texts: usage line and options; all of --help; the --version line.
 std::string usage(const Program& p);
 std::string help(const Program& p);
@@ -81,4 +89,4 @@ int refuse(const Program& p, std::string error, std::FILE* err = stderr);
 // no directory), with its own exit code.
 int refuse(const Program& p, std::string error, int code, std::FILE* err = stderr);
 
-}  // namespace pc::command_line
+}  // namespace cli::command_line

@@ -5,7 +5,7 @@
 // 128 + N as usual. Where one fits, the code is the one of <sysexits.h>.
 #pragma once
 
-namespace pc::exit_code {
+namespace cli::exit_code {
 
 inline constexpr int kInputEnded = 1;  // waiting for a key when no key can come any more
 inline constexpr int kUsage = 64;      // EX_USAGE: the command line is wrong
@@ -17,4 +17,4 @@ inline constexpr int kNoPicture = 73;      // EX_CANTCREAT: artshow --png or --r
 inline constexpr int kCannotWrite = 74;    // EX_IOERR: --help or --version could not be written
 inline constexpr int kWindowClosed = 129;  // as a hung-up terminal (128 + SIGHUP)
 
-}  // namespace pc::exit_code
+}  // namespace cli::exit_code

@@ -14,7 +14,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace pc::output_file {
+namespace cli::output_file {
 namespace {
 
 // The signals that end a run. While a named temporary file exists they
@@ -287,4 +287,4 @@ void discard(File& f) {
     f.temp.clear();
 }
 
-}  // namespace pc::output_file
+}  // namespace cli::output_file

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace pc::output_file {
+namespace cli::output_file {
 
 struct File {
     int fd = -1;            // write the output here
@@ -51,4 +51,4 @@ void discard(File& f);
 // unnamed ones (O_TMPFILE).
 void use_named_temp_files(bool named);
 
-}  // namespace pc::output_file
+}  // namespace cli::output_file

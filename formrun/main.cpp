@@ -11,25 +11,25 @@
 #include "host/program_host.h"
 
 int main(int argc, char** argv) {
-    const auto args = pc::command_line::parse(formrun::kProgram, argc, argv);
-    if (args.action != pc::command_line::Action::run)
-        return pc::command_line::finish(formrun::kProgram, args);
-    pc::WindowOptions win;
-    if (std::string e = pc::window_options(args, win); !e.empty())
-        return pc::command_line::refuse(formrun::kProgram, e);
+    const auto args = cli::command_line::parse(formrun::kProgram, argc, argv);
+    if (args.action != cli::command_line::Action::run)
+        return cli::command_line::finish(formrun::kProgram, args);
+    host::WindowOptions win;
+    if (std::string e = host::window_options(args, win); !e.empty())
+        return cli::command_line::refuse(formrun::kProgram, e);
     if (args.operands.size() > 1)
-        return pc::command_line::refuse(formrun::kProgram,
-                                        "unexpected argument '" + std::string(args.operands[1]) + "'");
+        return cli::command_line::refuse(formrun::kProgram,
+                                         "unexpected argument '" + std::string(args.operands[1]) + "'");
     // formrun DIR: as if started in DIR.
     if (!args.operands.empty()) {
         const std::string dir(args.operands[0]);
         if (::chdir(dir.c_str()) != 0)
-            return pc::command_line::refuse(formrun::kProgram, dir + ": " + std::strerror(errno),
-                                            pc::exit_code::kNoInput);
+            return cli::command_line::refuse(formrun::kProgram, dir + ": " + std::strerror(errno),
+                                             cli::exit_code::kNoInput);
     }
 
     pc::Machine machine;
-    pc::ProgramHost host(machine, win, "formrun");
+    host::ProgramHost host(machine, win, "formrun");
     if (!host.opened()) return host.refuse();
     int code;
     try {

@@ -7,9 +7,9 @@
 
 namespace formrun {
 
-inline constexpr auto kOptions = pc::kWindowOptions;  // no options of its own
+inline constexpr auto kOptions = host::kWindowOptions;  // no options of its own
 
-inline constexpr pc::command_line::Program kProgram{
+inline constexpr cli::command_line::Program kProgram{
     "formrun",
     "Runs the questionnaires (*.VRN scripts) of DIR or the current directory.",
     kOptions,

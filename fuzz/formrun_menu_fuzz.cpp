@@ -162,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_discovery(list, found);
 
     pc::Machine m;
-    pc::HeadlessHost host(m);
+    host::HeadlessHost host(m);
     fuzz::set_up_host(host);
     for (char k : keys) fuzz::scripted_key(host, uint8_t(k));
     if (found || list.count == 0) {

@@ -14,7 +14,7 @@
 
 namespace fuzz {
 
-inline void set_up_host(pc::HeadlessHost& host) {
+inline void set_up_host(host::HeadlessHost& host) {
     host.start_time = {1994, 3, 7, 23, 59, 58, 50};  // a midnight falls inside long delays
     // Delays busy-read the clock: a dearer read makes them cheap in real time.
     host.poll_cost_us = 1000;
@@ -23,7 +23,7 @@ inline void set_up_host(pc::HeadlessHost& host) {
 
 // Low values are the editing and menu keys, the rest printable characters; a
 // byte with the top bits set is a pause instead, so idle time lands in between.
-inline void scripted_key(pc::HeadlessHost& host, uint8_t b) {
+inline void scripted_key(host::HeadlessHost& host, uint8_t b) {
     struct Key {
         uint8_t ch, scan;
     };
@@ -39,7 +39,7 @@ inline void scripted_key(pc::HeadlessHost& host, uint8_t b) {
 // Runs a script as the program would, with the error report after a fault;
 // stops quietly where it waits for more keys than were scripted.
 // Checked: the script's files are closed however it returned.
-inline void run_script_reporting(formrun::State& state, pc::HeadlessHost& host, std::string_view name) {
+inline void run_script_reporting(formrun::State& state, host::HeadlessHost& host, std::string_view name) {
     const Descriptors fds;
     try {
         const formrun::Fault f = formrun::run_script(state, name);

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t n = std::min((size - 4) / 2, kMaxKeys);
 
     pc::Machine m;
-    pc::HeadlessHost host(m);
+    host::HeadlessHost host(m);
     host.poll_cost_us = 1000;
     host.exhaust_after_us = 1000;
     con::Screen s;

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lseek(fd, 0, SEEK_SET);
 
     pc::Machine m;
-    pc::HeadlessHost host(m);
+    host::HeadlessHost host(m);
     host.poll_cost_us = 0;
     host.exhaust_after_us = 1'000'000;
     if (when != 0) {

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reset_dir(script);
 
     pc::Machine m;
-    pc::HeadlessHost host(m);
+    host::HeadlessHost host(m);
     fuzz::set_up_host(host);
     for (size_t i = 0; i < keys; ++i) fuzz::scripted_key(host, data[1 + i]);
 

@@ -19,24 +19,24 @@ void check(bool ok) {
 }
 
 void decode(const uint8_t* data, size_t size) {
-    pc::KeyDecoder d;
+    host::KeyDecoder d;
     std::vector<uint16_t> keys;
     uint64_t now = 0;
     std::string chunk;
     for (size_t i = 0; i < size; ++i) {
         if (data[i] == 0xFF && i + 1 < size) {
-            pc::decode_keys(d, chunk, now, keys);
+            host::decode_keys(d, chunk, now, keys);
             chunk.clear();
             now += uint64_t(data[++i]) * 1000;
-            pc::decode_idle(d, now, keys);
+            host::decode_idle(d, now, keys);
             check(d.pending.size() < 64);  // nothing piles up unresolved
         } else {
             chunk += char(data[i]);
         }
     }
-    pc::decode_keys(d, chunk, now, keys);
-    pc::decode_idle(d, now + pc::kEscQuietUs, keys);
-    check(!pc::decoder_pending(d));  // quiet always settles everything
+    host::decode_keys(d, chunk, now, keys);
+    host::decode_idle(d, now + host::kEscQuietUs, keys);
+    check(!host::decoder_pending(d));  // quiet always settles everything
     for (uint16_t k : keys) check(k != 0);
 }
 
@@ -80,13 +80,13 @@ void render(const uint8_t* data, size_t size) {
     }
     m.font = use_font ? &font : nullptr;
     for (size_t i = 0; at < size && i < m.video.size(); ++i) m.video[i] = next();
-    pc::FrameRenderer r;
+    host::FrameRenderer r;
     r.truecolor = m.rows & 1;
     std::string out;
-    pc::render_frame(r, m, out);
+    host::render_frame(r, m, out);
     m.video[0] ^= 0x55;
     m.video[m.video.size() / 2] ^= 0x11;
-    pc::render_frame(r, m, out);
+    host::render_frame(r, m, out);
     check_output(out);
 }
 

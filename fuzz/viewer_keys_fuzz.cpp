@@ -105,7 +105,7 @@ static_assert(kKeys.size() == 30);
 // Records: below C0h a key of the table; C0h-DFh a raw key word (the next two
 // bytes); E0h-EFh a pointer state (next two bytes: buttons and presses, then a
 // move of the pointer); F0h and up a pause of (low nibble x 20) ms.
-void script_input(const uint8_t* data, size_t size, pc::HeadlessHost& host, ScriptedMouse& mouse) {
+void script_input(const uint8_t* data, size_t size, host::HeadlessHost& host, ScriptedMouse& mouse) {
     size_t at = 0;
     const auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
     while (at < size) {
@@ -162,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
 
     pc::Machine m;
-    pc::HeadlessHost host(m);
+    host::HeadlessHost host(m);
     host.poll_cost_us = 100;
     host.exhaust_after_us = 300'000;  // past the mouse button's repeat time
     const uint8_t locks = data[0] & 0x70;

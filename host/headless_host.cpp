@@ -5,9 +5,9 @@
 
 #include "pc/cp437.h"
 
-namespace pc {
+namespace host {
 
-HeadlessHost::HeadlessHost(Machine& m) : m_(m) { m.host = this; }
+HeadlessHost::HeadlessHost(pc::Machine& m) : m_(m) { m.host = this; }
 
 HeadlessHost::~HeadlessHost() {
     if (m_.host == this) m_.host = nullptr;
@@ -56,7 +56,7 @@ void HeadlessHost::deliver() {
             // input waits in the kernel: no scripted key is dropped.
             if (m_.keys.room() == 0) return;
             // Through push_key, so Caps Lock acts as it does on real keys.
-            push_key(m_, static_cast<uint8_t>(it.value & 0xFF), static_cast<uint8_t>(it.value >> 8));
+            pc::push_key(m_, static_cast<uint8_t>(it.value & 0xFF), static_cast<uint8_t>(it.value >> 8));
             script_.pop_front();
         }
     }
@@ -89,7 +89,7 @@ uint32_t HeadlessHost::quiet_polls() const {
 }
 
 bool HeadlessHost::poll() {
-    Machine& m = m_;
+    pc::Machine& m = m_;
     settle();
     ++polls;
     if (counting_polls_ && polls_left_ > 0) --polls_left_;
@@ -112,7 +112,7 @@ bool HeadlessHost::poll() {
 }
 
 bool HeadlessHost::wait_key() {
-    Machine& m = m_;
+    pc::Machine& m = m_;
     settle();
     deliver();
     while (m.keys.empty()) {
@@ -140,11 +140,11 @@ void HeadlessHost::sleep_until_us(uint64_t t) {
     deliver();
 }
 
-LocalTime HeadlessHost::local_time() {
+pc::LocalTime HeadlessHost::local_time() {
     settle();
     now_ += poll_cost_us;
     deliver();
-    LocalTime t = start_time;
+    pc::LocalTime t = start_time;
     uint64_t cs = now_ / 10000;  // hundredths since start
     uint64_t total = ((uint64_t(t.hour) * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths + cs;
     uint64_t days = total / 8640000;
@@ -161,9 +161,9 @@ std::string HeadlessHost::text_dump() const {
     std::string out;
     for (int r = 1; r <= m_.rows; ++r) {
         for (int c = 1; c <= m_.columns; ++c) {
-            uint8_t ch = cell_char(m_, c, r);
-            char32_t u = m_.font ? m_.font->unicode[ch] : cp437_to_unicode(ch);
-            append_utf8(out, u);
+            uint8_t ch = pc::cell_char(m_, c, r);
+            char32_t u = m_.font ? m_.font->unicode[ch] : pc::cp437_to_unicode(ch);
+            pc::append_utf8(out, u);
         }
         out += '\n';
     }
@@ -175,7 +175,7 @@ std::string HeadlessHost::attr_dump() const {
     char buf[3];
     for (int r = 1; r <= m_.rows; ++r) {
         for (int c = 1; c <= m_.columns; ++c) {
-            std::snprintf(buf, sizeof buf, "%02X", cell_attr(m_, c, r));
+            std::snprintf(buf, sizeof buf, "%02X", pc::cell_attr(m_, c, r));
             out += buf;
         }
         out += '\n';
@@ -185,4 +185,4 @@ std::string HeadlessHost::attr_dump() const {
 
 std::string HeadlessHost::dump() const { return text_dump() + "\n" + attr_dump(); }
 
-}  // namespace pc
+}  // namespace host

@@ -12,11 +12,11 @@
 
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
-class HeadlessHost : public Host {
+class HeadlessHost : public pc::Host {
 public:
-    explicit HeadlessHost(Machine& m);
+    explicit HeadlessHost(pc::Machine& m);
     ~HeadlessHost() override;
 
     // --- the key script, consumed in order ---
@@ -31,7 +31,7 @@ public:
     uint64_t exhaust_after_us = 5'000'000;
     // Every empty key test and every wall-clock read costs this much time.
     uint64_t poll_cost_us = 10;
-    LocalTime start_time{};  // wall clock at virtual time 0
+    pc::LocalTime start_time{};  // wall clock at virtual time 0
     bool redirected_io = false;
     int bells = 0;
     uint64_t polls = 0;
@@ -70,7 +70,7 @@ public:
         return now_;
     }
     void sleep_until_us(uint64_t t) override;
-    LocalTime local_time() override;
+    pc::LocalTime local_time() override;
     void bell() override { ++bells; }
     bool redirected() const override { return redirected_io; }
 
@@ -82,7 +82,7 @@ private:
     void deliver();  // move due keys into the BIOS buffer
     void settle();   // account for the key tests waived since the last call
     uint32_t quiet_polls() const;
-    Machine& m_;
+    pc::Machine& m_;
     uint64_t now_ = 0;
     std::deque<Item> script_;
     uint64_t due_us_ = 0;  // end of the pause at the head of the script
@@ -94,4 +94,4 @@ private:
     uint32_t granted_ = 0;  // key tests waived by the last poll
 };
 
-}  // namespace pc
+}  // namespace host

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <ctime>
 
-namespace pc::host_clock {
+namespace host::host_clock {
 namespace {
 
 constexpr uint32_t kSameTimeReads = 8;  // time-of-day reads in one hundredth before sleeping
@@ -23,7 +23,7 @@ void nap_ms(int ms) {
     nanosleep(&ts, nullptr);
 }
 
-LocalTime local_time(DayReads& r) {
+pc::LocalTime local_time(DayReads& r) {
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     const int64_t hundredth = hundredth_of(ts);
@@ -46,9 +46,9 @@ LocalTime local_time(DayReads& r) {
             .hundredths = int(ts.tv_nsec / 10'000'000)};
 }
 
-}  // namespace pc::host_clock
+}  // namespace host::host_clock
 
-namespace pc {
+namespace host {
 
 pacing::Step HostClock::step(pacing::Kind kind, uint64_t now, uint64_t due_us) {
     const pacing::Result r = pacing::next(pace, {kind, now, due_us});
@@ -56,4 +56,4 @@ pacing::Step HostClock::step(pacing::Kind kind, uint64_t now, uint64_t due_us) {
     return r.step;
 }
 
-}  // namespace pc
+}  // namespace host

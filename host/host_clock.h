@@ -8,7 +8,7 @@
 #include "host/pacing.h"
 #include "pc/machine.h"
 
-namespace pc::host_clock {
+namespace host::host_clock {
 
 inline uint64_t mono_ns() {
     timespec ts;
@@ -31,11 +31,11 @@ struct DayReads {
 
 // The wall clock now. After a few reads within one hundredth it sleeps to the
 // next: the program sees nothing change before then anyway.
-LocalTime local_time(DayReads& r);
+pc::LocalTime local_time(DayReads& r);
 
-}  // namespace pc::host_clock
+}  // namespace host::host_clock
 
-namespace pc {
+namespace host {
 
 // What a real host keeps of time, the same on the terminal and in a window:
 // its clock since it opened, the pacing policy it feeds, the time-of-day reads.
@@ -48,17 +48,17 @@ struct HostClock {
     uint64_t us() const { return (host_clock::mono_ns() - epoch_ns) / 1000; }
     // Sleeps until us() reads `t`. False when a signal woke it first.
     bool sleep_until_us(uint64_t t) const { return host_clock::sleep_until_ns(epoch_ns + t * 1000); }
-    LocalTime local_time() { return host_clock::local_time(day_reads); }
+    pc::LocalTime local_time() { return host_clock::local_time(day_reads); }
 
     // Tells the pacing policy what happened.
     void note(pacing::Kind kind, uint64_t now) { pace = pacing::next(pace, {kind, now}).state; }
     // The same, for its step: showing and napping are the host's.
     pacing::Step step(pacing::Kind kind, uint64_t now, uint64_t due_us = 0);
     // Notes a store into m's video memory since the last look as drawing.
-    void note_stores(Machine& m, uint64_t now) {
+    void note_stores(pc::Machine& m, uint64_t now) {
         if (m.stored) note(pacing::Kind::Drawn, now);
         m.stored = false;
     }
 };
 
-}  // namespace pc
+}  // namespace host

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pc::pacing {
+namespace host::pacing {
 
 Result next(const State& s, const Event& e) {
     Result r{s, {}};
@@ -34,4 +34,4 @@ Result next(const State& s, const Event& e) {
     return r;
 }
 
-}  // namespace pc::pacing
+}  // namespace host::pacing

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace pc::pacing {
+namespace host::pacing {
 
 inline constexpr uint64_t kFrameUs = 16'667;  // at most ~60 frames a second
 // A look that found nothing new to show spends no frame: the next look may
@@ -95,4 +95,4 @@ inline uint64_t quiet_until_us(const State& s) {
     return std::min(s.next_frame_us, s.active_us + kStayUs);
 }
 
-}  // namespace pc::pacing
+}  // namespace host::pacing

@@ -4,16 +4,17 @@
 
 #include "cli/exit_codes.h"
 
-namespace pc {
+namespace host {
 
-ProgramHost::ProgramHost(Machine& m, const WindowOptions& o, std::string_view program) : program_(program) {
+ProgramHost::ProgramHost(pc::Machine& m, const WindowOptions& o, std::string_view program)
+    : program_(program) {
     if (o.window) window_ = WindowHost::open(m, o, program_, error_);
     else terminal_ = TerminalHost::open(m, error_);
 }
 
 int ProgramHost::refuse() const {
     std::fprintf(stderr, "%s: %s\n", program_.c_str(), error_.c_str());
-    return exit_code::kNoDisplay;
+    return cli::exit_code::kNoDisplay;
 }
 
 void ProgramHost::close() {
@@ -23,9 +24,9 @@ void ProgramHost::close() {
 
 int ProgramHost::input_ended() {
     close();  // the message goes below what the program left
-    if (window_) return exit_code::kWindowClosed;
+    if (window_) return cli::exit_code::kWindowClosed;
     std::fputs("Input ended while the program was waiting for a key.\n", stderr);
-    return exit_code::kInputEnded;
+    return cli::exit_code::kInputEnded;
 }
 
-}  // namespace pc
+}  // namespace host

@@ -1,7 +1,7 @@
 // How a program's main shows its PC: on the terminal, or in a window with
 // --window. Both programs open, run on and close it the same way:
 //
-//   pc::ProgramHost host(m, win, "formrun");
+//   host::ProgramHost host(m, win, "formrun");
 //   if (!host.opened()) return host.refuse();
 //   try { code = run(m); } catch (const pc::InputEnded&) { return host.input_ended(); }
 //   host.close();
@@ -14,13 +14,13 @@
 #include "host/terminal/terminal_host.h"
 #include "host/window/window_host.h"
 
-namespace pc {
+namespace host {
 
 class ProgramHost {
 public:
     // Opens a window named `program` when `o` asks for one, else takes over
     // the terminal; either is bound to `m`.
-    ProgramHost(Machine& m, const WindowOptions& o, std::string_view program);
+    ProgramHost(pc::Machine& m, const WindowOptions& o, std::string_view program);
 
     bool opened() const { return terminal_ || window_; }
     // When it did not open: says why on standard error and gives the exit code.
@@ -40,4 +40,4 @@ private:
     std::unique_ptr<WindowHost> window_;
 };
 
-}  // namespace pc
+}  // namespace host

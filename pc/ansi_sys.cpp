@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pc/bios_video.h"
 #include "pc/colour.h"  // SGR colours count red and blue the other way round
 
 namespace pc::ansi_sys {
@@ -36,10 +37,12 @@ void line_feed(Driver& d) {
     scroll_up(d.m, 1, s.attr, 0, 0, uint8_t(d.rows() - 1), uint8_t(d.columns() - 1));
 }
 
-// The driver wraps as soon as the last column is written, as the BIOS teletype does.
+// The driver wraps as soon as the last column is written, as the BIOS teletype
+// does; with the wrap off the last column takes every character after it.
 void glyph(Driver& d, uint8_t ch) {
     put_cell(d.m, d.col, d.row, ch, d.s.attr);
-    if (++d.col > d.columns()) {
+    if (d.col < d.columns()) ++d.col;
+    else if (d.s.wrap) {
         d.col = 1;
         line_feed(d);
     }
@@ -55,45 +58,64 @@ int amount(const State& s, int i) {
     return v == 0 ? 1 : v;
 }
 
+// Reverse, underline and concealed set fixed colours, as the driver did, not
+// the swaps of a terminal: bright and blink stay.
 void select_graphic_rendition(State& s, int p) {
     uint8_t& a = s.attr;
+    constexpr uint8_t kKeepForReverse = kBlinkBit | kBackgroundBits | kBrightBit;
     if (p == 0) a = kStartAttr;
     else if (p == 1) a |= kBrightBit;
+    else if (p == 4) a = uint8_t((a & kKeepForReverse) | 0x01);  // blue on the background
     else if (p == 5) a |= kBlinkBit;
-    else if (p == 7)  // reverse: the two colours change places, bright and blink stay
-        a = uint8_t((a & (kBlinkBit | kBrightBit)) | (a & kForegroundColour) << kBackgroundShift |
-                    attr_bg(a));
-    else if (p == 8)  // concealed: the foreground takes the background's colour
-        a = uint8_t((a & (kBlinkBit | kBackgroundBits)) | attr_bg(a));
+    else if (p == 7) a = uint8_t((a & kKeepForReverse) | kBackgroundBits);  // black on light grey
+    else if (p == 8) a &= kBlinkBit | kBrightBit;                           // black on black
     else if (p >= 30 && p <= 37) a = uint8_t((a & ~kForegroundColour) | sgr_to_pc(unsigned(p - 30)));
     else if (p >= 40 && p <= 47)
         a = uint8_t((a & ~kBackgroundBits) | sgr_to_pc(unsigned(p - 40)) << kBackgroundShift);
 }
 
-void erase(Driver& d, int mode, bool whole_screen) {
-    const int first = whole_screen ? 1 : d.row;
-    const int last = whole_screen ? d.rows() : d.row;
-    const uint8_t attr = d.s.attr;
-    if (mode == 0) fill_range(d.m, d.col, d.row, d.columns(), last, ' ', attr);
-    else if (mode == 1) fill_range(d.m, 1, first, d.col, d.row, ' ', attr);
-    else if (mode == 2) fill_range(d.m, 1, first, d.columns(), last, ' ', attr);
-    if (whole_screen && mode == 2) d.row = d.col = 1;
+// The driver knew one erase of each kind, whatever the parameter: the whole
+// screen (the cursor home) and the rest of the line.
+void erase_screen(Driver& d) {
+    fill_range(d.m, 1, 1, d.columns(), d.rows(), ' ', d.s.attr);
+    d.row = d.col = 1;
+}
+
+void erase_line(Driver& d) { fill_range(d.m, d.col, d.row, d.columns(), d.row, ' ', d.s.attr); }
+
+// ESC[=Nh and ESC[=Nl: 7 is the wrap; ESC[=Nh with one of the driver's mode
+// numbers (0-6, 13-19) sets that BIOS mode where the adapter has it. Other
+// numbers are other terminals' private modes (ESC[?33h, ESC[?25l), no mode.
+void set_mode(Driver& d, bool on) {
+    const int n = param(d.s, 0, 0);
+    if (n == 7) {
+        d.s.wrap = on;
+        return;
+    }
+    const bool driver_mode = (n >= 0 && n <= 6) || (n >= 13 && n <= 19);
+    if (!on || !driver_mode || !bios::has_mode(uint8_t(n))) return;
+    bios::set_mode(d.m, uint8_t(n));
+    d.row = d.col = 1;
 }
 
 void execute(Driver& d, uint8_t final) {
     State& s = d.s;
     switch (final) {
     case 'H':
-    case 'f':
-        d.row = std::clamp(amount(s, 0), 1, d.rows());
+    case 'f': {
+        // A row past the page's last is ignored; a column is kept on the page.
+        const int row = amount(s, 0);
+        if (row > d.rows()) break;
+        d.row = row;
         d.col = std::clamp(amount(s, 1), 1, d.columns());
         break;
+    }
     case 'A': d.row = std::max(d.row - amount(s, 0), 1); break;
     case 'B': d.row = std::min(d.row + amount(s, 0), d.rows()); break;
     case 'C': d.col = std::min(d.col + amount(s, 0), d.columns()); break;
     case 'D': d.col = std::max(d.col - amount(s, 0), 1); break;
-    case 'J': erase(d, param(s, 0, 0), true); break;
-    case 'K': erase(d, param(s, 0, 0), false); break;
+    case 'J': erase_screen(d); break;
+    case 'K': erase_line(d); break;
     case 'm':
         if (s.count == 0) select_graphic_rendition(s, 0);
         for (int i = 0; i < std::min(s.count, State::kMaxParams); ++i)
@@ -108,7 +130,16 @@ void execute(Driver& d, uint8_t final) {
         d.row = std::clamp(s.saved_row, 1, d.rows());
         d.col = std::clamp(s.saved_col, 1, d.columns());
         break;
-    default: break;  // modes (h, l) and everything else: consumed, no effect
+    case 'h':
+    case 'l': set_mode(d, final == 'h'); break;
+    // Known to the driver and given no effect here: the status report would
+    // type its answer as keys, and key reassignment lets a file retype the
+    // keyboard. The 24-bit colour of a later editor (ESC[...t) is dropped too,
+    // where the driver would have shown its t.
+    case 'n':
+    case 'p':
+    case 't': break;
+    default: glyph(d, final); break;  // unknown: the driver shows the final byte
     }
 }
 
@@ -142,7 +173,7 @@ void param_byte(Driver& d, uint8_t b) {
         if (s.count == 0) s.count = 1;
         if (s.count <= kCap) ++s.count;  // one past the cap: later ones are dropped
     } else if (b >= 0x20 && b <= 0x3F) {
-        // private markers ("?", "=") and intermediates: no meaning here
+        // private markers ("=", "?") and intermediates: ESC[=7l and ESC[7l are one
     } else if (b >= 0x40 && b <= 0x7E) {
         s.parse = State::Parse::Text;
         execute(d, b);
@@ -163,10 +194,9 @@ void put_byte(Driver& d, uint8_t b) {
             s.params.fill(0);
             s.count = 0;
         } else {
-            // A lone ESC shows as its glyph, and the byte after it as itself.
+            // ESC without [ is swallowed: the byte after it shows as its glyph.
             s.parse = State::Parse::Text;
-            glyph(d, 27);
-            text_byte(d, b);
+            glyph(d, b);
         }
         break;
     case State::Parse::Params: param_byte(d, b); break;

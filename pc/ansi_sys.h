@@ -22,6 +22,8 @@ struct State {
     // position saved by ESC[s, rows and columns from 1.
     uint8_t attr = kStartAttr;
     int saved_row = 1, saved_col = 1;
+    // ESC[=7l turns it off: then characters past the last column overwrite it.
+    bool wrap = true;
 
     // Escape sequence in progress.
     enum class Parse : uint8_t { Text, Escape, Params } parse = Parse::Text;

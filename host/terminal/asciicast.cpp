@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace pc::asciicast {
+namespace host::asciicast {
 
 std::string header(int width, int height) {
     char buf[96];
@@ -33,4 +33,4 @@ std::string output(uint64_t at_us, std::string_view data) {
     return line;
 }
 
-}  // namespace pc::asciicast
+}  // namespace host::asciicast

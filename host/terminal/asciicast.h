@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace pc::asciicast {
+namespace host::asciicast {
 
 // The header line of a terminal `width` columns by `height` rows, '\n' ended.
 std::string header(int width, int height);
@@ -14,4 +14,4 @@ std::string header(int width, int height);
 // The event line of output `data` (UTF-8) at `at_us` from the start.
 std::string output(uint64_t at_us, std::string_view data);
 
-}  // namespace pc::asciicast
+}  // namespace host::asciicast

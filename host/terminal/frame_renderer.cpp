@@ -7,7 +7,7 @@
 #include "pc/colour.h"
 #include "pc/cp437.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 void append_num(std::string& out, unsigned v) {
@@ -29,23 +29,23 @@ void append_rgb(std::string& out, uint32_t rgb) {
 }
 
 // With iCE colours bit 7 is the background's bright bit, and nothing blinks.
-uint8_t bg_of(const FrameRenderer& r, uint8_t attr) { return r.ice ? attr >> 4 : attr_bg(attr); }
-bool blinks(const FrameRenderer& r, uint8_t attr) { return !r.ice && attr_blinks(attr); }
+uint8_t bg_of(const FrameRenderer& r, uint8_t attr) { return r.ice ? attr >> 4 : pc::attr_bg(attr); }
+bool blinks(const FrameRenderer& r, uint8_t attr) { return !r.ice && pc::attr_blinks(attr); }
 uint8_t bg_bits(const FrameRenderer& r) { return r.ice ? 0xF0 : 0x70; }
 
 void append_colour(std::string& out, const FrameRenderer& r, bool background, int colour) {
     if (r.truecolor) {
         out += background ? "48;2;" : "38;2;";
-        append_rgb(out, kVgaPalette[colour]);
+        append_rgb(out, pc::kVgaPalette[colour]);
     } else if (background) {
         // The Linux console has no bright backgrounds: the dark one keeps the
         // text readable, where blink would make it flash.
         if (colour >= 8 && r.bright_as_bold) colour -= 8;
-        append_num(out, unsigned((colour < 8 ? 40 : 100) + pc_to_sgr(colour & 7)));
+        append_num(out, unsigned((colour < 8 ? 40 : 100) + pc::pc_to_sgr(colour & 7)));
     } else if (r.bright_as_bold) {
-        append_num(out, 30u + pc_to_sgr(colour));  // the bright bit goes by bold
+        append_num(out, 30u + pc::pc_to_sgr(colour));  // the bright bit goes by bold
     } else {
-        append_num(out, unsigned((colour < 8 ? 30 : 90) + pc_to_sgr(colour)));
+        append_num(out, unsigned((colour < 8 ? 30 : 90) + pc::pc_to_sgr(colour)));
     }
 }
 
@@ -66,14 +66,14 @@ void append_sgr(std::string& out, const FrameRenderer& r, int from, uint8_t to) 
     }
     // Bright text as bold: the bold state is part of the colour.
     const uint8_t colour_bits =
-        r.bright_as_bold ? kForegroundColour : uint8_t(kBrightBit | kForegroundColour);
-    if (r.bright_as_bold && (attr_fg(to) >= 8) != (known && attr_fg(was) >= 8)) {
+        r.bright_as_bold ? pc::kForegroundColour : uint8_t(pc::kBrightBit | pc::kForegroundColour);
+    if (r.bright_as_bold && (pc::attr_fg(to) >= 8) != (known && pc::attr_fg(was) >= 8)) {
         sep();
-        out += attr_fg(to) >= 8 ? "1" : "22";
+        out += pc::attr_fg(to) >= 8 ? "1" : "22";
     }
-    if (!known || (attr_fg(to) & colour_bits) != (attr_fg(was) & colour_bits)) {
+    if (!known || (pc::attr_fg(to) & colour_bits) != (pc::attr_fg(was) & colour_bits)) {
         sep();
-        append_colour(out, r, false, attr_fg(to));
+        append_colour(out, r, false, pc::attr_fg(to));
     }
     if (!known || bg_of(r, to) != bg_of(r, was)) {
         sep();
@@ -153,7 +153,7 @@ void emit_cell(FrameRenderer& r, std::string& out, int col, int row, char32_t g,
         append_sgr(out, r, r.pen, a);
         r.pen = a;
     }
-    append_utf8(out, g);
+    pc::append_utf8(out, g);
     size_t i = size_t(row) * size_t(r.cols) + size_t(col);
     r.glyphs[i] = g;
     r.attrs[i] = a;
@@ -357,25 +357,25 @@ void choose_colours(FrameRenderer& r, const char* term, const char* colorterm) {
     r.truecolor = !r.bright_as_bold && (ct == "truecolor" || ct == "24bit");
 }
 
-int visible_rows(const Machine& m) {
+int visible_rows(const pc::Machine& m) {
     if (m.columns == 0) return 0;
-    int fit = int(Machine::kVideoBytes / (2u * m.columns));
+    int fit = int(pc::Machine::kVideoBytes / (2u * m.columns));
     return m.rows < fit ? m.rows : fit;
 }
 
-char32_t shown_glyph(const Machine& m, uint8_t ch) {
-    char32_t u = m.font ? m.font->unicode[ch] : cp437_to_unicode(ch);
+char32_t shown_glyph(const pc::Machine& m, uint8_t ch) {
+    char32_t u = m.font ? m.font->unicode[ch] : pc::cp437_to_unicode(ch);
     if (u == 0) return U' ';
     if (u < 0x20 || (u >= 0x7F && u < 0xA0) || (u >= 0xD800 && u < 0xE000) || u > 0x10FFFF) return U'?';
     return u;
 }
 
-int shown_rows(const FrameRenderer& r, const Machine& m) {
+int shown_rows(const FrameRenderer& r, const pc::Machine& m) {
     const int rows = visible_rows(m);
     return r.term_rows > 0 && r.term_rows < rows ? r.term_rows : rows;
 }
 
-bool render_frame(FrameRenderer& r, const Machine& m, std::string& out) {
+bool render_frame(FrameRenderer& r, const pc::Machine& m, std::string& out) {
     const size_t start = out.size();
     const int cols = m.columns, rows = shown_rows(r, m);
     r.top = std::clamp(r.top, 0, visible_rows(m) - rows);
@@ -479,4 +479,4 @@ bool render_notice(FrameRenderer& r, std::string_view text, std::string& out) {
     return true;
 }
 
-}  // namespace pc
+}  // namespace host

@@ -14,7 +14,7 @@
 
 #include "pc/machine.h"
 
-namespace pc {
+namespace host {
 
 struct FrameRenderer {
     bool truecolor = false;       // 24-bit VGA palette instead of the 16 SGR colours
@@ -54,20 +54,20 @@ struct FrameRenderer {
 void choose_colours(FrameRenderer& r, const char* term, const char* colorterm);
 
 // Rows of the visible page, never reaching past the end of video memory.
-int visible_rows(const Machine& m);
+int visible_rows(const pc::Machine& m);
 
 // Code point shown for glyph `ch` under the machine's font; never a control
 // character.
-char32_t shown_glyph(const Machine& m, uint8_t ch);
+char32_t shown_glyph(const pc::Machine& m, uint8_t ch);
 
 // Rows of the machine's screen the terminal shows: all of them, or as many as
 // a shorter terminal has.
-int shown_rows(const FrameRenderer& r, const Machine& m);
+int shown_rows(const FrameRenderer& r, const pc::Machine& m);
 
 // Appends what brings the terminal to the machine's screen and cursor (rows
 // from r.top on). Returns false (appending nothing) when the terminal already
 // shows it.
-bool render_frame(FrameRenderer& r, const Machine& m, std::string& out);
+bool render_frame(FrameRenderer& r, const pc::Machine& m, std::string& out);
 
 // Shows text on a cleared terminal instead of the machine (the terminal is
 // too small), its lines ('\n') from the top row down. Returns false when that
@@ -81,4 +81,4 @@ inline void invalidate(FrameRenderer& r) {
     r.notice.clear();
 }
 
-}  // namespace pc
+}  // namespace host

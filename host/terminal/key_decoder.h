@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pc {
+namespace host {
 
 // A lone Esc is the Esc key once nothing more has come for this long; before
 // that it may still be the start of a sequence (or an Alt prefix).
@@ -29,4 +29,4 @@ void decode_idle(KeyDecoder& d, uint64_t now_us, std::vector<uint16_t>& out);
 // True while bytes wait for more input or for the quiet time.
 inline bool decoder_pending(const KeyDecoder& d) { return !d.pending.empty(); }
 
-}  // namespace pc
+}  // namespace host

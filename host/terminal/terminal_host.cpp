@@ -17,7 +17,7 @@
 #include "host/terminal/terminal_mode.h"
 #include "host/terminal/terminal_size.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 using pacing::kFrameUs;
@@ -32,14 +32,14 @@ void at_exit() {
 
 }  // namespace
 
-TerminalHost::TerminalHost(Machine& m, int in_fd, int out_fd) : m_(m), in_fd_(in_fd), out_fd_(out_fd) {}
+TerminalHost::TerminalHost(pc::Machine& m, int in_fd, int out_fd) : m_(m), in_fd_(in_fd), out_fd_(out_fd) {}
 
-std::unique_ptr<TerminalHost> TerminalHost::open(Machine& m, std::string& error) {
+std::unique_ptr<TerminalHost> TerminalHost::open(pc::Machine& m, std::string& error) {
     return open_on(m, STDIN_FILENO, STDOUT_FILENO, std::getenv("COLORTERM"), error);
 }
 
-std::unique_ptr<TerminalHost> TerminalHost::open_on(Machine& m, int in_fd, int out_fd, const char* colorterm,
-                                                    std::string& error) {
+std::unique_ptr<TerminalHost> TerminalHost::open_on(pc::Machine& m, int in_fd, int out_fd,
+                                                    const char* colorterm, std::string& error) {
     if (g_host) {
         error = "the terminal is already in use by this program";
         return nullptr;
@@ -291,7 +291,7 @@ void TerminalHost::deliver(uint64_t now, bool read) {
     // What one read brought beyond the buffer's room waits here, in order.
     const size_t n = std::min(decoded_.size(), m_.keys.room());
     for (size_t i = 0; i < n; ++i)
-        push_key(m_, static_cast<uint8_t>(decoded_[i] & 0xFF), static_cast<uint8_t>(decoded_[i] >> 8));
+        pc::push_key(m_, static_cast<uint8_t>(decoded_[i] & 0xFF), static_cast<uint8_t>(decoded_[i] >> 8));
     decoded_.erase(decoded_.begin(), decoded_.begin() + std::ptrdiff_t(n));
     if (n > 0) clock_.note(pacing::Kind::Key, now);
 }
@@ -425,7 +425,7 @@ void TerminalHost::sleep_until_us(uint64_t t) {
     service(clock_.us());
 }
 
-LocalTime TerminalHost::local_time() {
+pc::LocalTime TerminalHost::local_time() {
     const uint64_t now = clock_.us();
     service(now);
     if (now >= clock_.pace.next_frame_us) present();
@@ -435,4 +435,4 @@ LocalTime TerminalHost::local_time() {
 // Rung with the next frame, once however often the program rang since.
 void TerminalHost::bell() { bell_due_ = true; }
 
-}  // namespace pc
+}  // namespace host

@@ -16,18 +16,18 @@
 #include "host/terminal/key_decoder.h"
 #include "pc/host.h"
 
-namespace pc {
+namespace host {
 
-class TerminalHost : public Host {
+class TerminalHost : public pc::Host {
 public:
     // Takes over the terminal on stdin/stdout (raw mode, no echo, auto-wrap
     // off, colours) and installs the signal handlers that give it back. When
     // stdin or stdout is no terminal it still runs (redirected() is true):
     // frames go to stdout, keys come from stdin. Returns null and sets error
     // when it cannot.
-    static std::unique_ptr<TerminalHost> open(Machine& m, std::string& error);
+    static std::unique_ptr<TerminalHost> open(pc::Machine& m, std::string& error);
     // The same on other descriptors; colorterm stands in for $COLORTERM.
-    static std::unique_ptr<TerminalHost> open_on(Machine& m, int in_fd, int out_fd, const char* colorterm,
+    static std::unique_ptr<TerminalHost> open_on(pc::Machine& m, int in_fd, int out_fd, const char* colorterm,
                                                  std::string& error);
 
     ~TerminalHost() override;
@@ -44,7 +44,7 @@ public:
     bool wait_key() override;
     uint64_t now_us() override;
     void sleep_until_us(uint64_t t) override;
-    LocalTime local_time() override;
+    pc::LocalTime local_time() override;
     void bell() override;
     bool redirected() const override { return redirected_; }
     bool input_ended() const override { return in_eof_; }
@@ -53,7 +53,7 @@ public:
     void present();
 
 private:
-    TerminalHost(Machine& m, int in_fd, int out_fd);
+    TerminalHost(pc::Machine& m, int in_fd, int out_fd);
 
     void service(uint64_t now);  // input, signals, stores seen
     bool takes_input() const;
@@ -76,7 +76,7 @@ private:
     std::string restore_sequence() const;
     void publish_restore();
 
-    Machine& m_;
+    pc::Machine& m_;
     int in_fd_, out_fd_;
     bool in_tty_ = false, out_tty_ = false, redirected_ = false;
     bool open_ = false;
@@ -85,7 +85,7 @@ private:
     // The machine state last presented, to tell cheaply that nothing changed.
     struct Seen {
         uint8_t columns, rows, cursor_col, cursor_row, cursor_start, cursor_end;
-        const Font* font;
+        const pc::Font* font;
         bool operator==(const Seen&) const = default;
     };
     Seen seen_{};
@@ -119,4 +119,4 @@ private:
     std::atomic<uint64_t> look_at_{0};
 };
 
-}  // namespace pc
+}  // namespace host

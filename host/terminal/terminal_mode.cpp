@@ -14,7 +14,7 @@
 #include "host/terminal/frame_renderer.h"
 #include "pc/colour.h"
 
-namespace pc::terminal_mode {
+namespace host::terminal_mode {
 namespace {
 
 // What the signal handlers need, kept where they can reach it without locks.
@@ -146,11 +146,11 @@ void remove_handlers() {
 }
 
 // 1-based row of the last row holding anything but black blanks.
-int last_used_row(const Machine& m) {
+int last_used_row(const pc::Machine& m) {
     for (int row = visible_rows(m); row >= 1; --row)
         for (int col = 1; col <= m.columns; ++col) {
-            uint8_t ch = cell_char(m, col, row), a = cell_attr(m, col, row);
-            if ((ch != ' ' && ch != 0 && ch != 0xFF) || (a & kBackgroundBits) != 0) return row;
+            uint8_t ch = pc::cell_char(m, col, row), a = pc::cell_attr(m, col, row);
+            if ((ch != ' ' && ch != 0 && ch != 0xFF) || (a & pc::kBackgroundBits) != 0) return row;
         }
     return 0;
 }
@@ -230,7 +230,7 @@ void publish_restore(std::string_view r) {
     g.restore_len = sig_atomic_t(r.size());
 }
 
-std::string restore_sequence(const Machine& m, int notice_lines, int term_rows, int top) {
+std::string restore_sequence(const pc::Machine& m, int notice_lines, int term_rows, int top) {
     // The cursor goes where the shell's prompt will not cover what the program
     // left: after the last used row, or to the program's cursor if lower.
     int target;
@@ -251,4 +251,4 @@ std::string restore_sequence(const Machine& m, int notice_lines, int term_rows, 
     return s + buf;
 }
 
-}  // namespace pc::terminal_mode
+}  // namespace host::terminal_mode

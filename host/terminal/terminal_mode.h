@@ -10,7 +10,7 @@
 
 #include "pc/machine.h"
 
-namespace pc::terminal_mode {
+namespace host::terminal_mode {
 
 // Raw mode on in_fd when it is a terminal, handlers installed, auto-wrap off
 // and the screen cleared on out_fd. A resize or a return from a stop raises
@@ -33,9 +33,9 @@ void publish_restore(std::string_view restore);
 // auto-wrap on, and the cursor where the shell's prompt covers nothing the
 // program left (below a notice of notice_lines, or below the last used row;
 // the terminal's top row shows the screen's row top).
-std::string restore_sequence(const Machine& m, int notice_lines, int term_rows, int top = 0);
+std::string restore_sequence(const pc::Machine& m, int notice_lines, int term_rows, int top = 0);
 
 // Writes all of it, waiting out a full terminal; async-signal-safe.
 void write_all(int fd, const char* p, size_t n);
 
-}  // namespace pc::terminal_mode
+}  // namespace host::terminal_mode

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pc {
+namespace host {
 namespace {
 
 // Longest first. Arguments: needed columns and rows, then the terminal's.
@@ -98,4 +98,4 @@ std::string too_small_notice(TermSize have, int cols, int rows) {
     return out;
 }
 
-}  // namespace pc
+}  // namespace host

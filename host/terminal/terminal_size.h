@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace pc {
+namespace host {
 
 // Columns and rows of a terminal; 0 when unknown (not a terminal), which
 // counts as large enough.
@@ -37,4 +37,4 @@ std::string too_small_notice(TermSize have, int cols, int rows);
 // those around the cursor, else the first ones.
 int viewport_top(int top, int rows, int shown, int cursor_row, int first_changed, int last_changed);
 
-}  // namespace pc
+}  // namespace host

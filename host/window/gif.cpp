@@ -10,7 +10,7 @@
 
 #include "pc/colour.h"
 
-namespace pc::gif {
+namespace host::gif {
 namespace {
 
 uint64_t centiseconds(uint64_t us) { return (us + 5'000) / 10'000; }
@@ -30,7 +30,7 @@ bool ok(Animation& a, int result) {
 bool same_look(const uint8_t* x, raster::Phase px, const uint8_t* y, raster::Phase py, size_t i, bool ice) {
     const uint8_t attr = x[2 * i + 1];
     if (x[2 * i] != y[2 * i] || attr != y[2 * i + 1]) return false;
-    return ice || !attr_blinks(attr) || px.text_shown == py.text_shown;
+    return ice || !pc::attr_blinks(attr) || px.text_shown == py.text_shown;
 }
 
 struct Rect {
@@ -73,8 +73,8 @@ bool put_image(Animation& a, const uint8_t* pixels, size_t stride, int x, int y,
 bool put_screen(Animation& a, const raster::View& v) {
     std::array<GifColorType, 16> colours{};
     for (size_t i = 0; i < colours.size(); ++i)
-        colours[i] = {GifByteType(kVgaPalette[i] >> 16), GifByteType(kVgaPalette[i] >> 8),
-                      GifByteType(kVgaPalette[i])};
+        colours[i] = {GifByteType(pc::kVgaPalette[i] >> 16), GifByteType(pc::kVgaPalette[i] >> 8),
+                      GifByteType(pc::kVgaPalette[i])};
     ColorMapObject* map = GifMakeMapObject(int(colours.size()), colours.data());
     if (!map) return fail(a, E_GIF_ERR_NOT_ENOUGH_MEM), false;
     EGifSetGifVersion(a.gif, true);
@@ -221,4 +221,4 @@ void abandon(Animation& a) {
     close_fd(a);
 }
 
-}  // namespace pc::gif
+}  // namespace host::gif

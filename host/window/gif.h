@@ -11,7 +11,7 @@
 
 struct GifFileType;
 
-namespace pc::gif {
+namespace host::gif {
 
 // Browsers play a frame shorter than this at 10 cs: such frames are merged
 // into the next one.
@@ -22,7 +22,7 @@ inline constexpr int kMaxDelayCs = 65535;
 struct Shot {
     std::vector<uint8_t> cells;  // as View::cells, columns * rows cells
     int columns = 0, rows = 0;
-    const Font* font = nullptr;
+    const pc::Font* font = nullptr;
     raster::Phase phase;
     bool ice = false;  // as View::ice, View::dots
     int dots = 0;
@@ -58,4 +58,4 @@ std::string finish(Animation& a, uint64_t end_us);
 // Closes without finishing (after an error elsewhere).
 void abandon(Animation& a);
 
-}  // namespace pc::gif
+}  // namespace host::gif

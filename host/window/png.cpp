@@ -9,7 +9,7 @@
 #include "cli/output_file.h"
 #include "pc/colour.h"
 
-namespace pc::png {
+namespace host::png {
 namespace {
 
 // Output goes out in large writes; a failed write ends the picture.
@@ -35,7 +35,8 @@ void on_warning(png_structp, png_const_charp) {}
 
 void flush_sink(png_structp png) {
     auto* s = static_cast<Sink*>(png_get_io_ptr(png));
-    s->error = output_file::write_all(s->fd, {reinterpret_cast<const char*>(s->buf.data()), s->buf.size()});
+    s->error =
+        cli::output_file::write_all(s->fd, {reinterpret_cast<const char*>(s->buf.data()), s->buf.size()});
     s->buf.clear();
     if (!s->error.empty()) png_error(png, s->error.c_str());
 }
@@ -66,8 +67,8 @@ bool write_png(Sink& sink, const raster::View& v, uint8_t* band, png_text* text,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
     for (int i = 0; i < 16; ++i)
-        palette[i] = {png_byte(kVgaPalette[i] >> 16), png_byte(kVgaPalette[i] >> 8),
-                      png_byte(kVgaPalette[i])};
+        palette[i] = {png_byte(pc::kVgaPalette[i] >> 16), png_byte(pc::kVgaPalette[i] >> 8),
+                      png_byte(pc::kVgaPalette[i])};
     png_set_PLTE(w.png, w.info, palette, 16);
     if (texts > 0) png_set_text(w.png, w.info, text, texts);
     png_write_info(w.png, w.info);
@@ -105,22 +106,22 @@ std::string write_to(int fd, const raster::View& v, const std::vector<Text>& tex
 
 std::string save(const raster::View& v, const std::string& path, const std::vector<Text>& text) {
     if (v.columns <= 0 || v.rows <= 0) return "nothing to draw";
-    output_file::File f;
-    std::string e = output_file::open(f, path);
+    cli::output_file::File f;
+    std::string e = cli::output_file::open(f, path);
     if (e.empty()) e = write_to(f.fd, v, text);
-    if (e.empty()) return output_file::commit(f);
-    output_file::discard(f);
+    if (e.empty()) return cli::output_file::commit(f);
+    cli::output_file::discard(f);
     return e;
 }
 
 std::string save_new(const raster::View& v, const std::string& prefix, std::string& name) {
     if (v.columns <= 0 || v.rows <= 0) return "nothing to draw";
-    output_file::File f;
-    std::string e = output_file::open_new(f, prefix);
+    cli::output_file::File f;
+    std::string e = cli::output_file::open_new(f, prefix);
     if (e.empty()) e = write_to(f.fd, v);
-    if (e.empty()) return output_file::commit_new(f, prefix, ".png", name);
-    output_file::discard(f);
+    if (e.empty()) return cli::output_file::commit_new(f, prefix, ".png", name);
+    cli::output_file::discard(f);
     return e;
 }
 
-}  // namespace pc::png
+}  // namespace host::png

@@ -7,7 +7,7 @@
 
 #include "host/window/rasterizer.h"
 
-namespace pc::png {
+namespace host::png {
 
 // A text chunk: a keyword ("Title", "Author") and its UTF-8 text.
 struct Text {
@@ -21,4 +21,4 @@ std::string save(const raster::View& v, const std::string& path, const std::vect
 // Writes the picture under the first free name "<prefix>NNNN.png" (0001 up),
 // never replacing a file. Sets `name` to the name used.
 std::string save_new(const raster::View& v, const std::string& prefix, std::string& name);
-}  // namespace pc::png
+}  // namespace host::png

@@ -5,16 +5,16 @@
 #include "pc/colour.h"
 #include "pc/rom_font.h"
 
-namespace pc::raster {
+namespace host::raster {
 
-View view_of(const Machine& m, Phase phase) {
+View view_of(const pc::Machine& m, Phase phase) {
     View v;
     v.cells = m.video.data();
     v.columns = m.columns;
     v.rows = m.rows;
     // A page larger than video memory shows only what there is.
-    while (v.rows > 0 && size_t(v.columns) * v.rows * 2 > Machine::kVideoBytes) --v.rows;
-    v.font = &shown_font(m);
+    while (v.rows > 0 && size_t(v.columns) * v.rows * 2 > pc::Machine::kVideoBytes) --v.rows;
+    v.font = &pc::shown_font(m);
     v.cursor_col = m.cursor_col;
     v.cursor_row = m.cursor_row;
     v.cursor_start = m.cursor_start & 0x1F;
@@ -36,7 +36,7 @@ View view_of(const Machine& m, Phase phase) {
 namespace {
 
 constexpr auto kIndices = std::to_array<uint8_t>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
-static_assert(kIndices.size() == kVgaPalette.size());
+static_assert(kIndices.size() == pc::kVgaPalette.size());
 
 // `colours` maps a PC colour to the pixel value stored.
 template <typename Pixel, size_t N>
@@ -50,9 +50,9 @@ void rows(const View& v, int first, int count, Pixel* out, size_t stride,
         Pixel* line0 = out + size_t(r) * kCellHeight * stride;
         for (int c = 0; c < v.columns; ++c, cell += 2) {
             const uint8_t ch = cell[0], attr = cell[1];
-            const Pixel bg = colours[v.ice ? attr >> 4 : attr_bg(attr)];
-            const Pixel fg = colours[attr_fg(attr)];
-            const bool hidden = !v.ice && attr_blinks(attr) && !v.phase.text_shown;
+            const Pixel bg = colours[v.ice ? attr >> 4 : pc::attr_bg(attr)];
+            const Pixel fg = colours[pc::attr_fg(attr)];
+            const bool hidden = !v.ice && pc::attr_blinks(attr) && !v.phase.text_shown;
             // Line-drawing glyphs C0h-DFh carry their eighth column into the ninth.
             const bool extend = cw == 9 && ch >= 0xC0 && ch <= 0xDF;
             const bool cursor_here =
@@ -73,7 +73,7 @@ void rows(const View& v, int first, int count, Pixel* out, size_t stride,
 }  // namespace
 
 void draw_rows(const View& v, int first, int count, uint32_t* out, size_t stride) {
-    rows(v, first, count, out, stride, kVgaPalette);
+    rows(v, first, count, out, stride, pc::kVgaPalette);
 }
 
 void draw_rows_indexed(const View& v, int first, int count, uint8_t* out, size_t stride) {
@@ -87,4 +87,4 @@ void draw(const View& v, Image& out) {
     if (v.rows > 0) draw_rows(v, 0, v.rows, out.pixels.data(), size_t(out.width));
 }
 
-}  // namespace pc::raster
+}  // namespace host::raster

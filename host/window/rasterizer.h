@@ -8,7 +8,7 @@
 
 #include "pc/machine.h"
 
-namespace pc::raster {
+namespace host::raster {
 
 inline constexpr int kCellHeight = 16;
 // 9-dot cells in the 80-column modes; the wider modes ran the 8-dot clock
@@ -37,7 +37,7 @@ inline constexpr uint64_t next_turn_us(uint64_t us) {
 struct View {
     const uint8_t* cells = nullptr;  // row-major, 2 bytes a cell
     int columns = 80, rows = 25;
-    const Font* font = nullptr;            // never null
+    const pc::Font* font = nullptr;        // never null
     bool cursor = false;                   // draw the cursor (in range, start <= end)
     int cursor_col = 0, cursor_row = 0;    // from 0
     int cursor_start = 6, cursor_end = 7;  // scan lines
@@ -47,7 +47,7 @@ struct View {
 };
 
 // The visible page of `m` as the adapter shows it at `phase`.
-View view_of(const Machine& m, Phase phase = {});
+View view_of(const pc::Machine& m, Phase phase = {});
 
 inline int cell_width_of(const View& v) { return v.dots != 0 ? v.dots : cell_width(v.columns); }
 inline int width_of(const View& v) { return v.columns * cell_width_of(v); }
@@ -65,4 +65,4 @@ struct Image {
 };
 void draw(const View& v, Image& out);
 
-}  // namespace pc::raster
+}  // namespace host::raster

@@ -15,7 +15,7 @@
 #include "pc/colour.h"
 #include "pc/mouse.h"
 
-namespace pc {
+namespace host {
 
 namespace window_sdl {
 
@@ -56,9 +56,9 @@ int display_fd(SDL_Window* window);  // at the end of this file, after the X hea
 
 }  // namespace
 
-std::string window_options(const command_line::Result& args, WindowOptions& o) {
-    o.window = command_line::find(args, "--window") != nullptr;
-    if (const auto* g = command_line::find(args, "--scale")) {
+std::string window_options(const cli::command_line::Result& args, WindowOptions& o) {
+    o.window = cli::command_line::find(args, "--window") != nullptr;
+    if (const auto* g = cli::command_line::find(args, "--scale")) {
         const std::string n(g->args[0]);
         char* end = nullptr;
         const long v = std::strtol(n.c_str(), &end, 10);
@@ -84,24 +84,24 @@ Placement place_window(const Rect& usable, const Borders& frame, int x, int y, i
             fit(y - frame.top, height * s + down, usable.y, usable.h) + frame.top, s};
 }
 
-WindowHost::WindowHost(Machine& m, const WindowOptions& o, const std::string& name)
+WindowHost::WindowHost(pc::Machine& m, const WindowOptions& o, const std::string& name)
     : m_(m), opt_(o), name_(name) {}
 
-std::unique_ptr<WindowHost> WindowHost::open(Machine& m, const WindowOptions& o, const std::string& name,
+std::unique_ptr<WindowHost> WindowHost::open(pc::Machine& m, const WindowOptions& o, const std::string& name,
                                              std::string& error) {
     std::unique_ptr<WindowHost> h(new WindowHost(m, o, name));
     if (!h->create(error)) return nullptr;
     h->clock_.start();
     m.host = h.get();
     // Only a program that reads the mouse finds a driver behind INT 33h.
-    if (o.mouse) mouse::install(m);
+    if (o.mouse) pc::mouse::install(m);
     // The lock keys start as the real keyboard has them.
     const SDL_Keymod mod = sdl.SDL_GetModState();
-    uint8_t& flags = keyboard_flags(m);
-    flags = uint8_t(flags & ~(kCapsLockBit | kNumLockBit | kScrollLockBit));
-    if (mod & KMOD_CAPS) flags |= kCapsLockBit;
-    if (mod & KMOD_NUM) flags |= kNumLockBit;
-    if (mod & KMOD_SCROLL) flags |= kScrollLockBit;
+    uint8_t& flags = pc::keyboard_flags(m);
+    flags = uint8_t(flags & ~(pc::kCapsLockBit | pc::kNumLockBit | pc::kScrollLockBit));
+    if (mod & KMOD_CAPS) flags |= pc::kCapsLockBit;
+    if (mod & KMOD_NUM) flags |= pc::kNumLockBit;
+    if (mod & KMOD_SCROLL) flags |= pc::kScrollLockBit;
     h->present();
     return h;
 }
@@ -219,11 +219,11 @@ void WindowHost::fit_window(int width, int height) {
 // that changed reach the display: a blinking cursor costs one row, not a
 // frame, which keeps a waiting program nearly asleep.
 void WindowHost::key_down(const SDL_Event& e) {
-    Machine& m = m_;
+    pc::Machine& m = m_;
     const SDL_Scancode sc = e.key.keysym.scancode;
     const uint16_t mod = e.key.keysym.mod;
     const bool ctrl = mod & KMOD_CTRL, alt = mod & KMOD_ALT, shift = mod & KMOD_SHIFT;
-    uint8_t& flags = keyboard_flags(m);
+    uint8_t& flags = pc::keyboard_flags(m);
     if (sc == SDL_SCANCODE_PRINTSCREEN) {
         if (!e.key.repeat) print_screen();
         return;
@@ -232,9 +232,9 @@ void WindowHost::key_down(const SDL_Event& e) {
         set_grab(false);
         return;
     }
-    const uint8_t lock = sc == SDL_SCANCODE_CAPSLOCK       ? kCapsLockBit
-                         : sc == SDL_SCANCODE_NUMLOCKCLEAR ? kNumLockBit
-                         : sc == SDL_SCANCODE_SCROLLLOCK   ? kScrollLockBit
+    const uint8_t lock = sc == SDL_SCANCODE_CAPSLOCK       ? pc::kCapsLockBit
+                         : sc == SDL_SCANCODE_NUMLOCKCLEAR ? pc::kNumLockBit
+                         : sc == SDL_SCANCODE_SCROLLLOCK   ? pc::kScrollLockBit
                                                            : 0;
     if (lock) {
         if (!e.key.repeat) flags ^= lock;
@@ -246,18 +246,18 @@ void WindowHost::key_down(const SDL_Event& e) {
         alt_code_ = (std::max(alt_code_, 0) * 10 + digit) % 256;
         return;
     }
-    const std::optional<PcKey> key = window_keys::key_of_usage(sc);
+    const std::optional<pc::PcKey> key = window_keys::key_of_usage(sc);
     if (!key) return;
     // Caps Lock is left to push_key, which applies it to every key word.
-    const uint8_t mods = uint8_t((shift ? kModShift : 0) | (ctrl ? kModCtrl : 0) | (alt ? kModAlt : 0) |
-                                 ((flags & kNumLockBit) ? kModNumLock : 0));
+    const uint8_t mods = uint8_t((shift ? pc::kModShift : 0) | (ctrl ? pc::kModCtrl : 0) |
+                                 (alt ? pc::kModAlt : 0) | ((flags & pc::kNumLockBit) ? pc::kModNumLock : 0));
     const uint16_t w = pc::key_word(*key, mods);
     if (w == 0) return;
-    push_key(m, uint8_t(w & 0xFF), uint8_t(w >> 8));
+    pc::push_key(m, uint8_t(w & 0xFF), uint8_t(w >> 8));
 }
 
 void WindowHost::handle(const SDL_Event& e) {
-    Machine& m = m_;
+    pc::Machine& m = m_;
     switch (e.type) {
     case SDL_QUIT:
         close();  // the next key test or wait ends the program
@@ -267,7 +267,7 @@ void WindowHost::handle(const SDL_Event& e) {
     case SDL_KEYUP: {
         // Shift, Ctrl and Alt into the flag byte's low bits, as the keyboard interrupt keeps them.
         const uint16_t mod = e.key.keysym.mod;
-        uint8_t& flags = keyboard_flags(m);
+        uint8_t& flags = pc::keyboard_flags(m);
         flags = uint8_t((flags & 0xF0) | ((mod & KMOD_RSHIFT) ? 1 : 0) | ((mod & KMOD_LSHIFT) ? 2 : 0) |
                         ((mod & KMOD_CTRL) ? 4 : 0) | ((mod & KMOD_ALT) ? 8 : 0));
         if (e.type == SDL_KEYDOWN) {
@@ -276,7 +276,7 @@ void WindowHost::handle(const SDL_Event& e) {
                     e.key.keysym.scancode == SDL_SCANCODE_RALT) &&
                    alt_code_ >= 0) {
             if (alt_code_ != 0)
-                push_key(m, uint8_t(alt_code_), 0);  // Alt + keypad: the character typed; 0 types none
+                pc::push_key(m, uint8_t(alt_code_), 0);  // Alt + keypad: the character typed; 0 types none
             alt_code_ = -1;
         }
         break;
@@ -289,7 +289,7 @@ void WindowHost::handle(const SDL_Event& e) {
             if (b == 0) set_grab(true);  // the click that takes the pointer is not the program's
             break;
         }
-        if (grabbed_) mouse::button(m, b, e.type == SDL_MOUSEBUTTONDOWN);
+        if (grabbed_) pc::mouse::button(m, b, e.type == SDL_MOUSEBUTTONDOWN);
         break;
     }
     case SDL_MOUSEMOTION:
@@ -297,7 +297,7 @@ void WindowHost::handle(const SDL_Event& e) {
             // Window pixels to text cells, at the scale shown.
             const double cell_w = raster::cell_width_of(raster::view_of(m)) * double(shown_scale_),
                          cell_h = raster::kCellHeight * double(shown_scale_);
-            mouse::move_by(m, e.motion.xrel / cell_w, e.motion.yrel / cell_h);
+            pc::mouse::move_by(m, e.motion.xrel / cell_w, e.motion.yrel / cell_h);
         }
         break;
     case SDL_WINDOWEVENT:
@@ -309,7 +309,7 @@ void WindowHost::handle(const SDL_Event& e) {
 }
 
 void WindowHost::pump(int wait_ms) {
-    Machine& m = m_;
+    pc::Machine& m = m_;
     if (!window_) return;  // closed: SDL is gone
     const size_t keys = m.keys.size();
     SDL_Event e;
@@ -425,7 +425,7 @@ void WindowHost::wait_until(uint64_t until) {
     next_events_us_ = clock_.us() + kEventsEveryUs;  // just looked, or the display sent nothing
 }
 
-LocalTime WindowHost::local_time() {
+pc::LocalTime WindowHost::local_time() {
     const uint64_t now = clock_.us();
     service(now);
     pace(pacing::Kind::ClockRead, now);  // a busy wait on the time of day naps too
@@ -436,12 +436,12 @@ void WindowHost::bell() {
     if (window_) sdl.SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY);
 }
 
-}  // namespace pc
+}  // namespace host
 
 // Last: the X headers' names would clash with the code above.
 #include <SDL_syswm.h>
 
-namespace pc {
+namespace host {
 namespace {
 
 // The X display's connection, which a sleep can wait on; -1 on other window systems.
@@ -458,4 +458,4 @@ int display_fd(SDL_Window* window) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

@@ -19,7 +19,7 @@ struct SDL_Surface;
 struct SDL_Rect;
 union SDL_Event;
 
-namespace pc {
+namespace host {
 
 struct WindowOptions {
     bool window = false;  // --window
@@ -28,14 +28,14 @@ struct WindowOptions {
 };
 
 // The options that pick the window host, for a program's option table.
-inline constexpr auto kWindowOptions = std::to_array<command_line::Option>({
+inline constexpr auto kWindowOptions = std::to_array<cli::command_line::Option>({
     {"--window", "", "show the PC in a window (VGA pixels) instead of the terminal"},
     {"--scale", "N", "with --window: scale the picture N times (default: the largest that fits)"},
 });
 static_assert(kWindowOptions.size() == 2);
 
 // What --window and --scale N on the command line ask for. "" or what is wrong.
-std::string window_options(const command_line::Result& args, WindowOptions& o);
+std::string window_options(const cli::command_line::Result& args, WindowOptions& o);
 
 // Where the window goes when the picture changes size: its top-left corner
 // stays unless the window would run off the display, and then it moves just
@@ -54,11 +54,11 @@ struct Placement {
 Placement place_window(const Rect& usable, const Borders& frame, int x, int y, int width, int height,
                        int scale, bool scale_given);
 
-class WindowHost : public Host {
+class WindowHost : public pc::Host {
 public:
     // Opens the window; null with `error` set when there is no display.
     // `name` is the program's name, for the title and Print Screen files.
-    static std::unique_ptr<WindowHost> open(Machine& m, const WindowOptions& o, const std::string& name,
+    static std::unique_ptr<WindowHost> open(pc::Machine& m, const WindowOptions& o, const std::string& name,
                                             std::string& error);
     ~WindowHost() override;
     WindowHost(const WindowHost&) = delete;
@@ -71,7 +71,7 @@ public:
     bool wait_key() override;
     uint64_t now_us() override;
     void sleep_until_us(uint64_t t) override;
-    LocalTime local_time() override;
+    pc::LocalTime local_time() override;
     void bell() override;
     bool redirected() const override { return false; }
 
@@ -79,7 +79,7 @@ public:
     const std::string& title() const { return title_; }
 
 private:
-    WindowHost(Machine& m, const WindowOptions& o, const std::string& name);
+    WindowHost(pc::Machine& m, const WindowOptions& o, const std::string& name);
     bool create(std::string& error);
     void service(uint64_t now);  // events, stores seen
     void pump(int wait_ms);      // handles events, waiting at most wait_ms for one (-1: no limit)
@@ -108,7 +108,7 @@ private:
     void update_title();
     void print_screen();
 
-    Machine& m_;
+    pc::Machine& m_;
     WindowOptions opt_;
     std::string name_;
     SDL_Window* window_ = nullptr;
@@ -137,4 +137,4 @@ private:
     bool closed_ = false;   // the user closed the window: no key can come
 };
 
-}  // namespace pc
+}  // namespace host

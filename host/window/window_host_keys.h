@@ -6,14 +6,14 @@
 
 #include "pc/bios_keys.h"
 
-namespace pc::window_keys {
+namespace host::window_keys {
 
 // The PC key at the place of `usage`, a key's USB HID usage (page 7), which
 // is what SDL's scan codes are; nothing for keys the PC keyboard lacks and for
 // the lock and shift keys, which the host keeps in the flag byte itself.
-std::optional<PcKey> key_of_usage(int usage);
+std::optional<pc::PcKey> key_of_usage(int usage);
 
 // Keypad digit 0-9 of a usage (for Alt + keypad codes), or -1.
 int keypad_digit(int usage);
 
-}  // namespace pc::window_keys
+}  // namespace host::window_keys

@@ -9,7 +9,7 @@
 #include "host/window/window_sdl.h"
 #include "pc/colour.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 using window_sdl::sdl;
@@ -19,7 +19,7 @@ raster::View settle_phase(raster::View v, bool& blinks) {
     if (!v.cursor) v.phase.cursor_shown = true;
     blinks = false;
     const size_t cells = size_t(v.columns) * size_t(v.rows);
-    for (size_t i = 0; i < cells && !blinks && !v.ice; ++i) blinks = attr_blinks(v.cells[2 * i + 1]);
+    for (size_t i = 0; i < cells && !blinks && !v.ice; ++i) blinks = pc::attr_blinks(v.cells[2 * i + 1]);
     if (!blinks) v.phase.text_shown = true;
     return v;
 }
@@ -27,7 +27,7 @@ raster::View settle_phase(raster::View v, bool& blinks) {
 }  // namespace
 
 void WindowHost::present() {
-    const Machine& m = m_;
+    const pc::Machine& m = m_;
     if (!window_) return;
     const uint64_t now = clock_.us();
     clock_.note(pacing::Kind::Shown, now);
@@ -86,7 +86,7 @@ bool WindowHost::phase_rows(const raster::View& v) {
         const size_t row_bytes = size_t(v.columns) * 2;
         for (int r = 0; r < v.rows; ++r)
             for (int c = 0; c < v.columns && !dirty[size_t(r)]; ++c)
-                if (attr_blinks(v.cells[r * row_bytes + 2 * c + 1])) dirty[size_t(r)] = 1;
+                if (pc::attr_blinks(v.cells[r * row_bytes + 2 * c + 1])) dirty[size_t(r)] = 1;
     }
     return cursor_moved;
 }
@@ -157,7 +157,7 @@ void WindowHost::show_rows(const std::vector<SDL_Rect>& rects) {
 }
 
 void WindowHost::print_screen() {
-    const Machine& m = m_;
+    const pc::Machine& m = m_;
     const uint64_t now = clock_.us();
     std::string saved;
     const std::string e = png::save_new(raster::view_of(m, raster::phase_at_us(now)), name_ + "-", saved);
@@ -165,4 +165,4 @@ void WindowHost::print_screen() {
     update_title();
 }
 
-}  // namespace pc
+}  // namespace host

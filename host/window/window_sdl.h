@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace pc::window_sdl {
+namespace host::window_sdl {
 
 // SDL is loaded when a window is asked for, not linked: the terminal and
 // --png runs then start without its fifty-odd libraries.
@@ -50,4 +50,4 @@ extern SdlApi sdl;
 // Opens SDL and looks its functions up, once. False, and why, when it cannot.
 bool load_sdl(std::string& error);
 
-}  // namespace pc::window_sdl
+}  // namespace host::window_sdl

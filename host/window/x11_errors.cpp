@@ -4,7 +4,7 @@
 #include <X11/Xproto.h>
 #include <dlfcn.h>
 
-namespace pc::x11_errors {
+namespace host::x11_errors {
 namespace {
 
 XErrorHandler previous = nullptr;
@@ -29,4 +29,4 @@ void pass_events_to_lost_windows() {
     if (set) previous = set(on_error);
 }
 
-}  // namespace pc::x11_errors
+}  // namespace host::x11_errors

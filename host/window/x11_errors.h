@@ -5,11 +5,11 @@
 // that had quit cleanly, with status 1 and "BadWindow (X_SendEvent)".
 #pragma once
 
-namespace pc::x11_errors {
+namespace host::x11_errors {
 
 // Lets an event sent to a window that is gone pass; every other X error goes
 // on to the handler there was. Before SDL_Init, so that SDL's own handler
 // passes errors on to this one. Does nothing without Xlib.
 void pass_events_to_lost_windows();
 
-}  // namespace pc::x11_errors
+}  // namespace host::x11_errors

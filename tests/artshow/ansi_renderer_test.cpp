@@ -25,7 +25,7 @@ using artshow_test::slot;
 constexpr std::string_view kPrompt = "Press Any Key To Continue";
 
 // Sees the prompt's attribute at every wait, so the colour steps can be checked.
-struct RecordingHost : pc::HeadlessHost {
+struct RecordingHost : host::HeadlessHost {
     explicit RecordingHost(pc::Machine& m) : HeadlessHost(m), m(m) {}
     pc::Machine& m;
     std::vector<uint8_t> prompt_attrs;

@@ -26,7 +26,7 @@ TEST(Corpus, EveryFileDrawsInEveryMode) {
         ++files;
         for (uint8_t mode = 0; mode < 7; ++mode) {
             pc::Machine m;
-            pc::HeadlessHost host(m);
+            host::HeadlessHost host(m);
             host.poll_cost_us = 0;
             host.pause_ms(1);  // due in the prompt: the drawing at speed 0 takes no time
             host.key(' ');

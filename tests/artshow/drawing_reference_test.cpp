@@ -40,7 +40,7 @@ Outcome stuck() {
     return o;
 }
 
-struct Host : pc::HeadlessHost {
+struct Host : host::HeadlessHost {
     explicit Host(pc::Machine& m) : HeadlessHost(m), m(m) {}
     pc::Machine& m;
     std::optional<Outcome> at_prompt;

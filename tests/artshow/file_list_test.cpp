@@ -24,7 +24,7 @@ std::string numbered(const char* fmt, int i) {
 struct FileListTest : ::testing::Test {
     test_support::WorkDir dir;
     pc::Machine m;
-    pc::HeadlessHost host{m};
+    host::HeadlessHost host{m};
     artshow::runtime::TextConsole con;
     artshow::video::Video v;
     FileList fl;

@@ -21,12 +21,12 @@ constexpr uint8_t kScanDown = 80;
 // One run of `artshow FILE...` on a fresh machine, the keys scripted up front.
 struct Session {
     pc::Machine m;
-    pc::HeadlessHost host{m};
+    host::HeadlessHost host{m};
     std::string report;
 
     // The exit code, or nullopt while a drawing or a prompt waits for a key
     // the script does not hold.
-    std::optional<int> run(const fr::Request& r) {
+    std::optional<int> run(const artshow::request::Request& r) {
         try {
             return fr::run(m, r, report);
         } catch (const pc::InputEnded&) {
@@ -70,13 +70,13 @@ TEST(FileRun, EachFileInTurnAKeyGoesOnEscAtAPromptEnds) {
         {"and named at the end",
          {"A.ANS", "GONE.ANS", "B.ANS"},
          {'x', 'x'},
-         pc::exit_code::kNoInput,
+         cli::exit_code::kNoInput,
          "ArtShow v1.10",
          gone},
         {"a directory is no FILE",
          {"A.ANS", "."},
          {'x'},
-         pc::exit_code::kNoInput,
+         cli::exit_code::kNoInput,
          "ArtShow v1.10",
          "artshow: .: not a regular file\n"},
     };
@@ -87,9 +87,9 @@ TEST(FileRun, EachFileInTurnAKeyGoesOnEscAtAPromptEnds) {
             s.host.pause_ms(1000);  // past the drawing, at its prompt
             s.host.key(uint8_t(k & 0xFF), uint8_t(k >> 8));
         }
-        fr::Request r;
+        artshow::request::Request r;
         r.files = c.files;
-        r.speed = 0;
+        r.drawing.speed = 0;
         EXPECT_EQ(s.run(r), c.code);
         EXPECT_TRUE(s.shows(c.shown)) << s.host.text_dump();
         if (!c.code) {
@@ -105,7 +105,7 @@ TEST(FileRun, EscWhileDrawingStopsOnlyThatDrawing) {
     Session s;
     s.host.after_polls(20);
     s.host.key(27);
-    fr::Request r;
+    artshow::request::Request r;
     r.files = {"LONG.ANS", "LONG.ANS"};
     EXPECT_EQ(s.run(r), std::nullopt) << "the prompt waits for its key";
     EXPECT_TRUE(s.shows("Press Any Key To Continue"));
@@ -133,9 +133,9 @@ TEST(FileRun, SpeedAndBaudPaceTheDrawing) {
         for (const std::string& a : c.args) argv.push_back(a.c_str());
         argv.push_back("MANY.ANS");
         SCOPED_TRACE(argv.size() > 2 ? argv[1] + std::string(" ") + argv[2] : "");
-        const auto parsed = pc::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
-        fr::Request r;
-        const std::string error = fr::options(parsed, false, r);
+        const auto parsed = cli::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
+        artshow::request::Request r;
+        const std::string error = artshow::request::parse(parsed, r);
         if (c.cells < 0) {
             EXPECT_EQ(error, "--speed and --baud do not go together");
             continue;
@@ -166,9 +166,9 @@ TEST(FileRun, OneOperandThatIsADirectoryIsDirOtherwiseFiles) {
     for (const Case& c : cases) {
         std::vector<const char*> argv{"artshow"};
         argv.insert(argv.end(), c.operands.begin(), c.operands.end());
-        const auto parsed = pc::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
-        fr::Request r;
-        EXPECT_EQ(fr::options(parsed, false, r), "");
+        const auto parsed = cli::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
+        artshow::request::Request r;
+        EXPECT_EQ(artshow::request::parse(parsed, r), "");
         EXPECT_EQ(r.dir, c.dir);
         EXPECT_EQ(r.files, c.files);
     }
@@ -197,11 +197,11 @@ TEST(FileRun, AnsiSysAndSauceChangeHowEachFileIsDrawn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Session s;
-        fr::Request r;
+        artshow::request::Request r;
         r.files = {c.file};
-        r.speed = 0;
-        r.ansi_sys = c.ansi_sys;
-        r.sauce = c.sauce;
+        r.drawing.speed = 0;
+        r.drawing.ansi_sys = c.ansi_sys;
+        r.drawing.sauce = c.sauce;
         EXPECT_EQ(s.run(r), std::nullopt) << "at the prompt";
         EXPECT_TRUE(s.shows("Press Any Key To Continue"));
         EXPECT_EQ(s.m.video[1], c.first_attr);
@@ -222,9 +222,9 @@ TEST(FileRun, AnsiSysKeepsTheDrawingsKeys) {
     s.host.key(27);
     s.host.pause_ms(1000);
     s.host.key('x');
-    fr::Request r;
+    artshow::request::Request r;
     r.files = {"LONG.ANS", "-", "LONG.ANS"};
-    r.ansi_sys = true;
+    r.drawing.ansi_sys = true;
     EXPECT_EQ(s.run(r), std::nullopt) << "the third file's prompt waits";
     EXPECT_TRUE(s.shows("Press Any Key To Continue"));
     EXPECT_EQ(s.report, "artshow: -: --ansi-sys reads standard input only from a file or a pipe\n");

@@ -10,7 +10,7 @@ using artshow::keys::KeyReader;
 
 struct KeyReaderTest : ::testing::Test {
     pc::Machine m;
-    pc::HeadlessHost host{m};
+    host::HeadlessHost host{m};
     artshow::runtime::TextConsole con;
     KeyReader k;
     void SetUp() override {

@@ -54,7 +54,7 @@ struct ScriptedMouse : pc::mouse::Driver {
 
 struct MouseTest : ::testing::Test {
     pc::Machine m;
-    pc::HeadlessHost host{m};
+    host::HeadlessHost host{m};
     con::TextConsole console;
     ScriptedMouse driver;
     keys::KeyReader k;
@@ -164,7 +164,7 @@ TEST_F(MouseTest, BothButtonsGiveNoCodeAndAMoveBeatsAButton) {
 // The reader on the PC's own driver, as the window host feeds it.
 TEST(MouseOnThePcDriver, AClickGivesItsCodeOnceItsPressesAreRead) {
     pc::Machine m;
-    pc::HeadlessHost host{m};
+    host::HeadlessHost host{m};
     con::TextConsole console;
     keys::KeyReader k;
     con::init(console, m);

@@ -57,12 +57,12 @@ std::vector<std::string> png_texts(const std::string& path) {
 int run(std::vector<std::string> args, std::string& error) {
     std::vector<const char*> argv{"artshow"};
     for (const std::string& a : args) argv.push_back(a.c_str());
-    const auto parsed = pc::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
+    const auto parsed = cli::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
     error = parsed.error;
-    if (parsed.action == pc::command_line::Action::usage_error) return pc::exit_code::kUsage;
-    picture::Request r;
-    error = picture::options(parsed, r);
-    if (!error.empty()) return pc::exit_code::kUsage;
+    if (parsed.action == cli::command_line::Action::usage_error) return cli::exit_code::kUsage;
+    artshow::request::Request r;
+    error = artshow::request::parse(parsed, r);
+    if (!error.empty()) return cli::exit_code::kUsage;
     std::FILE* err = std::tmpfile();
     const int code = picture::run_all(r, err);
     std::rewind(err);
@@ -169,11 +169,11 @@ TEST(PngPicture, SauceGivesModeLetterSpacingAndTextChunks) {
              {"WIDE.ANS", {}, 800, {"Title=Café", "Author=nb"}, ""},
              {"WIDE.ANS", {"--mode", "5"}, 1056, {"Title=Café", "Author=nb"}, ""},  // --mode wins over the
                                                                                     // width
-             {"ODD.ANS",
+             {"ODD.ANS",  // the narrowest mode it fits in, not the nearest where its lines wrap
               {},
-              720,
+              800,
               {"Author=nb"},
-              "ODD.ANS: no screen mode has 90 columns; drawing in mode 0 (80 columns)\n"},
+              "ODD.ANS: no screen mode has 90 columns; drawing in mode 3 (100 columns)\n"},
              {"PLAIN.ANS", {}, 720, {}, ""},
          }) {
         SCOPED_TRACE(c.file);
@@ -181,11 +181,11 @@ TEST(PngPicture, SauceGivesModeLetterSpacingAndTextChunks) {
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         std::vector<const char*> argv{"artshow"};
         for (const std::string& a : args) argv.push_back(a.c_str());
-        const auto parsed = pc::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
-        picture::Request r;
-        ASSERT_EQ(picture::options(parsed, r), "");
+        const auto parsed = cli::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
+        artshow::request::Request r;
+        ASSERT_EQ(artshow::request::parse(parsed, r), "");
         std::string error, notes;
-        ASSERT_EQ(picture::run(r, error, &notes), 0) << error;
+        ASSERT_EQ(picture::run(r, r.files[0], r.out, error, &notes), 0) << error;
         EXPECT_EQ(read_png("out.png").width, c.width);
         EXPECT_EQ(png_texts("out.png"), c.texts);
         EXPECT_EQ(notes, c.note);
@@ -210,18 +210,18 @@ TEST(PngPicture, BadRequestsFailAndLeaveTheOutputAsItWas) {
     for (int i = 0; i < 100'001; ++i) tall += "x\r\n";
     dir.write("TALL.ANS", tall);
     for (const Case& c : std::vector<Case>{
-             {{"--png", "out.png", "A.ANS", "B.ANS"}, pc::exit_code::kUsage, "--png OUT takes one FILE"},
-             {{"--png", "out.png"}, pc::exit_code::kUsage, "--png needs FILE"},
-             {{"--png", "out.png", "GONE.ANS"}, pc::exit_code::kNoPicture, "GONE.ANS: No such file"},
-             {{"--png", "out.png", "sub"}, pc::exit_code::kNoPicture, "sub: not a regular file"},
-             {{"--png", "nodir/out.png", "A.ANS"}, pc::exit_code::kNoPicture, "nodir/out.png: No such file"},
-             {{"--png", "out.png", "A.ANS", "--mode", "7"}, pc::exit_code::kUsage, "0 to 6"},
-             {{"--png"}, pc::exit_code::kUsage, "option '--png' needs OUT"},
-             {{"--png", "-", "A.ANS", "B.ANS"}, pc::exit_code::kUsage, "--png OUT takes one FILE"},
+             {{"--png", "out.png", "A.ANS", "B.ANS"}, cli::exit_code::kUsage, "--png OUT takes one FILE"},
+             {{"--png", "out.png"}, cli::exit_code::kUsage, "--png needs FILE"},
+             {{"--png", "out.png", "GONE.ANS"}, cli::exit_code::kNoPicture, "GONE.ANS: No such file"},
+             {{"--png", "out.png", "sub"}, cli::exit_code::kNoPicture, "sub: not a regular file"},
+             {{"--png", "nodir/out.png", "A.ANS"}, cli::exit_code::kNoPicture, "nodir/out.png: No such file"},
+             {{"--png", "out.png", "A.ANS", "--mode", "7"}, cli::exit_code::kUsage, "0 to 6"},
+             {{"--png"}, cli::exit_code::kUsage, "option '--png' needs OUT"},
+             {{"--png", "-", "A.ANS", "B.ANS"}, cli::exit_code::kUsage, "--png OUT takes one FILE"},
              {{"--sauce", "--png", "out.png", "-"},
-              pc::exit_code::kUsage,
+              cli::exit_code::kUsage,
               "--sauce does not go with standard input"},
-             {{"--png", "out.png", "TALL.ANS"}, pc::exit_code::kNoPicture, "taller than 100000 rows"},
+             {{"--png", "out.png", "TALL.ANS"}, cli::exit_code::kNoPicture, "taller than 100000 rows"},
          }) {
         dir.write("out.png", "precious");
         std::string error;
@@ -242,7 +242,7 @@ TEST(PngPicture, IntoADirectoryEveryFileGetsItsPicturePastOneThatFails) {
     std::filesystem::create_directory(dir.path("pics"));
     std::string error;
     EXPECT_EQ(run({"--png", "pics", "NB-NIGHT.VOR", "GONE.ANS", "sub/XY-LOGO.ANS"}, error),
-              pc::exit_code::kNoPicture);
+              cli::exit_code::kNoPicture);
     EXPECT_EQ(error, "artshow: GONE.ANS: No such file or directory\n");
     EXPECT_EQ(read_png("pics/NB-NIGHT.png").height, 3 * 16);
     EXPECT_EQ(read_png("pics/XY-LOGO.png").height, 2 * 16);
@@ -255,10 +255,10 @@ TEST(PngPicture, IntoADirectoryEveryFileGetsItsPicturePastOneThatFails) {
     // Two FILEs of one NAME would write one picture over the other: nothing is written.
     std::filesystem::remove(dir.path("pics/XY-LOGO.png"));
     EXPECT_EQ(run({"--png", "pics", "sub/XY-LOGO.ANS", "NB-NIGHT.VOR", "sub/NB-NIGHT.ANS"}, error),
-              pc::exit_code::kUsage);
+              cli::exit_code::kUsage);
     EXPECT_EQ(error, "NB-NIGHT.VOR and sub/NB-NIGHT.ANS would both be written to pics/NB-NIGHT.png");
     EXPECT_FALSE(dir.exists("pics/XY-LOGO.png"));
-    EXPECT_EQ(run({"--png", "pics", "-"}, error), pc::exit_code::kUsage);
+    EXPECT_EQ(run({"--png", "pics", "-"}, error), cli::exit_code::kUsage);
     EXPECT_NE(error.find("has no name"), std::string::npos) << error;
 }
 
@@ -307,7 +307,7 @@ TEST(PngPicture, EndlessInputEndsAtTheTallestPicture) {
         ::dup2(saved, 0);  // the pipe's last reader gone: the writer stops
         ::close(saved);
         writer.join();
-        EXPECT_EQ(code, pc::exit_code::kNoPicture);
+        EXPECT_EQ(code, cli::exit_code::kNoPicture);
         EXPECT_NE(error.find("taller than 100000 rows"), std::string::npos) << error;
         EXPECT_FALSE(dir.exists("out.png"));
     }
@@ -315,7 +315,7 @@ TEST(PngPicture, EndlessInputEndsAtTheTallestPicture) {
 }
 
 // The screen at the closing prompt, taken at the prompt's first wait.
-struct PromptHost : pc::HeadlessHost {
+struct PromptHost : host::HeadlessHost {
     explicit PromptHost(pc::Machine& m) : HeadlessHost(m), m(m) {}
     pc::Machine& m;
     std::vector<uint8_t> screen;
@@ -352,11 +352,11 @@ TEST(PngPicture, ScreenIsWhatTheViewerShowsAtThePrompt) {
         artshow::video::init(v, m, con);
         artshow::ansi::render(v, "ART.VOR", c.mode, 0);
         ASSERT_FALSE(host.screen.empty()) << c.what;
-        pc::raster::View shown = pc::raster::view_of(m);
+        host::raster::View shown = host::raster::view_of(m);
         shown.cells = host.screen.data();
         shown.cursor = false;
-        pc::raster::Image want;
-        pc::raster::draw(shown, want);
+        host::raster::Image want;
+        host::raster::draw(shown, want);
 
         std::string error;
         ASSERT_EQ(run({"--png", "out.png", "ART.VOR", "--screen", "--mode", std::to_string(c.mode)}, error),
@@ -431,7 +431,11 @@ TEST(PngPicture, AnsiSysDrawsAsTheConsoleDriver) {
          {"--ice", "--renderer"},
          1,
          {{0, 0, 0x0000AA, 0xFF5555}}},
-        {"reverse", "\x1b[1;31;47m\x1b[7mR", {}, 1, {{0, 0, 0xAA0000, 0xFFFFFF}}},
+        {"reverse: black on light grey, bright kept",
+         "\x1b[1;31;47m\x1b[7mR",
+         {},
+         1,
+         {{0, 0, 0x555555, 0xAAAAAA}}},
         {"thirty lines kept whole",
          numbered_lines(30),
          {},

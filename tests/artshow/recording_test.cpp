@@ -35,17 +35,14 @@ namespace recording = artshow::recording;
 int run(const std::vector<std::string>& args, std::string& error) {
     std::vector<const char*> argv{"artshow"};
     for (const std::string& a : args) argv.push_back(a.c_str());
-    const auto parsed = pc::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
+    const auto parsed = cli::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
     error = parsed.error;
-    if (parsed.action == pc::command_line::Action::usage_error) return pc::exit_code::kUsage;
-    artshow::picture::Request png;
-    recording::Request rec;
-    error = artshow::picture::options(parsed, png);
-    if (error.empty()) error = recording::options(parsed, png, rec);
-    artshow::file_run::Request files;
-    if (error.empty()) error = artshow::file_run::options(parsed, png.asked || rec.asked, files);
-    if (!error.empty()) return pc::exit_code::kUsage;
-    return png.asked ? artshow::picture::run(png, error) : recording::run(rec, error);
+    if (parsed.action == cli::command_line::Action::usage_error) return cli::exit_code::kUsage;
+    artshow::request::Request r;
+    error = artshow::request::parse(parsed, r);
+    if (!error.empty()) return cli::exit_code::kUsage;
+    if (r.run == artshow::request::kPng) return artshow::picture::run(r, r.files[0], r.out, error);
+    return recording::run(r, error);
 }
 
 // Twelve coloured lines of 40 characters from the top left: 480 cells drawn.
@@ -132,7 +129,7 @@ TEST(Recording, GifPlaysTheDrawingInPacedTimeAndEndsOnThePicture) {
         EXPECT_NEAR(p.total_cs() - 100, paced_cs, std::max(1.0, paced_cs / 100)) << what;
         EXPECT_GE(p.delays.size(), 10u) << what << ": the drawing plays, it does not jump to its end";
         for (size_t i = 0; i < p.delays.size(); ++i)
-            EXPECT_GE(p.delays[i], pc::gif::kMinDelayCs) << what << " frame " << i;
+            EXPECT_GE(p.delays[i], host::gif::kMinDelayCs) << what << " frame " << i;
         EXPECT_GE(p.delays.back(), 100) << what << ": the hold";
         EXPECT_LT(p.rects[p.rects.size() / 2].Height, p.height / 4) << what << ": frames hold what changed";
 
@@ -154,10 +151,10 @@ TEST(Recording, BlinkingTextTurnsEverySixteenFramesWhileHeld) {
     for (int col = 1; col <= 5; ++col) pc::put_cell(m, col, 1, uint8_t("BLINK"[col - 1]), 0x8F);
     pc::put_cell(m, 1, 2, 'x', 0x07);
     const int fd = ::open("blink.gif", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pc::gif::Animation a;
-    ASSERT_EQ(pc::gif::open(a, fd), "");
+    host::gif::Animation a;
+    ASSERT_EQ(host::gif::open(a, fd), "");
     const uint64_t end = recording::gif_hold(a, m, 0, 1'000'000);
-    ASSERT_EQ(pc::gif::finish(a, end), "");
+    ASSERT_EQ(host::gif::finish(a, end), "");
     EXPECT_GE(end, 1'000'000u);
     EXPECT_LT(end, 1'500'000u);
 
@@ -318,22 +315,22 @@ TEST(Recording, BadRequestsFailAndLeaveTheOutputAsItWas) {
     dir.write("A.ANS", "a");
     std::filesystem::create_directory(dir.path("dir.gif"));
     for (const Case& c : std::vector<Case>{
-             {{"--record", "out.png", "A.ANS"}, pc::exit_code::kUsage, "OUT.gif or OUT.cast"},
-             {{"--record", ".gif", "A.ANS"}, pc::exit_code::kUsage, "OUT.gif or OUT.cast"},
-             {{"--record", "out.gif", "A.ANS", "--speed", "5"}, pc::exit_code::kUsage, "0 to 4"},
-             {{"--record", "out.gif", "A.ANS", "--baud", "0"}, pc::exit_code::kUsage, "1 to 1000000"},
-             {{"--record", "out.gif", "A.ANS", "--baud", "96OO"}, pc::exit_code::kUsage, "1 to 1000000"},
-             {{"--record", "out.gif", "A.ANS", "--hold", "-1"}, pc::exit_code::kUsage, "0 to 600"},
-             {{"--record", "out.gif", "A.ANS", "--hold", "1s"}, pc::exit_code::kUsage, "0 to 600"},
+             {{"--record", "out.png", "A.ANS"}, cli::exit_code::kUsage, "OUT.gif or OUT.cast"},
+             {{"--record", ".gif", "A.ANS"}, cli::exit_code::kUsage, "OUT.gif or OUT.cast"},
+             {{"--record", "out.gif", "A.ANS", "--speed", "5"}, cli::exit_code::kUsage, "0 to 4"},
+             {{"--record", "out.gif", "A.ANS", "--baud", "0"}, cli::exit_code::kUsage, "1 to 1000000"},
+             {{"--record", "out.gif", "A.ANS", "--baud", "96OO"}, cli::exit_code::kUsage, "1 to 1000000"},
+             {{"--record", "out.gif", "A.ANS", "--hold", "-1"}, cli::exit_code::kUsage, "0 to 600"},
+             {{"--record", "out.gif", "A.ANS", "--hold", "1s"}, cli::exit_code::kUsage, "0 to 600"},
              {{"--record", "out.gif", "A.ANS", "--speed", "2", "--baud", "300"},
-              pc::exit_code::kUsage,
+              cli::exit_code::kUsage,
               "do not go together"},
-             {{"--record", "out.gif", "--png", "o.png", "A.ANS"}, pc::exit_code::kUsage, "does not go with"},
-             {{"--speed", "2"}, pc::exit_code::kUsage, "go with FILEs or --record"},
-             {{"--record", "out.gif", "GONE.ANS"}, pc::exit_code::kNoPicture, "GONE.ANS: No such file"},
-             {{"--record", "dir.gif", "A.ANS"}, pc::exit_code::kNoPicture, "dir.gif: Is a directory"},
+             {{"--record", "out.gif", "--png", "o.png", "A.ANS"}, cli::exit_code::kUsage, "does not go with"},
+             {{"--speed", "2"}, cli::exit_code::kUsage, "--speed goes with --record or FILEs"},
+             {{"--record", "out.gif", "GONE.ANS"}, cli::exit_code::kNoPicture, "GONE.ANS: No such file"},
+             {{"--record", "dir.gif", "A.ANS"}, cli::exit_code::kNoPicture, "dir.gif: Is a directory"},
              {{"--record", "nodir/out.cast", "A.ANS"},
-              pc::exit_code::kNoPicture,
+              cli::exit_code::kNoPicture,
               "nodir/out.cast: No such file"},
          }) {
         dir.write("out.gif", "precious");
@@ -407,7 +404,7 @@ TEST(Recording, OutIsWrittenAsThePictureIs) {
     int master = -1, slave = -1;
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     std::string error;
-    EXPECT_EQ(run_to_stdout(slave, {"--record", "-", "LINES.ANS"}, error), pc::exit_code::kNoPicture);
+    EXPECT_EQ(run_to_stdout(slave, {"--record", "-", "LINES.ANS"}, error), cli::exit_code::kNoPicture);
     EXPECT_NE(error.find("-: is a terminal"), std::string::npos) << error;
     ::close(slave);
     ::close(master);
@@ -479,15 +476,11 @@ TEST(Recording, ARecordingLargerThanTheBoundIsRefused) {
         SCOPED_TRACE(std::string(c.out) + " of " + c.file);
         const char* out = c.out;
         std::vector<const char*> argv{"artshow", "--record", out, c.file};
-        const auto parsed = pc::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
-        artshow::picture::Request png;
-        recording::Request rec;
-        ASSERT_EQ(artshow::picture::options(parsed, png), "");
-        ASSERT_EQ(recording::options(parsed, png, rec), "");
-        EXPECT_EQ(rec.max_bytes, uint64_t{256} << 20) << "the documented bound";
-        rec.max_bytes = 64 << 10;
+        const auto parsed = cli::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
+        artshow::request::Request r;
+        ASSERT_EQ(artshow::request::parse(parsed, r), "");
         std::string error;
-        EXPECT_EQ(recording::run(rec, error), pc::exit_code::kNoPicture) << out;
+        EXPECT_EQ(recording::run(r, error, nullptr, 64 << 10), cli::exit_code::kNoPicture) << out;
         EXPECT_EQ(error,
                   std::string(out) + ": the recording would be larger than 64 KiB, the most --record writes");
         EXPECT_EQ(dir.read("out.gif"), "precious");
@@ -495,8 +488,8 @@ TEST(Recording, ARecordingLargerThanTheBoundIsRefused) {
                   (std::set<std::string>{"HOLE.ANS", "LONG.ANS", "out.gif"}))
             << "nothing left behind";
         if (!c.below) continue;
-        rec.max_bytes = 64 << 20;
-        EXPECT_EQ(recording::run(rec, error), 0) << out << ": " << error << " (the same below the bound)";
+        EXPECT_EQ(recording::run(r, error, nullptr, 64 << 20), 0)
+            << out << ": " << error << " (below the bound)";
         dir.write("out.gif", "precious");
         std::filesystem::remove("out.cast");
     }

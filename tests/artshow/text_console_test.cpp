@@ -15,7 +15,7 @@ using namespace artshow::runtime;
 
 struct Fixture {
     pc::Machine m;
-    pc::HeadlessHost host{m};
+    host::HeadlessHost host{m};
     TextConsole c;
     Fixture() {
         pc::bios::set_mode(m, 0x03);

@@ -25,7 +25,7 @@ constexpr uint8_t kScanF1 = 59, kScanF2 = 60, kScanUp = 72, kScanLeft = 75, kSca
 // One run of the viewer on a fresh machine, with the keys scripted up front.
 struct Session {
     pc::Machine m;
-    pc::HeadlessHost host{m};
+    host::HeadlessHost host{m};
     vw::App app;
     std::string report;
 

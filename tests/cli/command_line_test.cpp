@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace pc::command_line;
+using namespace cli::command_line;
 
 // Options of the shapes programs will have: none, one and two arguments.
 constexpr auto kOptions = std::to_array<Option>({
@@ -181,7 +181,7 @@ TEST(CommandLine, FinishWritesHelpAndVersionOnOutAndErrorsOnErr) {
     EXPECT_TRUE(v.out.ends_with("\n"));
 
     const Finished e = run_finish(parse_words({"--bogus"}));
-    EXPECT_EQ(e.code, pc::exit_code::kUsage);
+    EXPECT_EQ(e.code, cli::exit_code::kUsage);
     EXPECT_EQ(e.out, "");
     EXPECT_EQ(e.err, "prog: unknown option '--bogus'\n" + usage(kProgram));
 }
@@ -190,7 +190,7 @@ TEST(CommandLine, FinishFailsWhenTheHelpCannotBeWritten) {
     std::FILE* full = std::fopen("/dev/full", "w");
     if (!full) GTEST_SKIP() << "no /dev/full";
     std::FILE* err = std::tmpfile();
-    EXPECT_EQ(finish(kProgram, parse_words({"--help"}), full, err), pc::exit_code::kCannotWrite);
+    EXPECT_EQ(finish(kProgram, parse_words({"--help"}), full, err), cli::exit_code::kCannotWrite);
     std::fclose(full);
     EXPECT_NE(slurp(err), "");
 }

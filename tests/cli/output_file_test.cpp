@@ -29,7 +29,7 @@ namespace {
 using test_support::entries;
 
 namespace fs = std::filesystem;
-namespace output_file = pc::output_file;
+namespace output_file = cli::output_file;
 
 // More than one write's worth, so a reader that is slow to come is waited for.
 const std::string kPayload = std::string(200'000, 'x') + "end";

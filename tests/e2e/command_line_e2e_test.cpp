@@ -140,7 +140,7 @@ TEST(CommandLineE2E, ArtshowInfo) {
         {{"--sauce"}, 64, "", "artshow: --sauce goes with --png, --record or FILEs\n"},
         {{"--ansi-sys", "--ice"}, 64, "", "artshow: --ansi-sys goes with --png, --record or FILEs\n"},
         {{"--info", "PLAIN.ANS", "PLAIN.ANS"}, 64, "", "artshow: --info goes alone\n"},
-        {{"--speed", "2"}, 64, "", "artshow: --speed and --baud go with FILEs or --record\n"},
+        {{"--speed", "2"}, 64, "", "artshow: --speed goes with --record or FILEs\n"},
         {{"--speed", "5", "PLAIN.ANS"}, 64, "", "artshow: --speed takes a speed level, 0 to 4\n"},
         {{"--baud", "0", "PLAIN.ANS"}, 64, "", "artshow: --baud takes a line speed"},
         {{"--baud", "300", "--speed", "0", "PLAIN.ANS"},

@@ -160,7 +160,7 @@ std::vector<Picture> expected_main_screen(const std::string& dir, int downs) {
     const auto old = std::filesystem::current_path();
     std::filesystem::current_path(dir);
     pc::Machine m;
-    pc::HeadlessHost host{m};
+    host::HeadlessHost host{m};
     for (int i = 0; i < downs; ++i) host.key(0, 0x50);
     host.exhaust_after_us = 500'000;
     std::string report;
@@ -172,8 +172,8 @@ std::vector<Picture> expected_main_screen(const std::string& dir, int downs) {
     std::vector<Picture> out;
     for (bool text : {true, false})
         for (bool cursor : {true, false}) {
-            pc::raster::Image img;
-            pc::raster::draw(pc::raster::view_of(m, {text, cursor}), img);
+            host::raster::Image img;
+            host::raster::draw(host::raster::view_of(m, {text, cursor}), img);
             out.push_back({img.width, img.height, img.pixels});
         }
     return out;
@@ -276,7 +276,7 @@ TEST(WindowE2e, AnEventSentToAWindowThatIsGoneDoesNotEndTheProgram) {
     Display* d = XOpenDisplay(x.display().c_str());
     ASSERT_NE(d, nullptr);
     const XErrorHandler before = XSetErrorHandler(record_error);
-    pc::x11_errors::pass_events_to_lost_windows();
+    host::x11_errors::pass_events_to_lost_windows();
     const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
     XDestroyWindow(d, w);
     XEvent e{};

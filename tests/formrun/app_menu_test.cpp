@@ -225,7 +225,7 @@ TEST(Program, FaultInTheChosenScriptIsReported) {
 
 // A script deleted while the menu shows it: its name must not run another.
 TEST(Program, TheNameOfADeletedScriptRunsNoOtherScript) {
-    struct DeletingHost : pc::HeadlessHost {
+    struct DeletingHost : host::HeadlessHost {
         using HeadlessHost::HeadlessHost;
         // The banner reads the clock first, after discovery.
         pc::LocalTime local_time() override {

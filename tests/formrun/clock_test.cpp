@@ -44,7 +44,7 @@ TEST(Clock, TimeRoundsToTheNearestSecondWithCarries) {
 
 TEST(Clock, ReadsTheMachineClock) {
     pc::Machine m;
-    pc::HeadlessHost host(m);
+    host::HeadlessHost host(m);
     host.start_time = {2026, 5, 17, 8, 30, 0, 0};
     host.clock_us = 2'500'000;
     con::Stamp st = con::dos_stamp(m);
@@ -54,7 +54,7 @@ TEST(Clock, ReadsTheMachineClock) {
 
 TEST(Clock, OneReadingGivesDateAndTimeOfTheSameDay) {
     pc::Machine m;
-    pc::HeadlessHost host(m);
+    host::HeadlessHost host(m);
     host.start_time = {2026, 5, 17, 23, 59, 59, 97};
     host.poll_cost_us = 20'000;  // the next reading would already be past midnight
     con::Stamp st = con::dos_stamp(m);

@@ -14,7 +14,7 @@ namespace {
 
 struct DeviceTest : ::testing::Test {
     pc::Machine m;
-    pc::HeadlessHost host{m};
+    host::HeadlessHost host{m};
     con::Screen s;
     con::ConsoleDevice dev;
     void SetUp() override { con::init(s, m); }

@@ -11,7 +11,7 @@ namespace {
 
 struct ReportTest : ::testing::Test {
     pc::Machine m;
-    pc::HeadlessHost host{m};
+    host::HeadlessHost host{m};
     con::Screen s;
     void SetUp() override {
         con::init(s, m);

@@ -17,7 +17,7 @@ namespace formapp_test {
 
 struct Rig {
     pc::Machine m;
-    pc::HeadlessHost host{m};
+    host::HeadlessHost host{m};
     formrun::runtime::Screen screen;
     formrun::State state;
 

@@ -13,7 +13,7 @@ namespace {
 
 struct ScreenTest : ::testing::Test {
     pc::Machine m;
-    pc::HeadlessHost host{m};
+    host::HeadlessHost host{m};
     con::Screen s;
     void SetUp() override { con::init(s, m); }
 

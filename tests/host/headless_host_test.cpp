@@ -6,7 +6,7 @@ namespace {
 
 TEST(HeadlessHost, KeysArriveAfterPausesAndPolls) {
     pc::Machine m;
-    pc::HeadlessHost h(m);
+    host::HeadlessHost h(m);
     h.key('a');
     h.pause_ms(100);
     h.key('b');
@@ -28,7 +28,7 @@ TEST(HeadlessHost, KeysArriveAfterPausesAndPolls) {
 // A script longer than the key buffer waits for room: nothing is dropped.
 TEST(HeadlessHost, ScriptedKeysWaitForRoomInTheKeyBuffer) {
     pc::Machine m;
-    pc::HeadlessHost h(m);
+    host::HeadlessHost h(m);
     const std::string typed = "the quick brown fox jumps over the lazy dog";
     h.text(typed);
     EXPECT_TRUE(pc::key_waiting(m));
@@ -41,7 +41,7 @@ TEST(HeadlessHost, ScriptedKeysWaitForRoomInTheKeyBuffer) {
 
 TEST(HeadlessHost, CapsLockSwapsLetterCase) {
     pc::Machine m;
-    pc::HeadlessHost h(m);
+    host::HeadlessHost h(m);
     pc::keyboard_flags(m) |= pc::kCapsLockBit;
     h.text("aB1");
     EXPECT_EQ(pc::read_key(m) & 0xFF, 'A');
@@ -51,7 +51,7 @@ TEST(HeadlessHost, CapsLockSwapsLetterCase) {
 
 TEST(HeadlessHost, WallClockFollowsVirtualTime) {
     pc::Machine m;
-    pc::HeadlessHost h(m);
+    host::HeadlessHost h(m);
     h.start_time = {2026, 12, 22, 23, 59, 59, 50};
     h.poll_cost_us = 0;
     pc::sleep_ms(m, 600);
@@ -70,7 +70,7 @@ namespace {
 // hold back a key scripted in the middle of a run.
 TEST(HeadlessHost, WaivedKeyTestsAreStillCounted) {
     pc::Machine m;
-    pc::HeadlessHost h(m);
+    host::HeadlessHost h(m);
     for (int i = 0; i < 1000; ++i) ASSERT_FALSE(pc::key_waiting(m));
     EXPECT_EQ(pc::now_us(m), 1000 * h.poll_cost_us);
     EXPECT_EQ(h.polls, 1000u);
@@ -81,7 +81,7 @@ TEST(HeadlessHost, WaivedKeyTestsAreStillCounted) {
 
 TEST(HeadlessHost, PollingWithoutScriptEndsInInputEnded) {
     pc::Machine m;
-    pc::HeadlessHost h(m);
+    host::HeadlessHost h(m);
     h.exhaust_after_us = 100'000;
     EXPECT_THROW(for (;;) pc::key_waiting(m), pc::InputEnded);
     EXPECT_GE(h.clock_us, 100'000u);

@@ -10,7 +10,7 @@ namespace {
 // is still drawing: the host notes it as drawn, once a store, and never naps.
 TEST(HostClock, AStoreOntoTheSameCellCountsAsDrawn) {
     auto m = std::make_unique<pc::Machine>();
-    pc::HostClock clock;
+    host::HostClock clock;
     pc::store_cell(*m, 0, 'A', 0x07);
     clock.note_stores(*m, 100);
     EXPECT_EQ(clock.pace.active_us, 100u);
@@ -19,12 +19,12 @@ TEST(HostClock, AStoreOntoTheSameCellCountsAsDrawn) {
     clock.note_stores(*m, 200);
     EXPECT_EQ(clock.pace.active_us, 100u) << "nothing stored since";
 
-    for (uint64_t t = 1000; t < 1'000'000; t += pc::pacing::kQuietUs) {
+    for (uint64_t t = 1000; t < 1'000'000; t += host::pacing::kQuietUs) {
         pc::store_cell(*m, 0, 'A', 0x07);
         clock.note_stores(*m, t);
-        ASSERT_EQ(clock.step(pc::pacing::Kind::KeyTest, t + pc::pacing::kQuietUs - 1).nap_us, 0u) << t;
+        ASSERT_EQ(clock.step(host::pacing::Kind::KeyTest, t + host::pacing::kQuietUs - 1).nap_us, 0u) << t;
     }
-    EXPECT_GT(clock.step(pc::pacing::Kind::KeyTest, 2'000'000).nap_us, 0u) << "idle once the stores stop";
+    EXPECT_GT(clock.step(host::pacing::Kind::KeyTest, 2'000'000).nap_us, 0u) << "idle once the stores stop";
 }
 
 }  // namespace

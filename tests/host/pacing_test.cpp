@@ -8,12 +8,12 @@
 
 namespace {
 
-using pc::pacing::Kind;
-using pc::pacing::State;
-using pc::pacing::Step;
-constexpr uint64_t kFrame = pc::pacing::kFrameUs;
-constexpr uint64_t kStay = pc::pacing::kStayUs;
-constexpr uint64_t kQuiet = pc::pacing::kQuietUs;
+using host::pacing::Kind;
+using host::pacing::State;
+using host::pacing::Step;
+constexpr uint64_t kFrame = host::pacing::kFrameUs;
+constexpr uint64_t kStay = host::pacing::kStayUs;
+constexpr uint64_t kQuiet = host::pacing::kQuietUs;
 
 TEST(Pacing, Transitions) {
     struct Case {
@@ -26,7 +26,7 @@ TEST(Pacing, Transitions) {
         uint64_t due = 0;
         uint64_t look = 0;  // look_at_us after it
     };
-    constexpr uint64_t kAnswer = pc::pacing::kAnswerUs;
+    constexpr uint64_t kAnswer = host::pacing::kAnswerUs;
     constexpr uint64_t kNap7 = 7 * kQuiet / 4;  // a quarter of the quiet
     // State: next frame, last activity, answer looked for till, input ended, frame period.
     // Step: show, nap, give up, stay. Then the due time and the next look.
@@ -61,13 +61,13 @@ TEST(Pacing, Transitions) {
          Kind::KeyTest,
          900 * kQuiet,
          {1'000'000'000, 0, 0, false},
-         {false, pc::pacing::kMaxNapUs, false, true}},
+         {false, host::pacing::kMaxNapUs, false, true}},
         {"clock reads nap less",
          {1'000'000, 0, 0, false},
          Kind::ClockRead,
          7 * kQuiet,
          {1'000'000, 0, 0, false},
-         {false, pc::pacing::kClockNapUs, false, true}},
+         {false, host::pacing::kClockNapUs, false, true}},
         {"a key ends idleness; its answer is looked for at the frame due",
          {100, 0, 0, false},
          Kind::Key,
@@ -116,7 +116,7 @@ TEST(Pacing, Transitions) {
          {0, 0, 0, false},
          Kind::Unchanged,
          1000,
-         {1000 + pc::pacing::kLookUs, 0, 0, false},
+         {1000 + host::pacing::kLookUs, 0, 0, false},
          {}},
         {"a nap ends when something is due",
          {1'000'000, 0, 0, false},
@@ -143,40 +143,40 @@ TEST(Pacing, Transitions) {
         {"input ended and idle a second: give up",
          {10'000'000, 0, 0, true},
          Kind::KeyTest,
-         pc::pacing::kGiveUpUs,
+         host::pacing::kGiveUpUs,
          {10'000'000, 0, 0, true},
-         {false, pc::pacing::kMaxNapUs, true, true}},
+         {false, host::pacing::kMaxNapUs, true, true}},
         {"clock reads never give up",
          {10'000'000, 0, 0, true},
          Kind::ClockRead,
-         pc::pacing::kGiveUpUs,
+         host::pacing::kGiveUpUs,
          {10'000'000, 0, 0, true},
-         {false, pc::pacing::kClockNapUs, false, true}},
+         {false, host::pacing::kClockNapUs, false, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const pc::pacing::Result r = pc::pacing::next(c.before, {c.kind, c.now, c.due});
+        const host::pacing::Result r = host::pacing::next(c.before, {c.kind, c.now, c.due});
         EXPECT_EQ(r.state.next_frame_us, c.after.next_frame_us);
         EXPECT_EQ(r.state.active_us, c.after.active_us);
         EXPECT_EQ(r.state.answer_until_us, c.after.answer_until_us);
         EXPECT_EQ(r.state.input_ended, c.after.input_ended);
         EXPECT_EQ(r.state.frame_us, c.after.frame_us);
         EXPECT_EQ(r.step, c.step);
-        EXPECT_EQ(pc::pacing::look_at_us(r.state), c.look);
+        EXPECT_EQ(host::pacing::look_at_us(r.state), c.look);
     }
 }
 
 TEST(Pacing, KeyTestsAndClockReadsBeforeTheQuietTimeDoNothing) {
     for (const State& s :
          {State{100, 90, 0, false}, State{50'000, 0, 0, false}, State{1'000'000, 990'000, 0, true}}) {
-        const uint64_t until = pc::pacing::quiet_until_us(s);
+        const uint64_t until = host::pacing::quiet_until_us(s);
         for (const Kind k : {Kind::KeyTest, Kind::ClockRead}) {
             for (uint64_t t : {s.active_us, until - 1}) {
-                const pc::pacing::Result r = pc::pacing::next(s, {k, t});
+                const host::pacing::Result r = host::pacing::next(s, {k, t});
                 EXPECT_EQ(r.step, Step{}) << t;
                 EXPECT_EQ(r.state.next_frame_us, s.next_frame_us);
             }
-            EXPECT_NE(pc::pacing::next(s, {k, until}).step, Step{}) << "something is due at " << until;
+            EXPECT_NE(host::pacing::next(s, {k, until}).step, Step{}) << "something is due at " << until;
         }
     }
 }
@@ -186,14 +186,14 @@ TEST(Pacing, KeyTestsAndClockReadsBeforeTheQuietTimeDoNothing) {
 TEST(Pacing, ADrawingIsNeverIdle) {
     State s;
     for (uint64_t t = 0; t < 2'000'000; t += 1000) {
-        s = pc::pacing::next(s, {Kind::Sleep, t}).state;
-        const Step step = pc::pacing::next(s, {Kind::KeyTest, t + 999}).step;
+        s = host::pacing::next(s, {Kind::Sleep, t}).state;
+        const Step step = host::pacing::next(s, {Kind::KeyTest, t + 999}).step;
         ASSERT_EQ(step.nap_us, 0u) << t;
     }
     // Stores that change nothing visible, noted as drawn at each of the host's looks.
     for (uint64_t t = 0; t < 2'000'000; t += (kStay + kQuiet) / 2) {
-        s = pc::pacing::next(s, {Kind::Drawn, t}).state;
-        const auto r = pc::pacing::next(s, {Kind::KeyTest, t + 1});
+        s = host::pacing::next(s, {Kind::Drawn, t}).state;
+        const auto r = host::pacing::next(s, {Kind::KeyTest, t + 1});
         ASSERT_EQ(r.step.nap_us, 0u) << t;
         s = r.state;
     }
@@ -229,10 +229,10 @@ public:
             if (key_at <= now_) {
                 ++next_key;
                 deliver();
-                look_at(pc::pacing::look_at_us(pace_));
+                look_at(host::pacing::look_at_us(pace_));
                 continue;
             }
-            const pc::pacing::Result r = pc::pacing::next(pace_, {Kind::KeyTest, now_});
+            const host::pacing::Result r = host::pacing::next(pace_, {Kind::KeyTest, now_});
             pace_ = r.state;
             if (r.step.show) present();
             if (r.step.nap_us != 0) {
@@ -246,7 +246,7 @@ public:
             }
             set_stay(r.step.stay);
             if (stay_) attention_ = true;
-            else look_at(pc::pacing::look_at_us(pace_));
+            else look_at(host::pacing::look_at_us(pace_));
             now_ += 1;  // the next key test
         }
         return shown_answers_ == keys.size() ? worst_ : UINT64_MAX;
@@ -255,7 +255,7 @@ public:
 private:
     void watcher_wakes() {
         attention_ = true;
-        tick_at_ = now_ + pc::pacing::watcher_tick_us(stay_);
+        tick_at_ = now_ + host::pacing::watcher_tick_us(stay_);
     }
     void look_at(uint64_t t) {
         look_at_ = t;
@@ -267,7 +267,7 @@ private:
         if (!on) watcher_wakes();  // the kick
     }
     void deliver() {
-        pace_ = pc::pacing::next(pace_, {Kind::Key, now_}).state;
+        pace_ = host::pacing::next(pace_, {Kind::Key, now_}).state;
         set_stay(false);
         drawn_.push_back(now_ + answer_us_);
         key_at_.push_back(now_);
@@ -281,11 +281,11 @@ private:
             shown_answers_ += size_t(n);
             drawn_.erase(drawn_.begin(), drawn);
             key_at_.erase(key_at_.begin(), key_at_.begin() + n);
-            pace_ = pc::pacing::next(pace_, {Kind::Shown, now_}).state;
-            pace_ = pc::pacing::next(pace_, {Kind::Drawn, now_}).state;
+            pace_ = host::pacing::next(pace_, {Kind::Shown, now_}).state;
+            pace_ = host::pacing::next(pace_, {Kind::Drawn, now_}).state;
         } else {
-            pace_ = pc::pacing::next(pace_, {Kind::Shown, now_}).state;
-            pace_ = pc::pacing::next(pace_, {Kind::Unchanged, now_}).state;
+            pace_ = host::pacing::next(pace_, {Kind::Shown, now_}).state;
+            pace_ = host::pacing::next(pace_, {Kind::Unchanged, now_}).state;
         }
     }
 
@@ -294,7 +294,7 @@ private:
     std::vector<uint64_t> drawn_, key_at_;  // the answers not shown yet: when drawn, and their keys
     size_t shown_answers_ = 0;
     bool attention_ = true, stay_ = false;
-    pc::pacing::State pace_{};
+    host::pacing::State pace_{};
 };
 
 // Whatever the pause since the last key was answered, the first key after

@@ -23,7 +23,7 @@ struct Cell {
 
 struct AnsiSysTest : ::testing::Test {
     pc::Machine m;
-    pc::HeadlessHost host{m};
+    host::HeadlessHost host{m};
     ansi::State dev;
     void SetUp() override { pc::bios::set_mode(m, 0x03); }
 
@@ -48,7 +48,6 @@ TEST_F(AnsiSysTest, BytesToCells) {
          "\x1b[fX\x1b[;7HY\x1b[9HZ",
          {{1, 1, 'X', 0x07}, {1, 7, 'Y', 0x07}, {9, 1, 'Z', 0x07}},
          {9, 2}},
-        {"position clamped", "\x1b[30;90H", {}, {25, 80}},
         {"relative moves",
          "\x1b[2A"
          "a\x1b[3B"
@@ -68,24 +67,20 @@ TEST_F(AnsiSysTest, BytesToCells) {
          "\x1b[1;33;44mY\x1b[0mG\x1b[5;31mR\x1b[m\x1b[7mV",
          {{3, 5, 'Y', 0x1E}, {3, 6, 'G', 0x07}, {3, 7, 'R', 0x84}, {3, 8, 'V', 0x70}},
          {3, 9}},
-        {"reverse keeps bright and blink", "\x1b[1;5;32;44m\x1b[7mr", {{3, 5, 'r', 0xA9}}, {3, 6}},
-        {"concealed", "\x1b[1;32;41m\x1b[8mH", {{3, 5, 'H', 0x44}}, {3, 6}},
+        {"position on the last row and column", "\x1b[25;80H", {}, {25, 80}},
         {"unknown SGR ignored", "\x1b[36;99;22mc", {{3, 5, 'c', 0x03}}, {3, 6}},
         {"save and restore", "\x1b[s\x1b[20;20Hx\x1b[uy", {{20, 20, 'x', 0x07}, {3, 5, 'y', 0x07}}, {3, 6}},
-        {"modes ignored", "\x1b[?7h\x1b[=7la", {{3, 5, 'a', 0x07}}, {3, 6}},
         {"CR LF BS TAB",
          "ab\x08"
          "c\rd\n\x08\x08"
          "e\tf",
          {{3, 5, 'a', 0x07}, {3, 6, 'c', 0x07}, {3, 1, 'd', 0x07}, {4, 1, 'e', 0x07}, {4, 9, 'f', 0x07}},
          {4, 10}},
-        {"lone ESC shows its glyph", "\x1bQ", {{3, 5, 27, 0x07}, {3, 6, 'Q', 0x07}}, {3, 7}},
-        {"ESC ESC [", "\x1b\x1b[2Cz", {{3, 5, 27, 0x07}, {3, 8, 'z', 0x07}}, {3, 9}},
         {"control byte cuts a sequence", "\x1b[12\rq", {{3, 1, 'q', 0x07}}, {3, 2}},
         {"endless digits stay bounded",
-         "\x1b[" + std::string(5000, '9') + ";3Hk",
-         {{25, 3, 'k', 0x07}},
-         {25, 4}},
+         "\x1b[5;" + std::string(5000, '9') + "Hk",
+         {{5, 80, 'k', 0x07}},
+         {6, 1}},
         {"parameters past the cap are dropped",
          [] {
              std::string b = "\x1b[";
@@ -111,6 +106,129 @@ TEST_F(AnsiSysTest, BytesToCells) {
         }
         EXPECT_EQ(at(), c.cursor);
     }
+}
+
+// What the console driver did with each sequence, seen on the whole first
+// line: its characters (the page starts filled with '.') and every attribute,
+// written as runs "attr*count".
+TEST_F(AnsiSysTest, EachSequenceOnTheWholeLine) {
+    const auto runs = [](std::string_view spec) {
+        std::vector<uint8_t> out;
+        while (!spec.empty()) {
+            const size_t comma = spec.find(',');
+            const std::string_view run = spec.substr(0, comma);
+            const size_t star = run.find('*');
+            const uint8_t attr = uint8_t(std::stoi(std::string(run.substr(0, star)), nullptr, 16));
+            out.insert(out.end(), size_t(std::stoi(std::string(run.substr(star + 1)))), attr);
+            spec = comma == std::string_view::npos ? "" : spec.substr(comma + 1);
+        }
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string line;  // the first characters; '.' for the rest of the 80
+        std::string attrs;
+        std::pair<int, int> cursor;
+    } cases[] = {
+        {"SGR 7 black on light grey, bright and blink kept",
+         "\x1b[1;5;32;44m\x1b[7mr",
+         "r",
+         "F8*1,07*79",
+         {1, 2}},
+        {"SGR 7 from the start colours", "\x1b[7mr", "r", "70*1,07*79", {1, 2}},
+        {"SGR 8 black on black, bright and blink kept", "\x1b[1;5;32;41m\x1b[8mH", "H", "88*1,07*79", {1, 2}},
+        {"SGR 4 blue on the background", "\x1b[33;44m\x1b[4mu", "u", "11*1,07*79", {1, 2}},
+        {"SGR 4 keeps bright", "\x1b[1;31m\x1b[4mu", "u", "09*1,07*79", {1, 2}},
+        {"J 0 clears the screen and homes",
+         "abc\x1b[44m\x1b[0Jx",
+         "x" + std::string(79, ' '),
+         "17*80",
+         {1, 2}},
+        {"J 1 likewise", "abc\x1b[44m\x1b[1Jx", "x" + std::string(79, ' '), "17*80", {1, 2}},
+        {"J 2 likewise", "abc\x1b[44m\x1b[2Jx", "x" + std::string(79, ' '), "17*80", {1, 2}},
+        {"K 0 to the end of the line",
+         "abcdef\x1b[4D\x1b[41m\x1b[Kx",
+         "abx" + std::string(77, ' '),
+         "07*2,47*78",
+         {1, 4}},
+        {"K 1 to the end of the line too",
+         "abcdef\x1b[4D\x1b[41m\x1b[1Kx",
+         "abx" + std::string(77, ' '),
+         "07*2,47*78",
+         {1, 4}},
+        {"K 2 to the end of the line too",
+         "abcdef\x1b[4D\x1b[41m\x1b[2Kx",
+         "abx" + std::string(77, ' '),
+         "07*2,47*78",
+         {1, 4}},
+        {"=7l: the last column takes what comes after it",
+         "\x1b[=7l" + std::string(79, 'a') + "bcd",
+         std::string(79, 'a') + "d",
+         "07*80",
+         {1, 80}},
+        {"?7l likewise",
+         "\x1b[?7l" + std::string(79, 'a') + "bcd",
+         std::string(79, 'a') + "d",
+         "07*80",
+         {1, 80}},
+        {"=7h wraps again",
+         "\x1b[=7l" + std::string(85, 'a') + "\x1b[=7hb",
+         std::string(79, 'a') + "b",
+         "07*80",
+         {2, 1}},
+        {"?7h likewise",
+         "\x1b[?7l" + std::string(85, 'a') + "\x1b[?7hb",
+         std::string(79, 'a') + "b",
+         "07*80",
+         {2, 1}},
+        {"a row past the last is ignored", "ab\x1b[26;5Hc", "abc", "07*80", {1, 4}},
+        {"a column past the last stays on the page",
+         "\x1b[1;99Hc",
+         std::string(79, '.') + "c",
+         "07*80",
+         {2, 1}},
+        {"ESC without [ shows the next byte", "a\x1bQb\x1b\x1b", "aQb\x1b", "07*80", {1, 5}},
+        {"an unknown final byte is shown", "a\x1b[5Zb\x1b[1;2yc", "aZbyc", "07*80", {1, 6}},
+        {"24-bit colour is dropped", "a\x1b[1;255;0;0tb", "ab", "07*80", {1, 3}},
+        {"status report and key reassignment do nothing", "a\x1b[6nb\x1b[65;66pc", "abc", "07*80", {1, 4}},
+        {"other terminals' private modes do nothing", "a\x1b[?33h\x1b[?25lb", "ab", "07*80", {1, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pc::bios::set_mode(m, 0x03);
+        for (uint32_t i = 0; i < 4000; i += 2) m.video[i] = '.';
+        dev = {};
+        open_at(1, 1);
+        write(c.bytes);
+        const std::string line = c.line + std::string(80 - c.line.size(), '.');
+        const std::vector<uint8_t> attrs = runs(c.attrs);
+        ASSERT_EQ(attrs.size(), 80u);
+        std::string got_line;
+        std::vector<uint8_t> got_attrs;
+        for (int col = 1; col <= 80; ++col) {
+            got_line += char(pc::cell_char(m, col, 1));
+            got_attrs.push_back(pc::cell_attr(m, col, 1));
+        }
+        EXPECT_EQ(got_line, line);
+        EXPECT_EQ(got_attrs, attrs);
+        EXPECT_EQ(at(), c.cursor);
+    }
+}
+
+// ESC[=3h sets the BIOS mode 03h: the 80x25 page, cleared, the cursor home.
+TEST_F(AnsiSysTest, ModeSequenceSetsTheBiosMode) {
+    pc::bios::set_mode(m, 0x21);
+    open_at(30, 100);
+    write("x\x1b[=3hy");
+    EXPECT_EQ(m.mode, 0x03);
+    EXPECT_EQ(m.columns, 80);
+    EXPECT_EQ(m.rows, 25);
+    EXPECT_EQ(pc::cell_char(m, 1, 1), 'y');
+    EXPECT_EQ(at(), std::make_pair(1, 2));
+    write("\x1b[=33hz");  // no mode of the driver's
+    EXPECT_EQ(m.mode, 0x03);
+    EXPECT_EQ(at(), std::make_pair(1, 3));
 }
 
 TEST_F(AnsiSysTest, BellRings) {
@@ -183,7 +301,7 @@ TEST_F(AnsiSysTest, FollowsTheModesGeometry) {
     write("xyz");
     EXPECT_EQ(pc::cell_char(m, 132, 42), 'z');  // wrapped after column 132, then scrolled
     EXPECT_EQ(at(), std::make_pair(43, 1));
-    write("\x1b[99;999H");
+    write("\x1b[43;999H");
     EXPECT_EQ(at(), std::make_pair(43, 132));
     write("\x1b[2Jh");
     EXPECT_EQ(pc::cell_char(m, 132, 42), ' ');

@@ -147,7 +147,7 @@ TEST(BiosKeys, WordsCarryTheirKeysScanCode) {
 // with a beep, and a key read makes room for the next.
 TEST(BiosKeys, BufferHoldsFifteenKeysAndDropsTheSixteenthWithABeep) {
     pc::Machine m;
-    pc::HeadlessHost host{m};
+    host::HeadlessHost host{m};
     for (char c = 'a'; c <= 'p'; ++c) pc::push_key(m, uint8_t(c), 0);
     EXPECT_EQ(host.bells, 1) << "the 16th key";
     EXPECT_EQ(pc::read_key(m), 'a');

@@ -66,10 +66,10 @@ TEST(LinuxConsole, EveryAttributeShowsInTheConsolesOwnColours) {
         m.video[2 * i] = static_cast<uint8_t>('A' + i);
         m.video[2 * i + 1] = attrs[i];
     }
-    pc::FrameRenderer r;
-    pc::choose_colours(r, "linux", "truecolor");  // COLORTERM carried in from elsewhere
+    host::FrameRenderer r;
+    host::choose_colours(r, "linux", "truecolor");  // COLORTERM carried in from elsewhere
     std::string out;
-    ASSERT_TRUE(pc::render_frame(r, m, out));
+    ASSERT_TRUE(host::render_frame(r, m, out));
 
     std::vector<int> unknown;
     const std::vector<Shown> shown = play(out, unknown);
@@ -96,8 +96,8 @@ TEST(LinuxConsole, ColoursChosenByTermAndColorterm) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.term ? c.term : "(none)") + " " + (c.colorterm ? c.colorterm : "(none)"));
-        pc::FrameRenderer r;
-        pc::choose_colours(r, c.term, c.colorterm);
+        host::FrameRenderer r;
+        host::choose_colours(r, c.term, c.colorterm);
         EXPECT_EQ(r.bright_as_bold, c.bold);
         EXPECT_EQ(r.truecolor, c.truecolor);
     }

@@ -30,9 +30,9 @@ public:
     ~Term() { vterm_free(vt_); }
     void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
     // Renders the next frame into the terminal; gives back the bytes sent.
-    std::string show(pc::FrameRenderer& r, const pc::Machine& m) {
+    std::string show(host::FrameRenderer& r, const pc::Machine& m) {
         std::string out;
-        pc::render_frame(r, m, out);
+        host::render_frame(r, m, out);
         feed(out);
         return out;
     }
@@ -85,7 +85,7 @@ void fill_all_glyphs(pc::Machine& m) {
 void expect_shows_machine(const Term& t, const pc::Machine& m) {
     for (int row = 1; row <= m.rows; ++row)
         for (int col = 1; col <= m.columns; ++col) {
-            char32_t want = pc::shown_glyph(m, pc::cell_char(m, col, row));
+            char32_t want = host::shown_glyph(m, pc::cell_char(m, col, row));
             char32_t got = t.ch(col, row);
             if (got == 0) got = U' ';
             ASSERT_EQ(got, want) << "cell " << col << "," << row;
@@ -95,9 +95,9 @@ void expect_shows_machine(const Term& t, const pc::Machine& m) {
 TEST(FrameRenderer, FirstFrameShowsEveryGlyphAndNoByteActsAsControl) {
     pc::Machine m;
     fill_all_glyphs(m);  // bytes 07h, 0Ah, 0Dh, 1Bh, 9Bh ... all shown as glyphs
-    pc::FrameRenderer r;
+    host::FrameRenderer r;
     std::string out;
-    ASSERT_TRUE(pc::render_frame(r, m, out));
+    ASSERT_TRUE(host::render_frame(r, m, out));
     Term t(80, 25);
     t.feed(out);
     expect_shows_machine(t, m);
@@ -123,7 +123,7 @@ TEST(FrameRenderer, ColoursAsTheSixteenSgrColoursOrTheVgaPalette) {
     for (bool truecolor : {false, true}) {
         pc::Machine m;
         for (size_t i = 0; i < std::size(cases); ++i) put(m, int(i) + 1, 1, 'A', cases[i].attr);
-        pc::FrameRenderer r;
+        host::FrameRenderer r;
         r.truecolor = truecolor;
         Term t(80, 25);
         t.show(r, m);
@@ -149,12 +149,12 @@ TEST(FrameRenderer, SendsOnlyWhatChanged) {
     pc::Machine m;
     fill_all_glyphs(m);
     m.cursor_start = 0x20, m.cursor_end = 0;  // hidden, so no cursor moves either
-    pc::FrameRenderer r;
+    host::FrameRenderer r;
     Term t(80, 25);
     t.show(r, m);
 
     std::string out;
-    EXPECT_FALSE(pc::render_frame(r, m, out));
+    EXPECT_FALSE(host::render_frame(r, m, out));
     EXPECT_EQ(out, "") << "an unchanged screen sends nothing";
 
     put(m, 40, 12, 'Z', 0x1E);
@@ -191,7 +191,7 @@ TEST(FrameRenderer, CursorTakesTheShortestWay) {
         SCOPED_TRACE(c.name);
         pc::Machine m;
         m.cursor_start = 0x20, m.cursor_end = 0;  // hidden, so no cursor moves either
-        pc::FrameRenderer r;
+        host::FrameRenderer r;
         Term t(80, 25);
         t.show(r, m);
         put(m, 50, 20, 'p', 0x07);  // the cursor starts elsewhere
@@ -208,7 +208,7 @@ TEST(FrameRenderer, LastCellDoesNotScrollAndCursorFollowsTheMachine) {
     put(m, 1, 1, 'T', 0x07);
     put(m, 80, 25, 'X', 0x70);
     m.cursor_col = 9, m.cursor_row = 4;
-    pc::FrameRenderer r;
+    host::FrameRenderer r;
     Term t(80, 25);
     t.show(r, m);
     EXPECT_EQ(t.ch(1, 1), U'T') << "the screen scrolled";
@@ -241,7 +241,7 @@ TEST(FrameRenderer, LoadedFontShowsItsOwnGlyphsButNeverControlCharacters) {
     put(m, 4, 1, 'C', 0x07);
     put(m, 5, 1, 'D', 0x07);
     put(m, 6, 1, 'E', 0x07);
-    pc::FrameRenderer r;
+    host::FrameRenderer r;
     Term t(80, 25);
     t.show(r, m);
     EXPECT_EQ(t.ch(1, 1), U'\u2191');
@@ -261,7 +261,7 @@ void expect_shows_colours(const Term& t, const pc::Machine& m, bool truecolor) {
             SCOPED_TRACE(testing::Message()
                          << "cell " << col << "," << row << " attr " << std::hex << int(a));
             char32_t got = cell.chars[0] ? cell.chars[0] : U' ';
-            ASSERT_EQ(got, pc::shown_glyph(m, pc::cell_char(m, col, row)));
+            ASSERT_EQ(got, host::shown_glyph(m, pc::cell_char(m, col, row)));
             const int fg = pc::attr_fg(a), bg = m.ice ? a >> 4 : pc::attr_bg(a);
             const bool blank = got == U' ';
             if (truecolor) {
@@ -304,9 +304,9 @@ TEST(FrameRenderer, IceColoursShowBit7AsABrightBackground) {
         pc::Machine m;
         m.ice = true;
         for (size_t i = 0; i < std::size(cases); ++i) put(m, int(i) + 1, 1, 'A', cases[i].attr);
-        pc::FrameRenderer r;
-        pc::choose_colours(r, kind == linux_console ? "linux" : "xterm",
-                           kind == truecolor ? "truecolor" : "");
+        host::FrameRenderer r;
+        host::choose_colours(r, kind == linux_console ? "linux" : "xterm",
+                             kind == truecolor ? "truecolor" : "");
         Term t(80, 25);
         t.show(r, m);
         for (size_t i = 0; i < std::size(cases); ++i) {
@@ -330,7 +330,7 @@ TEST(FrameRenderer, IceBackgroundsSurviveErasesAndScrolls) {
         m.cursor_start = 0x20, m.cursor_end = 0;
         for (int row = 1; row <= 25; ++row)
             for (int col = 1; col <= 80; ++col) put(m, col, row, ' ', 0x10);
-        pc::FrameRenderer r;
+        host::FrameRenderer r;
         r.truecolor = truecolor;
         Term t(80, 25);
         t.show(r, m);
@@ -357,7 +357,7 @@ TEST(FrameRenderer, AttributeChangesSendOnlyWhatChanged) {
     for (bool truecolor : {false, true}) {
         SCOPED_TRACE(truecolor ? "truecolor" : "16 colours");
         pc::Machine m;
-        pc::FrameRenderer r;
+        host::FrameRenderer r;
         r.truecolor = truecolor;
         Term t(80, 25);
         t.show(r, m);
@@ -384,7 +384,7 @@ TEST(FrameRenderer, BlanksShowOnlyTheirBackground) {
     m.cursor_start = 0x20, m.cursor_end = 0;
     for (int col = 1; col <= 80; ++col) put(m, col, 3, ' ', 0x17);
     put(m, 1, 4, 'x', 0x1E);
-    pc::FrameRenderer r;
+    host::FrameRenderer r;
     Term t(80, 25);
     t.show(r, m);
     for (int col = 1; col <= 80; ++col) put(m, col, 3, ' ', uint8_t(0x90 + col % 16));
@@ -425,7 +425,7 @@ TEST(FrameRenderer, ContentMovedUpIsSentAsAScroll) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.name << (truecolor ? " truecolor" : ""));
             pc::Machine m;
-            pc::FrameRenderer r;
+            host::FrameRenderer r;
             r.truecolor = truecolor;
             Term t(80, 25);
             const auto row_of = [](int n, int col) {  // the same content for the same n
@@ -487,7 +487,7 @@ TEST(FrameRenderer, BlanksGoOutAsErasesInTheirBackground) {
             for (int row = 1; row <= 25; ++row)
                 for (int col = 1; col <= 80; ++col)
                     put(m, col, row, uint8_t('a' + (col + row) % 26), uint8_t(0x1E + (col % 5) * 0x10));
-            pc::FrameRenderer r;
+            host::FrameRenderer r;
             r.truecolor = sc.truecolor;
             r.bright_as_bold = sc.linux_console;
             Term t(80, 25);
@@ -502,7 +502,7 @@ TEST(FrameRenderer, BlanksGoOutAsErasesInTheirBackground) {
                     const VTermScreenCell cell = t.cell(col, row);
                     const uint8_t a = pc::cell_attr(m, col, row);
                     ASSERT_EQ(cell.chars[0] ? cell.chars[0] : U' ',
-                              pc::shown_glyph(m, pc::cell_char(m, col, row)))
+                              host::shown_glyph(m, pc::cell_char(m, col, row)))
                         << col << "," << row;
                     if (sc.truecolor) {
                         ASSERT_EQ(rgb_of(cell.bg), pc::kVgaPalette[pc::attr_bg(a)]) << col << "," << row;
@@ -518,7 +518,7 @@ TEST(FrameRenderer, BlanksGoOutAsErasesInTheirBackground) {
 // cells: no erase to the end of a row or of the screen, no scroll.
 TEST(FrameRenderer, LargerTerminalKeepsItsOtherCells) {
     pc::Machine m;
-    pc::FrameRenderer r;
+    host::FrameRenderer r;
     r.term_cols = 100, r.term_rows = 30;
     Term t(100, 30);
     t.feed("\x1b[H\x1b[2J");
@@ -552,13 +552,13 @@ TEST(FrameRenderer, ViewportShowsTheRowsFromItsTop) {
         for (int row = 1; row <= c.rows; ++row)
             for (int col = 1; col <= 80; ++col)
                 put(m, col, row, uint8_t('A' + row % 26), uint8_t(row % 7 + 1));
-        pc::FrameRenderer r;
+        host::FrameRenderer r;
         r.term_cols = 80, r.term_rows = c.term_rows;
         Term t(80, c.term_rows);
         const auto expect_rows_from = [&](int top) {
             for (int row = 1; row <= c.term_rows; ++row)
                 for (int col = 1; col <= 80; ++col)
-                    ASSERT_EQ(t.ch(col, row), pc::shown_glyph(m, pc::cell_char(m, col, row + top)))
+                    ASSERT_EQ(t.ch(col, row), host::shown_glyph(m, pc::cell_char(m, col, row + top)))
                         << col << "," << row;
         };
         t.show(r, m);
@@ -580,19 +580,19 @@ TEST(FrameRenderer, ViewportShowsTheRowsFromItsTop) {
 TEST(FrameRenderer, ModeChangeAndNoticeRepaintEverything) {
     pc::Machine m;
     put(m, 1, 1, 'a', 0x07);
-    pc::FrameRenderer r;
+    host::FrameRenderer r;
     Term t(132, 60);
     t.show(r, m);
 
     std::string out;
-    EXPECT_TRUE(pc::render_notice(r, "Terminal too small: 80x25 needed, have 70x20", out));
+    EXPECT_TRUE(host::render_notice(r, "Terminal too small: 80x25 needed, have 70x20", out));
     t.feed(out);
     EXPECT_EQ(t.ch(1, 1), U'T');
     out.clear();
-    EXPECT_FALSE(pc::render_notice(r, "Terminal too small: 80x25 needed, have 70x20", out));
+    EXPECT_FALSE(host::render_notice(r, "Terminal too small: 80x25 needed, have 70x20", out));
 
     out.clear();
-    EXPECT_TRUE(pc::render_notice(r, "Terminal too small:\n80x25 needed", out));
+    EXPECT_TRUE(host::render_notice(r, "Terminal too small:\n80x25 needed", out));
     t.feed(out);
     EXPECT_EQ(t.ch(1, 1), U'T');
     EXPECT_EQ(t.ch(1, 2), U'8') << "each line from the first column of its row";

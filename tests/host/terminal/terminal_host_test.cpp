@@ -59,9 +59,9 @@ void poll_for_keys(pc::Machine& m, size_t n) {
     }
 }
 
-std::unique_ptr<pc::TerminalHost> open_host(const Pty& pty, pc::Machine& m) {
+std::unique_ptr<host::TerminalHost> open_host(const Pty& pty, pc::Machine& m) {
     std::string error;
-    auto host = pc::TerminalHost::open_on(m, pty.slave, pty.slave, nullptr, error);
+    auto host = host::TerminalHost::open_on(m, pty.slave, pty.slave, nullptr, error);
     EXPECT_TRUE(host) << error;
     return host;
 }
@@ -76,7 +76,7 @@ protected:
     }
     Pty pty;
     pc::Machine m;
-    std::unique_ptr<pc::TerminalHost> host;
+    std::unique_ptr<host::TerminalHost> host;
 };
 
 TEST(TerminalHost, TakesRawModeAndGivesTheTerminalBackAsFound) {
@@ -98,7 +98,7 @@ TEST(TerminalHost, TakesRawModeAndGivesTheTerminalBackAsFound) {
 
     std::string second_error;
     pc::Machine other;
-    EXPECT_FALSE(pc::TerminalHost::open_on(other, pty.slave, pty.slave, nullptr, second_error));
+    EXPECT_FALSE(host::TerminalHost::open_on(other, pty.slave, pty.slave, nullptr, second_error));
     EXPECT_FALSE(second_error.empty());
 
     pc::bios::set_mode(m, 0x03);
@@ -128,7 +128,7 @@ TEST_F(OnPty, KeysArriveDecodedAndALoneEscAfterItsQuietTime) {
     pty.type("\x1b");
     const uint64_t typed = host->now_us();
     EXPECT_EQ(pc::read_key(m), 0x011B);
-    EXPECT_GE(host->now_us() - typed, pc::kEscQuietUs) << "Esc decided before its quiet time";
+    EXPECT_GE(host->now_us() - typed, host::kEscQuietUs) << "Esc decided before its quiet time";
     host->close();
 }
 
@@ -243,7 +243,7 @@ TEST(TerminalHost, RedirectedRunsOnPipesAndEndsClearlyWhenInputRunsOut) {
     ::close(in[1]);
     pc::Machine m;
     std::string error;
-    auto host = pc::TerminalHost::open_on(m, in[0], out[1], nullptr, error);
+    auto host = host::TerminalHost::open_on(m, in[0], out[1], nullptr, error);
     ASSERT_TRUE(host) << error;
     EXPECT_TRUE(host->redirected());
     EXPECT_EQ(pc::read_key(m), 0x1E61);
@@ -271,7 +271,7 @@ TEST(TerminalHost, InputWaitsUnreadWhileTheKeyBufferIsFull) {
     const int out = ::open("/dev/null", O_WRONLY);
     pc::Machine m;
     std::string error;
-    auto host = pc::TerminalHost::open_on(m, in[0], out, nullptr, error);
+    auto host = host::TerminalHost::open_on(m, in[0], out, nullptr, error);
     ASSERT_TRUE(host) << error;
     for (int i = 0; i < 5; ++i, usleep(30'000)) m.host->poll();  // past a lone Esc's quiet time
     EXPECT_EQ(m.keys.size(), pc::KeyBuffer::kKeys);

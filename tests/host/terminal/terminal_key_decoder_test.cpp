@@ -14,11 +14,11 @@ using Keys = std::vector<uint16_t>;
 
 // Everything at once, then 50 ms of quiet: a trailing Esc is a key by then.
 Keys decode_all(const std::string& bytes) {
-    pc::KeyDecoder d;
+    host::KeyDecoder d;
     Keys out;
-    pc::decode_keys(d, bytes, 1000, out);
-    pc::decode_idle(d, 51'000, out);
-    EXPECT_FALSE(pc::decoder_pending(d)) << "left pending after quiet";
+    host::decode_keys(d, bytes, 1000, out);
+    host::decode_idle(d, 51'000, out);
+    EXPECT_FALSE(host::decoder_pending(d)) << "left pending after quiet";
     return out;
 }
 
@@ -213,14 +213,14 @@ class Quiet : public testing::TestWithParam<Timing> {};
 
 TEST_P(Quiet, LoneEscIsAKeyOnlyAfterItsQuietTime) {
     const Timing& t = GetParam();
-    pc::KeyDecoder d;
+    host::KeyDecoder d;
     Keys out;
     for (const Event& e : t.events) {
-        if (e.bytes) pc::decode_keys(d, e.bytes, e.at_us, out);
-        else pc::decode_idle(d, e.at_us, out);
+        if (e.bytes) host::decode_keys(d, e.bytes, e.at_us, out);
+        else host::decode_idle(d, e.at_us, out);
     }
     EXPECT_EQ(words(out), words(t.keys));
-    EXPECT_EQ(pc::decoder_pending(d), t.pending);
+    EXPECT_EQ(host::decoder_pending(d), t.pending);
 }
 
 // clang-format off

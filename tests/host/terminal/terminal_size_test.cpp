@@ -19,7 +19,7 @@ TEST(TerminalSize, FitsWhenLargeEnoughOrAFewRowsShortOrUnknown) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.have_cols << "x" << c.have_rows << " for " << c.cols << "x" << c.rows);
-        EXPECT_EQ(pc::screen_fits({c.have_cols, c.have_rows}, c.cols, c.rows), c.fits);
+        EXPECT_EQ(host::screen_fits({c.have_cols, c.have_rows}, c.cols, c.rows), c.fits);
     }
 }
 
@@ -44,7 +44,7 @@ TEST(TerminalSize, TooSmallNoticeFitsEverySizeAndSaysHowToLeave) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.cols << "x" << c.rows);
-        const std::string got = pc::too_small_notice({c.cols, c.rows}, 80, 25);
+        const std::string got = host::too_small_notice({c.cols, c.rows}, 80, 25);
         EXPECT_EQ(got, c.notice);
         size_t lines = 1, width = 0, line = 0;
         for (char ch : got) {
@@ -54,7 +54,7 @@ TEST(TerminalSize, TooSmallNoticeFitsEverySizeAndSaysHowToLeave) {
         EXPECT_LE(lines, size_t(c.rows));
         EXPECT_LE(width, size_t(c.cols));
     }
-    EXPECT_EQ(pc::too_small_notice({50, 1}, 80, 60), "Terminal too small: 80x58 needed. Ctrl-C quits.");
+    EXPECT_EQ(host::too_small_notice({50, 1}, 80, 60), "Terminal too small: 80x58 needed. Ctrl-C quits.");
 }
 
 // The viewport moves as little as it must to keep the cursor's row and the
@@ -81,7 +81,7 @@ TEST(TerminalSize, ViewportFollowsTheCursorAndWhatChanged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(pc::viewport_top(c.top, c.rows, c.shown, c.cursor, c.first, c.last), c.want);
+        EXPECT_EQ(host::viewport_top(c.top, c.rows, c.shown, c.cursor, c.first, c.last), c.want);
     }
 }
 

@@ -20,12 +20,12 @@ namespace {
 using test_support::entries;
 
 namespace fs = std::filesystem;
-namespace png = pc::png;
+namespace png = host::png;
 
 // A picture of `rows` rows of "A" in every colour.
 struct Picture {
     std::vector<uint8_t> cells;
-    pc::raster::View view;
+    host::raster::View view;
     explicit Picture(int rows) : cells(size_t(rows) * 160) {
         for (size_t i = 0; i < cells.size(); i += 2) cells[i] = 'A', cells[i + 1] = uint8_t(i / 2 % 128);
         view.cells = cells.data();
@@ -41,7 +41,7 @@ std::pair<int, int> size_of(const std::string& bytes) {
 }
 
 // Standard output, pointed at `fd` while `save` runs.
-std::string save_to_stdout(int fd, const pc::raster::View& v) {
+std::string save_to_stdout(int fd, const host::raster::View& v) {
     std::fflush(stdout);
     const int saved = ::dup(1);
     ::dup2(fd, 1);
@@ -64,7 +64,7 @@ TEST(Png, SaveWritesAWholePictureOrSaysWhyNot) {
     ::close(file);
     EXPECT_EQ(size_of(dir.read("x.png")), std::make_pair(720, 32));
 
-    pc::raster::View empty = pic.view;
+    host::raster::View empty = pic.view;
     empty.rows = 0;
     EXPECT_EQ(png::save(empty, "none.png"), "nothing to draw");
     if (::access("/dev/full", W_OK) == 0) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-namespace raster = pc::raster;
+namespace raster = host::raster;
 
 // One machine in 80x25 with a single cell set at (col, row), from 0, and the
 // picture of it; `at` reads pixel (x, y) of that cell.

@@ -18,18 +18,18 @@ namespace {
 
 struct WindowHostTest : test_support::ScratchDir {
     pc::Machine m;
-    std::unique_ptr<pc::WindowHost> host;
+    std::unique_ptr<host::WindowHost> host;
 
     void SetUp() override {
         ScratchDir::SetUp();
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
         reopen({.window = true, .scale = 1, .mouse = true});
     }
-    void reopen(const pc::WindowOptions& o) {
+    void reopen(const host::WindowOptions& o) {
         host.reset();
         m = pc::Machine{};
         std::string error;
-        host = pc::WindowHost::open(m, o, "test", error);
+        host = host::WindowHost::open(m, o, "test", error);
         ASSERT_TRUE(host) << error;
     }
     void TearDown() override {
@@ -177,15 +177,15 @@ TEST_F(WindowHostTest, PrintScreenTakesTheNextFreeNameAndReplacesNothing) {
 
 // 132x60 is 1056x960 pixels, 80x25 720x400, 80x50 720x800.
 TEST(WindowPlacement, AGrowingWindowStaysOnTheDisplay) {
-    const pc::Rect screen{0, 0, 1280, 1024}, right{1280, 0, 1920, 1080}, top_panel{0, 28, 1280, 996},
+    const host::Rect screen{0, 0, 1280, 1024}, right{1280, 0, 1920, 1080}, top_panel{0, 28, 1280, 996},
         bottom_panel{0, 0, 1280, 996};
     struct Case {
         const char* what;
-        pc::Rect usable;
-        pc::Borders frame;
+        host::Rect usable;
+        host::Borders frame;
         int x, y, width, height, scale;
         bool given;
-        pc::Placement want;
+        host::Placement want;
     };
     for (const Case& c : std::to_array<Case>({
              {"fits: stays", screen, {}, 100, 100, 720, 400, 1, false, {100, 100, 1}},
@@ -220,8 +220,8 @@ TEST(WindowPlacement, AGrowingWindowStaysOnTheDisplay) {
               {0, 20, 2}},
              {"a given scale that fits: moved only", screen, {}, 600, 600, 720, 400, 1, true, {560, 600, 1}},
          })) {
-        const pc::Placement p =
-            pc::place_window(c.usable, c.frame, c.x, c.y, c.width, c.height, c.scale, c.given);
+        const host::Placement p =
+            host::place_window(c.usable, c.frame, c.x, c.y, c.width, c.height, c.scale, c.given);
         EXPECT_EQ(p.x, c.want.x) << c.what;
         EXPECT_EQ(p.y, c.want.y) << c.what;
         EXPECT_EQ(p.scale, c.want.scale) << c.what;
