@@ -9,6 +9,11 @@
 
 namespace artshow::file_run {
 
+// The FILEs of `r` that cannot be opened, each named in a line for standard
+// error as run names it; `drawable` counts the others. Looked at before the
+// screen is taken, so that a run with nothing to draw leaves it alone.
+std::string unreadable(const request::Request& r, size_t& drawable);
+
 // Draws r.files one after another on `m`. Esc at a prompt ends the run (Esc
 // while drawing stops that drawing, as in the viewer). A file that cannot be
 // read is named in `report` (lines for standard error) and the run goes on.

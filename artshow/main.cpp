@@ -18,6 +18,7 @@
 #include "artshow/usage.h"
 #include "artshow/viewer.h"
 #include "cli/exit_codes.h"
+#include "cli/quote.h"
 #include "host/program_host.h"
 
 namespace {
@@ -26,7 +27,7 @@ namespace {
 int print_info(const std::string& file) {
     art::sauce::Result r;
     if (std::string e = artshow::art_file::read_sauce(file, r); !e.empty()) {
-        std::fprintf(stderr, "artshow: %s: %s\n", file.c_str(), e.c_str());
+        std::fprintf(stderr, "artshow: %s: %s\n", cli::quote::name(file).c_str(), e.c_str());
         return cli::exit_code::kNoInput;
     }
     const std::string text = art::sauce::describe(r);
@@ -50,7 +51,8 @@ int main(int argc, char** argv) {
     if (error.empty()) error = artshow::request::parse(args, r);
     if (!error.empty()) return cli::command_line::refuse(artshow::kProgram, error);
     if (!r.dir.empty() && ::chdir(r.dir.c_str()) != 0)
-        return cli::command_line::refuse(artshow::kProgram, r.dir + ": " + std::strerror(errno),
+        return cli::command_line::refuse(artshow::kProgram,
+                                         cli::quote::name(r.dir) + ": " + std::strerror(errno),
                                          cli::exit_code::kNoInput);
     using artshow::request::Run;
     if (r.run == Run::kInfo) return print_info(r.info);
@@ -63,6 +65,15 @@ int main(int argc, char** argv) {
     }
     if (r.run == Run::kPng) return artshow::picture::run_all(r, stderr);
 
+    if (r.run == Run::kFiles) {
+        size_t drawable = 0;
+        const std::string unreadable = artshow::file_run::unreadable(r, drawable);
+        if (drawable == 0) {  // nothing to show: the screen stays as it was
+            std::fputs(unreadable.c_str(), stderr);
+            return cli::exit_code::kNoInput;
+        }
+    }
+
     pc::Machine m;
     m.ice = r.drawing.ice;
     win.mouse = true;  // the key reader reads the mouse driver, where there is one
@@ -72,7 +83,7 @@ int main(int argc, char** argv) {
     const bool viewer = r.run == Run::kViewer;
     int code;
     try {
-        code = viewer ? artshow::viewer::run(m, report) : artshow::file_run::run(m, r, report);
+        code = viewer ? artshow::viewer::run(m, report, r.mask) : artshow::file_run::run(m, r, report);
     } catch (const pc::InputEnded&) {
         return host.input_ended();
     }

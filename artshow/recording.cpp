@@ -182,13 +182,11 @@ int run(const request::Request& r, std::string& error, std::string* notes, uint6
     int dots = 0;
     if (dr.sauce) dots = request::follow_sauce(file, dr, notes).dots;
     pc::dos::File in;
-    if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
-        error = file + ": " + e;
-        return cli::exit_code::kNoPicture;
-    }
+    if (error = picture::open_file(file, in); !error.empty()) return cli::exit_code::kNoPicture;
     pc::Machine m;
     m.ice = dr.ice;
     m.dots = uint8_t(dots);
+    m.aspect = dr.aspect;
     GifRecorder gif{m};
     CastRecorder cast{m};
     Recorder& recorder = r.format == Format::gif ? static_cast<Recorder&>(gif) : cast;
@@ -204,7 +202,7 @@ int run(const request::Request& r, std::string& error, std::string* notes, uint6
     if (!e.empty()) {
         cli::output_file::discard(out);
         pc::dos::close(in);
-        error = r.out + ": " + e;
+        error = picture::shown_out(r.out) + ": " + e;
         return cli::exit_code::kNoPicture;
     }
     const auto give_up = [&](const std::string& why) {
@@ -213,8 +211,8 @@ int run(const request::Request& r, std::string& error, std::string* notes, uint6
         error = why;
         return cli::exit_code::kNoPicture;
     };
-    const std::string too_large =
-        r.out + ": the recording would be larger than " + size_text(max_bytes) + ", the most --record writes";
+    const std::string too_large = picture::shown_out(r.out) + ": the recording would be larger than " +
+                                  size_text(max_bytes) + ", the most --record writes";
     RecordingHost host{m, recorder, max_bytes};
     picture::Drawing d;  // as --png draws: the same last screen
     d.keep_rows = false;
@@ -224,12 +222,13 @@ int run(const request::Request& r, std::string& error, std::string* notes, uint6
     } catch (const Stop&) {
         pc::dos::close(in);
         const std::string failed = recorder.failed();
-        return give_up(failed.empty() ? too_large : r.out + ": " + failed);
+        return give_up(failed.empty() ? too_large : picture::shown_out(r.out) + ": " + failed);
     }
     pc::dos::close(in);
     const uint64_t end_us = host.now_us();
     if (drawn.dos_error != 0)
-        return give_up(file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")");
+        return give_up(picture::shown_file(file) + ": cannot be read (DOS error " +
+                       std::to_string(drawn.dos_error) + ")");
     if (r.format == Format::gif) {
         const uint64_t until = gif_hold(gif.anim, m, end_us, r.hold_us);
         e = host::gif::finish(gif.anim, until);
@@ -241,7 +240,7 @@ int run(const request::Request& r, std::string& error, std::string* notes, uint6
     if (e.empty()) e = cli::output_file::commit(out);
     else cli::output_file::discard(out);
     if (!e.empty()) {
-        error = r.out + ": " + e;
+        error = picture::shown_out(r.out) + ": " + e;
         return cli::exit_code::kNoPicture;
     }
     return 0;

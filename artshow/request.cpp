@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -9,9 +10,12 @@
 #include "art/sauce.h"
 #include "artshow/ansi_sys_drawing.h"
 #include "artshow/art_file.h"
+#include "artshow/key_reader.h"
 #include "artshow/png_picture.h"
 #include "artshow/usage.h"
 #include "artshow/viewer.h"
+#include "cli/output_file.h"
+#include "cli/quote.h"
 #include "pc/cp437.h"
 
 namespace artshow::request {
@@ -40,8 +44,10 @@ constexpr auto kRules = std::to_array<Rule>({
     {"--ice",        kViewer | kDrawn,          ""},
     {"--sauce",      kDrawn,                    ""},
     {"--ansi-sys",   kDrawn,                    ""},
+    {"--aspect",     kDrawn,                    ""},
     {"--window",     kViewer | kFiles,          ""},
     {"--scale",      kViewer | kFiles,          ""},
+    {"--mask",       kViewer,                   ""},
 });
 // clang-format on
 
@@ -62,7 +68,6 @@ constexpr auto kRunNames = std::to_array<std::pair<Run, std::string_view>>({
     {kPng, "--png"},
     {kRecord, "--record"},
     {kFiles, "FILEs"},
-    {kViewer, "DIR"},
 });
 
 // The numbers options take, each range from the table it counts.
@@ -104,22 +109,43 @@ std::optional<uint64_t> number(const cli::command_line::Result& args, std::strin
     return std::nullopt;
 }
 
+// What is wrong with `rule`'s option in `run`: the run to leave out, where
+// the option also works without one, else the runs it needs.
 std::string goes_with(const Rule& rule, Run run) {
     if (run == kInfo) return "--info goes alone";
-    for (const auto& [r, name] : kRunNames)
-        if (r == run && (run == kPng || run == kRecord))
-            return std::string(rule.option) + " does not go with " + std::string(name);
+    std::string s(rule.option);
+    if ((rule.goes_with & kViewer) || run == kPng || run == kRecord) {
+        for (const auto& [r, name] : kRunNames)
+            if (r == run) return s + " does not go with " + std::string(name);
+    }
     std::vector<std::string_view> names;
     for (const auto& [r, name] : kRunNames)
         if (rule.goes_with & r) names.push_back(name);
-    std::string s = std::string(rule.option) + " goes with ";
+    s += " goes with ";
     for (size_t i = 0; i < names.size(); ++i)
         s += std::string(i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + std::string(names[i]);
     return s;
 }
 
+// --mask MASK as the mask entry would have stored it: letters in upper
+// case, at most its 12 characters; a character code page 437 lacks would
+// become a '?', a wildcard, and is refused instead.
+std::string first_mask(std::string_view given, std::string& mask) {
+    mask = pc::cp437_from_utf8(given);
+    if (pc::cp437_to_utf8(mask) != given) return "--mask takes characters of code page 437";
+    if (mask.size() > viewer::kMaskWidth)
+        return "--mask takes at most " + std::to_string(viewer::kMaskWidth) + " characters";
+    for (char& c : mask)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return "";
+}
+
+// A name with more before `tail` (lower case), in any case.
 bool ends_with(std::string_view s, std::string_view tail) {
-    return s.size() > tail.size() && s.substr(s.size() - tail.size()) == tail;
+    if (s.size() <= tail.size()) return false;
+    s.remove_prefix(s.size() - tail.size());
+    return std::equal(s.begin(), s.end(), tail.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 std::string png_files(Request& r) {
@@ -127,17 +153,19 @@ std::string png_files(Request& r) {
     std::error_code ec;
     r.into_dir = r.out != "-" && std::filesystem::is_directory(r.out, ec);
     if (!r.into_dir && r.files.size() > 1) return "--png OUT takes one FILE; for more, OUT is a directory";
-    if (!r.into_dir) return "";
+    if (!r.into_dir) return picture::out_error(r);
     // Two pictures of one name: the second would replace the first unseen.
     std::map<std::string, const std::string*> by_path;
     for (const std::string& f : r.files) {
-        if (f == "-") return "standard input ('-') has no name to write under " + r.out;
+        if (f == "-") return "standard input ('-') has no name to write under " + cli::quote::name(r.out);
         const std::string path = picture::picture_path(r.out, f);
         if (path.empty()) continue;
         const auto [it, fresh] = by_path.emplace(path, &f);
-        if (!fresh) return *it->second + " and " + f + " would both be written to " + path;
+        if (!fresh)
+            return cli::quote::name(*it->second) + " and " + cli::quote::name(f) +
+                   " would both be written to " + cli::quote::name(path);
     }
-    return "";
+    return picture::out_error(r);
 }
 
 std::string record_file(Request& r) {
@@ -145,6 +173,9 @@ std::string record_file(Request& r) {
     else if (ends_with(r.out, ".cast")) r.format = Format::cast;
     else return "--record writes OUT.gif or OUT.cast, or a GIF to - (standard output)";
     if (r.files.size() != 1) return "--record OUT takes one FILE";
+    if (cli::output_file::same_file(r.out, r.files) != std::string::npos)
+        return "--record " + picture::shown_out(r.out) + " is the FILE " + picture::shown_file(r.files[0]) +
+               " itself";
     return "";
 }
 
@@ -188,8 +219,12 @@ std::string parse(const cli::command_line::Result& args, Request& r) {
     d.ice = find(args, "--ice") != nullptr;
     d.sauce = find(args, "--sauce") != nullptr;
     d.ansi_sys = find(args, "--ansi-sys") != nullptr;
+    d.aspect = find(args, "--aspect") != nullptr;
     r.screen = find(args, "--screen") != nullptr;
 
+    if (const auto* g = find(args, "--mask")) {
+        if (std::string e = first_mask(g->args[0], r.mask); !e.empty()) return e;
+    }
     if (info) r.info = info->args[0];
     if (png) {
         r.out = png->args[0];
@@ -209,13 +244,14 @@ Hints follow_sauce(const std::string& file, Drawing& d, std::string* notes) {
     Hints h;
     art::sauce::Result found;
     auto note = [&](const std::string& s) {
-        if (notes) *notes += file + ": " + s + "\n";
+        if (notes) *notes += cli::quote::name(file) + ": " + s + "\n";
     };
     if (!art_file::read_sauce(file, found).empty()) return h;  // the drawing says why
     for (const std::string& p : found.problems) note("SAUCE record damaged: " + p);
     if (!found.record) return h;
     const art::sauce::Record& rec = *found.record;
     if (art::sauce::ice(rec)) d.ice = true;
+    if (art::sauce::legacy_aspect(rec)) d.aspect = true;
     h.dots = art::sauce::letter_spacing(rec);
     if (const int w = art::sauce::width(rec); w > 0 && !d.mode_given) {
         d.mode = video::mode_for_columns(w);
@@ -240,8 +276,10 @@ ansi::RenderResult draw(video::Video& v, pc::dos::File* in, const Drawing& d) {
             driver.scrolled_off_rows = video::kScrolledOffStore;
         }
         ansi::RenderResult drawn;
-        drawn.dos_error = ansi_sys_drawing::draw(*v.m, driver, *in, {d.speed, d.baud, !picture});
+        drawn.dos_error =
+            ansi_sys_drawing::draw(*v.m, driver, *in, {d.speed, d.baud, !picture, v.ctrl_c_ends});
         v.too_tall = driver.store_full;
+        if (drawn.dos_error == ansi_sys_drawing::kInterrupted) return {0, "", keys::kCtrlC};
         if (drawn.dos_error != 0 || picture) return drawn;
         return ansi::closing_prompt(v, driver.attr);
     }

@@ -10,6 +10,7 @@
 
 #include "artshow/ansi_renderer.h"
 #include "artshow/video.h"
+#include "artshow/viewer.h"
 #include "cli/command_line.h"
 #include "host/window/png.h"
 #include "pc/dos_file.h"
@@ -32,6 +33,7 @@ struct Drawing {
     bool ice = false;         // --ice: bit 7 a bright background
     bool sauce = false;       // --sauce: the file's SAUCE record's hints
     bool ansi_sys = false;    // --ansi-sys: through the PC's DOS ANSI console driver
+    bool aspect = false;      // --aspect: pictures and the window stretched to 4:3
     uint8_t speed = 1;        // --speed L: ms of delay per cell (pictures: 0)
     uint32_t baud = 0;        // --baud N: every byte as over an N bps line (speed 0 then)
 };
@@ -44,14 +46,15 @@ inline constexpr uint64_t kMaxHoldUs = 600'000'000;
 struct Request {
     Run run = kViewer;
     Drawing drawing;
-    std::vector<std::string> files;  // the FILE operands; "-" is standard input
-    std::string dir;                 // the viewer's DIR, "" for the current one
-    std::string out;                 // --png OUT, --record OUT
-    bool into_dir = false;           // --png OUT is a directory: OUT/NAME.png for each FILE
-    bool screen = false;             // --screen: the last screen only
-    Format format = Format::gif;     // --record's OUT.gif or OUT.cast
-    uint64_t hold_us = 3'000'000;    // --hold S: the final screen kept this long
-    std::string info;                // --info FILE
+    std::vector<std::string> files;          // the FILE operands; "-" is standard input
+    std::string dir;                         // the viewer's DIR, "" for the current one
+    std::string out;                         // --png OUT, --record OUT
+    bool into_dir = false;                   // --png OUT is a directory: OUT/NAME.png for each FILE
+    bool screen = false;                     // --screen: the last screen only
+    Format format = Format::gif;             // --record's OUT.gif or OUT.cast
+    uint64_t hold_us = 3'000'000;            // --hold S: the final screen kept this long
+    std::string info;                        // --info FILE
+    std::string mask{viewer::kDefaultMask};  // --mask MASK: the viewer's first file mask
 };
 
 // Reads the command line into `r`. "" or what is wrong, one line. Of the
@@ -60,7 +63,7 @@ struct Request {
 std::string parse(const cli::command_line::Result& args, Request& r);
 
 // What --sauce takes from FILE's SAUCE record into `d`: its iCE flag, its
-// width (the mode, unless given); and returns its letter spacing and the PNG
+// legacy aspect ratio, its width (the mode, unless given); and returns its letter spacing and the PNG
 // text. `notes`: what could not be followed, lines for the user. A file
 // without a record, or one that cannot be read, changes nothing.
 struct Hints {

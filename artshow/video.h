@@ -23,6 +23,9 @@ struct Video {
     std::vector<uint8_t>* scrolled_off = nullptr;
     bool keep_rows = true;
     bool too_tall = false;
+    // `artshow FILE...`: Ctrl-C while drawing ends the drawing at once, with
+    // no closing prompt, its key left in the result for the run to end on.
+    bool ctrl_c_ends = false;
 };
 // The tallest picture of a drawing, in rows. The blank screen above a drawing
 // that starts on the last row scrolls off first and is dropped later, so up

@@ -255,14 +255,15 @@ int main_loop(App& a, std::string& report) {
     }
 }
 
-int run(App& a, pc::Machine& m, std::string& report) {
+int run(App& a, pc::Machine& m, std::string& report, std::string_view mask) {
     start_up(a, m);
+    a.s.mask = mask.substr(0, kMaskWidth);
     return main_loop(a, report);
 }
 
-int run(pc::Machine& m, std::string& report) {
+int run(pc::Machine& m, std::string& report, std::string_view mask) {
     App a;
-    return run(a, m, report);
+    return run(a, m, report, mask);
 }
 
 }  // namespace artshow::viewer

@@ -54,7 +54,8 @@ int exit_program(App& a);
 // input/output stop returns the DOS error number and leaves its
 // "Runtime error ..." line in `report`, for printing once the terminal is
 // given back.
-int run(App& a, pc::Machine& m, std::string& report);
-int run(pc::Machine& m, std::string& report);
+// `mask`: the file mask at start (--mask), at most kMaskWidth characters.
+int run(App& a, pc::Machine& m, std::string& report, std::string_view mask = kDefaultMask);
+int run(pc::Machine& m, std::string& report, std::string_view mask = kDefaultMask);
 
 }  // namespace artshow::viewer

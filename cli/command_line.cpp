@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/quote.h"
+
 #ifndef VORN_VERSION
 #define VORN_VERSION "unknown"
 #endif
@@ -45,6 +47,17 @@ size_t arg_count(const Option& o) {
     return n;
 }
 
+// The name of the k-th argument ("FILE" of "OUT FILE").
+std::string arg_name(const Option& o, size_t k) {
+    size_t at = 0;
+    for (;; --k) {
+        at = o.args.find_first_not_of(' ', at);
+        const size_t end = std::min(o.args.find(' ', at), o.args.size());
+        if (k == 0) return std::string(o.args.substr(at, end - at));
+        at = end;
+    }
+}
+
 const Option* lookup(const Program& p, std::string_view name) {
     for (const auto& table : {std::span<const Option>(kStandard), p.options}) {
         auto it = std::find_if(table.begin(), table.end(), [&](const Option& o) { return o.name == name; });
@@ -60,7 +73,7 @@ Result fail(std::string error) {
     return r;
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string quoted(std::string_view s) { return quote::name(s, quote::Style::always); }
 
 // Each option on its line, its help wrapped at word breaks to stay within
 // kColumns, the rest of the help under its first line.
@@ -126,6 +139,9 @@ Result parse(const Program& p, int argc, const char* const* argv) {
         if (wanted == 0 && !args.empty()) return fail("option " + quoted(name) + " takes no argument");
         while (args.size() < wanted && i + 1 < argc) args.push_back(argv[++i]);
         if (args.size() < wanted) return fail("option " + quoted(name) + " needs " + std::string(o->args));
+        // An empty word names no file and is no number ("--png= F", "--png ''").
+        for (size_t k = 0; k < args.size(); ++k)
+            if (args[k].empty()) return fail("option " + quoted(name) + ": " + arg_name(*o, k) + " is empty");
         if (name == "--help" || name == "--version") {
             r.action = name == "--help" ? Action::help : Action::version;
             return r;
@@ -150,8 +166,9 @@ std::optional<uint64_t> decimal(std::string_view s, uint64_t max, unsigned place
             continue;
         }
         if (c < '0' || c > '9' || after_point == int(places)) return std::nullopt;
-        if (v > (UINT64_MAX - 9) / 10) return std::nullopt;
-        v = v * 10 + uint64_t(c - '0');
+        const auto digit = uint64_t(c - '0');
+        if (v > (UINT64_MAX - digit) / 10) return std::nullopt;
+        v = v * 10 + digit;
         if (v > max) return std::nullopt;
         ++digits;
         if (after_point >= 0) ++after_point;
@@ -204,21 +221,21 @@ int finish(const Program& p, const Result& r, std::FILE* out, std::FILE* err) {
             return exit_code::kCannotWrite;
         }
         return 0;
-    case Action::usage_error:
-        std::fprintf(err, "%.*s: %s\n%s", int(p.name.size()), p.name.data(), r.error.c_str(),
-                     usage(p).c_str());
-        return exit_code::kUsage;
+    case Action::usage_error: return refuse(p, r.error, err);
     }
     return exit_code::kUsage;
 }
 
 int refuse(const Program& p, std::string error, std::FILE* err) {
-    return refuse(p, std::move(error), exit_code::kUsage, err);
+    // The line that is wrong and where to read more, as GNU tools say it: the
+    // whole option list would push the line itself off the screen.
+    std::fprintf(err, "%.*s: %s\nTry '%.*s --help' for more information.\n", int(p.name.size()),
+                 p.name.data(), error.c_str(), int(p.name.size()), p.name.data());
+    return exit_code::kUsage;
 }
 
 int refuse(const Program& p, std::string error, int code, std::FILE* err) {
-    Result r = fail(std::move(error));
-    finish(p, r, stdout, err);
+    std::fprintf(err, "%.*s: %s\n", int(p.name.size()), p.name.data(), error.c_str());
     return code;
 }
 

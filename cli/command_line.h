@@ -78,14 +78,15 @@ std::string help(const Program& p);
 std::string version(const Program& p);
 
 // For any action but run: prints what it asks for (help and version on out,
-// the error and the usage on err) and returns the exit code: 0, or
+// a usage error as `refuse` does) and returns the exit code: 0, or
 // exit_code::kUsage for a usage error.
 int finish(const Program& p, const Result& r, std::FILE* out = stdout, std::FILE* err = stderr);
 
 // A usage error found after parsing (a value out of range, options that do
-// not go together): prints it with the usage and returns exit_code::kUsage.
+// not go together): prints the one line that is wrong and "Try 'NAME --help'
+// for more information." and returns exit_code::kUsage.
 int refuse(const Program& p, std::string error, std::FILE* err = stderr);
-// The same report for an operand that is wrong in another way (a DIR that is
+// The line alone, for an operand that is wrong in another way (a DIR that is
 // no directory), with its own exit code.
 int refuse(const Program& p, std::string error, int code, std::FILE* err = stderr);
 

@@ -59,11 +59,9 @@ int display_fd(SDL_Window* window);  // at the end of this file, after the X hea
 std::string window_options(const cli::command_line::Result& args, WindowOptions& o) {
     o.window = cli::command_line::find(args, "--window") != nullptr;
     if (const auto* g = cli::command_line::find(args, "--scale")) {
-        const std::string n(g->args[0]);
-        char* end = nullptr;
-        const long v = std::strtol(n.c_str(), &end, 10);
-        if (n.empty() || *end != '\0' || v < 1 || v > 16) return "--scale takes a whole number from 1 to 16";
-        o.scale = int(v);
+        const auto v = cli::command_line::decimal(g->args[0], 16);
+        if (!v || *v < 1) return "--scale takes a whole number from 1 to 16";
+        o.scale = int(*v);
     }
     if (o.scale != 0 && !o.window) return "--scale goes with --window";
     return "";
@@ -295,8 +293,9 @@ void WindowHost::handle(const SDL_Event& e) {
     case SDL_MOUSEMOTION:
         if (grabbed_) {
             // Window pixels to text cells, at the scale shown.
-            const double cell_w = raster::cell_width_of(raster::view_of(m)) * double(shown_scale_),
-                         cell_h = raster::kCellHeight * double(shown_scale_);
+            const raster::View v = raster::view_of(m);
+            const double cell_w = raster::cell_width_of(v) * double(shown_scale_),
+                         cell_h = double(raster::height_of(v)) / std::max(1, v.rows) * shown_scale_;
             pc::mouse::move_by(m, e.motion.xrel / cell_w, e.motion.yrel / cell_h);
         }
         break;

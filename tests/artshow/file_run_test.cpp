@@ -65,7 +65,7 @@ TEST(FileRun, EachFileInTurnAKeyGoesOnEscAtAPromptEnds) {
          "ArtShow v1.10",
          ""},
         {"Esc at a prompt ends the run", {"A.ANS", "GONE.ANS"}, {27}, 0, "ArtShow v1.10", ""},
-        {"Ctrl-C too", {"A.ANS", "GONE.ANS"}, {3}, 0, "ArtShow v1.10", ""},
+        {"Ctrl-C ends it as in a shell", {"A.ANS", "GONE.ANS"}, {3}, 130, "ArtShow v1.10", ""},
         {"a file that cannot be read is passed", {"GONE.ANS", "A.ANS"}, {}, std::nullopt, "first file", gone},
         {"and named at the end",
          {"A.ANS", "GONE.ANS", "B.ANS"},
@@ -110,6 +110,38 @@ TEST(FileRun, EscWhileDrawingStopsOnlyThatDrawing) {
     EXPECT_EQ(s.run(r), std::nullopt) << "the prompt waits for its key";
     EXPECT_TRUE(s.shows("Press Any Key To Continue"));
     EXPECT_LT(s.cells_of('x'), 30);
+}
+
+// Ctrl-C while drawing ends the whole run at once, through either drawer,
+// paused or not: no prompt, no next file, the exit's credit line, 130.
+TEST(FileRun, CtrlCWhileDrawingEndsTheRun) {
+    struct Case {
+        const char* what;
+        bool ansi_sys;
+        std::vector<uint8_t> keys;
+    };
+    test_support::WorkDir dir;
+    dir.write("LONG.ANS", "\x1b[H" + std::string(1500, 'x'));
+    dir.write("NEXT.ANS", "next file");
+    const Case cases[] = {
+        {"the renderer", false, {3}},
+        {"the renderer, paused", false, {'p', 3}},
+        {"the DOS driver", true, {3}},
+        {"the DOS driver, paused", true, {'p', 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        s.host.after_polls(20);
+        for (uint8_t k : c.keys) s.host.key(k);
+        artshow::request::Request r;
+        r.files = {"LONG.ANS", "NEXT.ANS"};
+        r.drawing.ansi_sys = c.ansi_sys;
+        EXPECT_EQ(s.run(r), cli::exit_code::kInterrupted);
+        EXPECT_TRUE(s.shows("ArtShow v1.10")) << s.host.text_dump();
+        EXPECT_LT(s.cells_of('x'), 30);
+        EXPECT_FALSE(s.shows("next file"));
+    }
 }
 
 // The pace of a drawing: how far it got in half a second of the machine's

@@ -57,6 +57,9 @@ TEST(Request, EachOptionGoesWithItsRuns) {
         {{"--speed", "1", "--baud", "300", "A.ANS"}, "--speed and --baud do not go together", {}},
         {{"--sauce", "--record", "o.gif", "-"}, "--sauce does not go with standard input ('-')", {}},
         {{"--sauce", "-"}, "", request::kFiles},  // each drawing takes its own record; "-" has none
+        {{"--mask", "*.ANS", "art"}, "", request::kViewer},
+        {{"--mask", "*.ANS", "A.ANS"}, "--mask does not go with FILEs", {}},
+        {{"--mask", "*.ANS", "--png", "o.png", "A.ANS"}, "--mask does not go with --png", {}},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -111,6 +114,34 @@ TEST(Request, NumbersAreCheckedAgainstTheirTables) {
         EXPECT_EQ(r.drawing.baud, c.drawing.baud);
         EXPECT_EQ(r.hold_us, c.hold_us);
     }
+}
+
+// --mask as the mask entry stores what is typed: letters in upper case,
+// 12 characters at most; a character that would become a wildcard is refused.
+TEST(Request, MaskIsTakenAsTheMaskEntryTakesIt) {
+    struct Case {
+        const char* given;
+        std::string mask, error;
+    };
+    const Case cases[] = {
+        {"*.ans", "*.ANS", ""},
+        {"GALLERY\\*.*", "GALLERY\\*.*", ""},
+        {"ABCDEFGH.VOR", "ABCDEFGH.VOR", ""},
+        {"ABCDEFGHI.VOR", "", "--mask takes at most 12 characters"},
+        {"caf\u00e9*.*", "CAF\x82*.*", ""},  // é is one byte there
+        {"\u20ac*.*", "", "--mask takes characters of code page 437"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        request::Request r;
+        EXPECT_EQ(parse({"--mask", c.given}, r), c.error);
+        if (c.error.empty()) {
+            EXPECT_EQ(r.mask, c.mask);
+        }
+    }
+    request::Request r;
+    EXPECT_EQ(parse(std::vector<std::string>{}, r), "");
+    EXPECT_EQ(r.mask, "*.VoR") << "without --mask, the mask of old";
 }
 
 TEST(Request, HoldTakesSecondsToTheMicrosecond) {

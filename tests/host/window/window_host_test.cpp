@@ -8,9 +8,13 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "host/window/rasterizer.h"
 #include "host/window/window_host.h"
+#include "pc/bios_video.h"
 #include "pc/mouse.h"
 #include "tests/support/support.h"
 
@@ -175,7 +179,73 @@ TEST_F(WindowHostTest, PrintScreenTakesTheNextFreeNameAndReplacesNothing) {
     EXPECT_TRUE(m.keys.empty()) << "Print Screen is the host's, not the program's";
 }
 
+// With --aspect the window shows what the pictures show: 720x400 as 720x540.
+TEST_F(WindowHostTest, AspectStretchesTheWindowAsThePictures) {
+    pc::bios::set_mode(m, 0x03);
+    m.cursor_start = 1, m.cursor_end = 0;
+    for (int i = 0; i < 80 * 25; ++i)
+        pc::put_cell(m, i % 80 + 1, i / 80 + 1, i % 2 ? 0xDC : 0xDF, uint8_t(i));
+    m.aspect = true;
+    host->present();
+    SDL_Window* w = nullptr;
+    for (Uint32 id = 1; id < 64 && !w; ++id) w = SDL_GetWindowFromID(id);
+    ASSERT_NE(w, nullptr);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w, &width, &height);
+    EXPECT_EQ(width, 720);
+    EXPECT_EQ(height, 540);
+    host->present();  // the surface at its new size
+    SDL_Surface* s = SDL_GetWindowSurface(w);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->w, 720);
+    ASSERT_EQ(s->h, 540);
+    host::raster::Image want;
+    host::raster::draw(host::raster::view_of(m), want);
+    ASSERT_EQ(want.height, 540);
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB888, 0);
+    ASSERT_NE(rgb, nullptr);
+    int wrong = 0;
+    for (int y = 0; y < 540; ++y)
+        for (int x = 0; x < 720; ++x)
+            wrong += (static_cast<const uint32_t*>(rgb->pixels)[size_t(y) * rgb->pitch / 4 + x] & 0xFFFFFF) !=
+                     want.pixels[size_t(y) * 720 + x];
+    SDL_FreeSurface(rgb);
+    EXPECT_EQ(wrong, 0);
+}
+
 // 132x60 is 1056x960 pixels, 80x25 720x400, 80x50 720x800.
+// --scale takes 1 to 16 in plain digits, and only with --window.
+TEST(WindowOptions, ScaleIsAWholeNumberFrom1To16) {
+    struct Case {
+        std::vector<const char*> words;
+        int scale;
+        std::string error;
+    };
+    const cli::command_line::Program program{"prog", "", host::kWindowOptions, "", ""};
+    const std::string bad = "--scale takes a whole number from 1 to 16";
+    const Case cases[] = {
+        {{"--window"}, 0, ""},
+        {{"--window", "--scale", "1"}, 1, ""},
+        {{"--window", "--scale", "16"}, 16, ""},
+        {{"--window", "--scale", "0"}, 0, bad},
+        {{"--window", "--scale", "17"}, 0, bad},
+        {{"--window", "--scale", "+3"}, 0, bad},
+        {{"--window", "--scale", " 3"}, 0, bad},
+        {{"--scale", "2"}, 2, "--scale goes with --window"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.back());
+        std::vector<const char*> argv{"prog"};
+        argv.insert(argv.end(), c.words.begin(), c.words.end());
+        const auto args = cli::command_line::parse(program, int(argv.size()), argv.data());
+        host::WindowOptions o;
+        EXPECT_EQ(host::window_options(args, o), c.error);
+        if (c.error.empty()) {
+            EXPECT_EQ(o.scale, c.scale);
+        }
+    }
+}
+
 TEST(WindowPlacement, AGrowingWindowStaysOnTheDisplay) {
     const host::Rect screen{0, 0, 1280, 1024}, right{1280, 0, 1920, 1080}, top_panel{0, 28, 1280, 996},
         bottom_panel{0, 0, 1280, 996};
