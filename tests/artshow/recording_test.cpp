@@ -4,6 +4,7 @@
 #include <vterm.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -505,8 +506,11 @@ TEST(Recording, ARecordingLargerThanTheBoundIsRefused) {
         bool below;  // also drawn with a bound above its size
     };
     // (A hole draws blanks that a terminal's frames leave out: the cast would not grow.)
-    for (const Case& c : {Case{"out.gif", "LONG.ANS", true}, Case{"out.cast", "LONG.ANS", true},
-                          Case{"out.gif", "HOLE.ANS", false}}) {
+    // "-": standard input without end.
+    const auto old_pipe = std::signal(SIGPIPE, SIG_IGN);
+    for (const Case& c :
+         {Case{"out.gif", "LONG.ANS", true}, Case{"out.cast", "LONG.ANS", true},
+          Case{"out.gif", "HOLE.ANS", false}, Case{"out.gif", "-", false}, Case{"out.cast", "-", false}}) {
         SCOPED_TRACE(std::string(c.out) + " of " + c.file);
         const char* out = c.out;
         std::vector<const char*> argv{"artshow", "--record", out, c.file};
@@ -514,7 +518,26 @@ TEST(Recording, ARecordingLargerThanTheBoundIsRefused) {
         artshow::request::Request r;
         ASSERT_EQ(artshow::request::parse(parsed, r), "");
         std::string error;
-        EXPECT_EQ(recording::run(r, error, nullptr, 64 << 10), cli::exit_code::kNoPicture) << out;
+        int p[2] = {-1, -1}, saved = -1;
+        std::thread writer;
+        if (c.file == std::string("-")) {
+            ASSERT_EQ(::pipe(p), 0);
+            writer = std::thread([fd = p[1], &art] {
+                while (::write(fd, art.data(), art.size()) > 0) {
+                }
+                ::close(fd);
+            });
+            saved = ::dup(0);
+            ::dup2(p[0], 0);
+            ::close(p[0]);
+        }
+        const int code = recording::run(r, error, nullptr, 64 << 10);
+        if (writer.joinable()) {
+            ::dup2(saved, 0);  // the pipe's last reader gone: the writer stops
+            ::close(saved);
+            writer.join();
+        }
+        EXPECT_EQ(code, cli::exit_code::kNoPicture) << out;
         EXPECT_EQ(error,
                   std::string(out) + ": the recording would be larger than 64 KiB, the most --record writes");
         EXPECT_EQ(dir.read("out.gif"), "precious");
@@ -527,6 +550,7 @@ TEST(Recording, ARecordingLargerThanTheBoundIsRefused) {
         dir.write("out.gif", "precious");
         std::filesystem::remove("out.cast");
     }
+    std::signal(SIGPIPE, old_pipe);
 }
 
 TEST(Recording, StandardInputIsTheFileDash) {
