@@ -48,7 +48,6 @@ int draw(pc::Machine& m, pc::ansi_sys::State& driver, pc::dos::File& in, const P
             pc::ansi_sys::write(m, driver, bytes);
         } else {
             for (char c : bytes) {
-                if (driver.store_full) return 0;
                 if (const Next n = next(m, pace); n != Next::go_on) return ended(n);
                 if (pace.baud != 0) pc::sleep_until_us(m, start_us + ++sent * 10'000'000 / pace.baud);
                 pc::ansi_sys::write_byte(m, driver, uint8_t(c));

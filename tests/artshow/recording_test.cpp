@@ -504,13 +504,15 @@ TEST(Recording, ARecordingLargerThanTheBoundIsRefused) {
         const char* out;
         const char* file;
         bool below;  // also drawn with a bound above its size
+        uint64_t bound = 64 << 10;
+        const char* shown = "64 KiB";
     };
     // (A hole draws blanks that a terminal's frames leave out: the cast would not grow.)
     // "-": standard input without end.
     const auto old_pipe = std::signal(SIGPIPE, SIG_IGN);
-    for (const Case& c :
-         {Case{"out.gif", "LONG.ANS", true}, Case{"out.cast", "LONG.ANS", true},
-          Case{"out.gif", "HOLE.ANS", false}, Case{"out.gif", "-", false}, Case{"out.cast", "-", false}}) {
+    for (const Case& c : {Case{"out.gif", "LONG.ANS", true}, Case{"out.cast", "LONG.ANS", true},
+                          Case{"out.gif", "HOLE.ANS", false}, Case{"out.gif", "-", false, 1 << 20, "1 MiB"},
+                          Case{"out.cast", "-", false, 3 << 20, "3 MiB"}}) {
         SCOPED_TRACE(std::string(c.out) + " of " + c.file);
         const char* out = c.out;
         std::vector<const char*> argv{"artshow", "--record", out, c.file};
@@ -531,15 +533,15 @@ TEST(Recording, ARecordingLargerThanTheBoundIsRefused) {
             ::dup2(p[0], 0);
             ::close(p[0]);
         }
-        const int code = recording::run(r, error, nullptr, 64 << 10);
+        const int code = recording::run(r, error, nullptr, c.bound);
         if (writer.joinable()) {
             ::dup2(saved, 0);  // the pipe's last reader gone: the writer stops
             ::close(saved);
             writer.join();
         }
         EXPECT_EQ(code, cli::exit_code::kNoPicture) << out;
-        EXPECT_EQ(error,
-                  std::string(out) + ": the recording would be larger than 64 KiB, the most --record writes");
+        EXPECT_EQ(error, std::string(out) + ": the recording would be larger than " + c.shown +
+                             ", the most --record writes");
         EXPECT_EQ(dir.read("out.gif"), "precious");
         EXPECT_EQ(test_support::entries(dir.path()),
                   (std::set<std::string>{"HOLE.ANS", "LONG.ANS", "out.gif"}))
