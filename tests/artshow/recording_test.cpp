@@ -24,6 +24,7 @@
 #include "artshow/png_picture.h"
 #include "artshow/recording.h"
 #include "artshow/usage.h"
+#include "artshow/video.h"
 #include "host/window/gif.h"
 #include "pc/bios_video.h"
 #include "tests/support/support.h"
@@ -484,6 +485,18 @@ TEST(Recording, CastIsWrittenAsTheDrawingGoes) {
     EXPECT_EQ(code, 0) << error;
     EXPECT_TRUE(cast.starts_with("{\"version\": 2, \"width\": 80, \"height\": 25}\n"));
     EXPECT_NE(cast.find("ZZZZZZZZ"), std::string::npos) << "the drawing had read its file to the end";
+}
+
+// A recording has no row limit of a picture: a drawing taller than one is
+// recorded to its end.
+TEST(Recording, ADrawingTallerThanAPictureIsRecordedToItsEnd) {
+    test_support::WorkDir dir;
+    std::string art;
+    for (size_t i = 0; i < artshow::video::kScrolledOffStore + 100; ++i) art += "x\r\n";
+    dir.write("TALL.ANS", art + "THE END");
+    std::string error;
+    ASSERT_EQ(run({"--record", "out.cast", "TALL.ANS", "--speed", "0", "--hold", "0"}, error), 0) << error;
+    EXPECT_NE(dir.read("out.cast").find("THE END"), std::string::npos);
 }
 
 // A recording that would grow past its bound is refused as soon as it does,
