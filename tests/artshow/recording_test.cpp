@@ -492,11 +492,15 @@ TEST(Recording, CastIsWrittenAsTheDrawingGoes) {
 TEST(Recording, ADrawingTallerThanAPictureIsRecordedToItsEnd) {
     test_support::WorkDir dir;
     std::string art;
-    for (size_t i = 0; i < artshow::video::kScrolledOffStore + 100; ++i) art += "x\r\n";
+    for (size_t i = 0; i < artshow::video::kScrolledOffStore + 10'000; ++i) art += "x\r\n";
     dir.write("TALL.ANS", art + "THE END");
-    std::string error;
-    ASSERT_EQ(run({"--record", "out.cast", "TALL.ANS", "--speed", "0", "--hold", "0"}, error), 0) << error;
-    EXPECT_NE(dir.read("out.cast").find("THE END"), std::string::npos);
+    for (const bool ansi_sys : {false, true}) {
+        std::vector<std::string> args{"--record", "out.cast", "TALL.ANS", "--speed", "0", "--hold", "0"};
+        if (ansi_sys) args.push_back("--ansi-sys");
+        std::string error;
+        ASSERT_EQ(run(args, error), 0) << error;
+        EXPECT_NE(dir.read("out.cast").find("THE END"), std::string::npos) << (ansi_sys ? "--ansi-sys" : "");
+    }
 }
 
 // A recording that would grow past its bound is refused as soon as it does,
