@@ -11,6 +11,7 @@
 
 #include "art/sauce.h"
 #include "artshow/ansi_renderer.h"
+#include "artshow/art_file.h"
 #include "artshow/runtime/text_console.h"
 #include "artshow/video.h"
 #include "cli/output_file.h"
@@ -19,6 +20,7 @@
 #include "host/window/png.h"
 #include "pc/colour.h"
 #include "pc/dos_file.h"
+#include "pc/rom_font.h"
 
 namespace artshow::picture {
 namespace {
@@ -63,12 +65,13 @@ std::string shown_out(const std::string& out) {
     return out == "-" ? "standard output" : cli::quote::name(out);
 }
 
-std::string open_file(const std::string& file, pc::dos::File& in) {
+std::string open_file(const std::string& file, const art_file::Art& art, pc::dos::File& in) {
     if (file == "-") {
         in = pc::dos::standard_input();
         return "";
     }
-    if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) return shown_file(file) + ": " + e;
+    if (std::string e = art_file::open_for_renderer(file, art, in); !e.empty())
+        return shown_file(file) + ": " + e;
     return "";
 }
 
@@ -92,16 +95,12 @@ std::string out_error(const request::Request& r) {
            ": OUT ends in .png, or is a PNG file, a directory, a device, a pipe or -";
 }
 
-namespace {
-
 void set_up(host::HeadlessHost& host, pc::Machine& m, Drawing& d) {
     host.exhaust_after_us = UINT64_MAX / 2;  // no keys come, and none are waited for
     host.poll_cost_us = 0;
     runtime::init(d.con, m);
     video::init(d.v, m, d.con);
 }
-
-}  // namespace
 
 ansi::RenderResult draw(host::HeadlessHost& host, pc::Machine& m, pc::dos::File& in,
                         const request::Drawing& dr, Drawing& d) {
@@ -118,7 +117,7 @@ std::string picture_path(const std::string& dir, const std::string& file) {
 }
 
 int run_all(const request::Request& r, std::FILE* err) {
-    bool failed = false;
+    int failed = 0;  // the first failure's exit code
     for (const std::string& file : r.files) {
         std::string error, notes;
         int code = cli::exit_code::kNoPicture;
@@ -128,20 +127,39 @@ int run_all(const request::Request& r, std::FILE* err) {
         std::fputs(notes.c_str(), err);
         if (code != 0) {
             std::fprintf(err, "artshow: %s\n", error.c_str());
-            failed = true;
+            if (failed == 0) failed = code;
         }
     }
-    return failed ? cli::exit_code::kNoPicture : 0;
+    return failed;
 }
 
 int run(const request::Request& r, const std::string& path, const std::string& out_path, std::string& error,
         std::string* notes) {
     request::Drawing dr = r.drawing;
     request::Hints hints;
-    if (dr.sauce) hints = request::follow_sauce(path, dr, notes);
+    // What --sauce could not follow, for the renderer's drawing; a picture
+    // takes its record itself.
+    std::string sauce_notes;
+    if (dr.sauce) hints = request::follow_sauce(path, dr, &sauce_notes);
     const std::string file = shown_file(path);
+    art_file::Art art;
+    if (path != "-") {
+        bool refused = false;
+        error = art_file::load_named(path, art, refused, notes);
+        if (!error.empty()) return refused ? cli::exit_code::kNoInput : cli::exit_code::kNoPicture;
+        if (art::has_reader(art.format)) {
+            art.picture.ice = art.picture.ice || dr.ice;
+            if (std::string e = host::png::save_picture(art.picture, pc::rom_font(), out_path, hints.text);
+                !e.empty()) {
+                error = shown_out(out_path) + ": " + e;
+                return cli::exit_code::kNoPicture;
+            }
+            return 0;
+        }
+    }
+    if (notes) *notes += sauce_notes;
     pc::dos::File in;
-    if (error = open_file(path, in); !error.empty()) return cli::exit_code::kNoPicture;
+    if (error = open_file(path, art, in); !error.empty()) return cli::exit_code::kNoPicture;
     pc::Machine m;
     host::HeadlessHost host{m};
     Drawing d;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "artshow/ansi_renderer.h"
+#include "artshow/art_file.h"
 #include "artshow/request.h"
 #include "artshow/runtime/text_console.h"
 #include "artshow/video.h"
@@ -29,6 +30,10 @@ struct Drawing {
     std::vector<uint8_t> scrolled_off;
 };
 
+// Sets `d` up on `host` as pictures and recordings draw: no keys come, and
+// key tests cost no time.
+void set_up(host::HeadlessHost& host, pc::Machine& m, Drawing& d);
+
 // Draws the open file `in` on `host` as pictures and recordings do, as `dr`
 // says: no keys, key tests that cost no time, and no closing prompt.
 ansi::RenderResult draw(host::HeadlessHost& host, pc::Machine& m, pc::dos::File& in,
@@ -38,8 +43,10 @@ ansi::RenderResult draw(host::HeadlessHost& host, pc::Machine& m, pc::dos::File&
 std::string shown_file(const std::string& file);
 std::string shown_out(const std::string& out);
 
-// Opens FILE to draw, "-" standard input. "" or what is wrong, naming FILE.
-std::string open_file(const std::string& file, pc::dos::File& in);
+// Opens FILE to draw, "-" standard input; what art_file::load found of it
+// (`art`: a PCBoard or Avatar file is drawn as its ANSI). "" or what is
+// wrong, naming FILE.
+std::string open_file(const std::string& file, const art_file::Art& art, pc::dos::File& in);
 
 // Whether OUT may take the pictures of the request, before anything is
 // drawn: never one of the FILEs, and never a file that holds something else
@@ -59,7 +66,8 @@ int run(const request::Request& r, const std::string& file, const std::string& o
         std::string* notes = nullptr);
 
 // Every FILE of the request, going on past one that fails; what went wrong
-// goes to `err`. Returns 0, or cli::exit_code::kNoPicture if any failed.
+// goes to `err`. Returns 0, or the first failure's exit code: cli::exit_code::kNoPicture, or
+// kNoInput for a file that cannot be drawn (a zip archive, a damaged XBIN).
 int run_all(const request::Request& r, std::FILE* err);
 
 }  // namespace artshow::picture

@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 
+#include "artshow/art_file.h"
+#include "artshow/art_screen.h"
 #include "artshow/png_picture.h"
 #include "cli/output_file.h"
 #include "host/headless_host.h"
@@ -17,6 +19,7 @@
 #include "host/window/rasterizer.h"
 #include "pc/colour.h"
 #include "pc/dos_file.h"
+#include "pc/rom_font.h"
 
 namespace artshow::recording {
 namespace {
@@ -175,14 +178,90 @@ uint64_t gif_hold(host::gif::Animation& a, const pc::Machine& m, uint64_t end_us
     return until;
 }
 
+namespace {
+
+// The exit code of a recording whose writing ended in `e` ("" or the reason).
+int written(const request::Request& r, const std::string& e, std::string& error) {
+    if (e.empty()) return 0;
+    error = picture::shown_out(r.out) + ": " + e;
+    return cli::exit_code::kNoPicture;
+}
+
+std::string too_large(uint64_t max_bytes) {
+    return "the recording would be larger than " + size_text(max_bytes) + ", the most --record writes";
+}
+
+// OUT takes its place, or stays as it was when `e` says why not.
+std::string settle(cli::output_file::File& out, std::string e, uint64_t bytes, uint64_t max_bytes) {
+    if (e.empty() && bytes > max_bytes) e = too_large(max_bytes);
+    if (e.empty()) return cli::output_file::commit(out);
+    cli::output_file::discard(out);
+    return e;
+}
+
+// A picture of a format art/ reads, which has no drawing order of its own:
+// the GIF shows it whole from the start, in its font and palette (the first
+// frame is the last); the cast shows the terminal's screen of it, the rows
+// coming as the FILE drawings show them.
+int record_picture(const request::Request& r, art::Picture& p, std::string& error, std::string* notes,
+                   uint64_t max_bytes) {
+    const std::string& file = r.files.at(0);
+    p.ice = p.ice || r.drawing.ice;
+    cli::output_file::File out;
+    std::string e = cli::output_file::open(out, r.out);
+    if (r.format == request::Format::gif) {
+        host::gif::Animation anim;
+        if (e.empty()) {
+            const int fd = ::fcntl(out.fd, F_DUPFD_CLOEXEC, 3);  // as run() does
+            e = fd < 0 ? std::strerror(errno) : host::gif::open(anim, fd);
+        }
+        if (e.empty()) {
+            host::gif::picture(anim, p, pc::rom_font(), r.hold_us);
+            e = host::gif::finish(anim, r.hold_us);
+        } else {
+            host::gif::abandon(anim);
+        }
+        return written(r, settle(out, e, anim.bytes, max_bytes), error);
+    }
+    pc::Machine m;
+    CastRecorder cast{m};
+    cast.fd = out.fd;
+    if (e.empty()) {
+        RecordingHost host{m, cast, max_bytes};
+        picture::Drawing d;
+        picture::set_up(host, m, d);
+        const uint8_t mode = r.drawing.mode_given ? r.drawing.mode : art_screen::mode_for(p);
+        if (const std::string note = art_screen::cut_note(p, mode); !note.empty() && notes)
+            *notes += picture::shown_file(file) + ": " + note + "\n";
+        pc::Font font;
+        try {
+            art_screen::show(d.v, p, mode, r.drawing.speed, font);
+            cast.close(host.now_us(), r.hold_us);
+            e = cast.error;
+        } catch (const Stop&) {
+            e = cast.error.empty() ? too_large(max_bytes) : cast.error;
+        }
+    }
+    return written(r, settle(out, e, cast.bytes(), max_bytes), error);
+}
+
+}  // namespace
+
 int run(const request::Request& r, std::string& error, std::string* notes, uint64_t max_bytes) {
     using request::Format;
     const std::string& file = r.files.at(0);
     request::Drawing dr = r.drawing;
-    int dots = 0;
+    art_file::Art art;
+    if (file != "-") {
+        bool refused = false;
+        error = art_file::load_named(file, art, refused, notes);
+        if (!error.empty()) return refused ? cli::exit_code::kNoInput : cli::exit_code::kNoPicture;
+        if (art::has_reader(art.format)) return record_picture(r, art.picture, error, notes, max_bytes);
+    }
+    int dots = 0;  // --sauce for the renderer's drawing; a picture takes its record itself
     if (dr.sauce) dots = request::follow_sauce(file, dr, notes).dots;
     pc::dos::File in;
-    if (error = picture::open_file(file, in); !error.empty()) return cli::exit_code::kNoPicture;
+    if (error = picture::open_file(file, art, in); !error.empty()) return cli::exit_code::kNoPicture;
     pc::Machine m;
     m.ice = dr.ice;
     m.dots = uint8_t(dots);
@@ -202,8 +281,7 @@ int run(const request::Request& r, std::string& error, std::string* notes, uint6
     if (!e.empty()) {
         cli::output_file::discard(out);
         pc::dos::close(in);
-        error = picture::shown_out(r.out) + ": " + e;
-        return cli::exit_code::kNoPicture;
+        return written(r, e, error);
     }
     const auto give_up = [&](const std::string& why) {
         if (r.format == Format::gif) host::gif::abandon(gif.anim);
@@ -211,8 +289,6 @@ int run(const request::Request& r, std::string& error, std::string* notes, uint6
         error = why;
         return cli::exit_code::kNoPicture;
     };
-    const std::string too_large = picture::shown_out(r.out) + ": the recording would be larger than " +
-                                  size_text(max_bytes) + ", the most --record writes";
     RecordingHost host{m, recorder, max_bytes};
     picture::Drawing d;  // as --png draws: the same last screen
     d.keep_rows = false;
@@ -222,7 +298,7 @@ int run(const request::Request& r, std::string& error, std::string* notes, uint6
     } catch (const Stop&) {
         pc::dos::close(in);
         const std::string failed = recorder.failed();
-        return give_up(failed.empty() ? too_large : picture::shown_out(r.out) + ": " + failed);
+        return give_up(picture::shown_out(r.out) + ": " + (failed.empty() ? too_large(max_bytes) : failed));
     }
     pc::dos::close(in);
     const uint64_t end_us = host.now_us();
@@ -236,14 +312,7 @@ int run(const request::Request& r, std::string& error, std::string* notes, uint6
         cast.close(end_us, r.hold_us);
         e = cast.error;
     }
-    if (e.empty() && recorder.bytes() > max_bytes) return give_up(too_large);
-    if (e.empty()) e = cli::output_file::commit(out);
-    else cli::output_file::discard(out);
-    if (!e.empty()) {
-        error = picture::shown_out(r.out) + ": " + e;
-        return cli::exit_code::kNoPicture;
-    }
-    return 0;
+    return written(r, settle(out, e, recorder.bytes(), max_bytes), error);
 }
 
 }  // namespace artshow::recording

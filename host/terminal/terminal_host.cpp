@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cli/run_end.h"
 #include "host/host_clock.h"
 #include "host/terminal/terminal_mode.h"
 #include "host/terminal/terminal_size.h"
@@ -285,7 +286,14 @@ void TerminalHost::deliver(uint64_t now, bool read) {
         const bool leave = std::any_of(decoded_.begin(), decoded_.end(),
                                        [](uint16_t w) { return (w & 0xFF) == kNoticeLeaveKey; });
         decoded_.clear();
-        if (leave) raise(SIGINT);  // gives the terminal back and ends, as Ctrl-C in a shell would
+        // The run ends as Ctrl-C in a shell would end it, whatever SIGINT's disposition.
+        if (leave) {
+            interrupted_ = true;
+            // Nothing typed before acts now, and the next key test comes here.
+            m_.keys.clear();
+            attention_.store(true, std::memory_order_relaxed);
+            cli::run_end::stop(cli::exit_code::kInterrupted);  // the next key test that comes here ends it
+        }
         return;
     }
     // What one read brought beyond the buffer's room waits here, in order.
@@ -329,6 +337,7 @@ bool TerminalHost::poll() {
     clock_.day_reads.same = 0;
     const uint64_t now = clock_.us();
     service(now);
+    if (interrupted_) return give_up();
     if (!m_.keys.empty()) {
         set_stay(false);  // it answers the key now: frames come on the watcher's tick and looks
         look_at(pacing::look_at_us(clock_.pace));
@@ -338,7 +347,7 @@ bool TerminalHost::poll() {
         return true;
     }
     const bool stay = pace(pacing::Kind::KeyTest, now);
-    if (gave_up_) return give_up();
+    if (gave_up_ || interrupted_) return give_up();
     // While idle, or while a lone Esc waits for its quiet time, every key
     // test comes here; otherwise only when the watcher raises attention.
     set_stay(m_.keys.empty() && (stay || decoder_pending(decoder_)));
@@ -384,7 +393,7 @@ bool TerminalHost::wait_key() {
     present();
     set_stay(true);  // it blocks on the input itself
     while (m_.keys.empty()) {
-        if (in_eof_) return give_up();
+        if (in_eof_ || interrupted_) return give_up();
         int timeout = -1;
         if (decoder_pending(decoder_)) {
             uint64_t now = clock_.us();

@@ -39,7 +39,8 @@ public:
     void close();
 
     // Host. Once input has ended, a wait for a key gives the terminal back
-    // and answers false.
+    // and answers false; after Ctrl-C under the notice, so does the next key
+    // test, and main ends with cli::run_end::stopped().
     bool poll() override;
     bool wait_key() override;
     uint64_t now_us() override;
@@ -97,7 +98,8 @@ private:
     std::vector<uint16_t> decoded_;
     bool in_eof_ = false;
     bool bell_due_ = false;
-    bool gave_up_ = false;  // input ended and the program still waits
+    bool gave_up_ = false;      // input ended and the program still waits
+    bool interrupted_ = false;  // Ctrl-C under the notice: the run ends
 
     HostClock clock_;             // started at open
     uint64_t next_input_us_ = 0;  // when stdin is looked at next, without a watcher

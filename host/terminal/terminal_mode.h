@@ -1,7 +1,7 @@
 // A terminal taken over for the PC and given back as it was found: raw mode,
-// auto-wrap off, and signal handlers that give it back on every way out (end
-// signals, faults, job stops; after a stop it is taken again). One terminal
-// per process: the handlers keep their state where they reach it without locks.
+// auto-wrap off, given back on every way out (an end of the run, through
+// cli/run_end; a job stop, after which it is taken again). One terminal per
+// process: the handlers keep their state where they reach it without locks.
 #pragma once
 
 #include <atomic>

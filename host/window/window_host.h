@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "art/picture.h"
 #include "cli/command_line.h"
 #include "host/host_clock.h"
 #include "host/pacing.h"
@@ -66,6 +67,10 @@ public:
 
     void close();  // idempotent
 
+    // The art picture the screen shows part of, or null: Print Screen saves
+    // the whole of it (at any width, in its font and palette) instead of the screen.
+    void show_picture(const art::Picture* p) { picture_ = p; }
+
     // Host
     bool poll() override;
     bool wait_key() override;
@@ -119,6 +124,7 @@ private:
     std::vector<uint8_t> dirty_rows_;
     bool surface_stale_ = true;  // the window needs drawing in full
     std::string notice_;         // shown in the title after a Print Screen
+    const art::Picture* picture_ = nullptr;
     std::string title_;
 
     // What was last shown, to skip frames that would change nothing.

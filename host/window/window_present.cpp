@@ -8,6 +8,7 @@
 #include "host/window/png.h"
 #include "host/window/window_sdl.h"
 #include "pc/colour.h"
+#include "pc/rom_font.h"
 
 namespace host {
 namespace {
@@ -168,7 +169,9 @@ void WindowHost::print_screen() {
     const pc::Machine& m = m_;
     const uint64_t now = clock_.us();
     std::string saved;
-    const std::string e = png::save_new(raster::view_of(m, raster::phase_at_us(now)), name_ + "-", saved);
+    const std::string e =
+        picture_ ? png::save_new_picture(*picture_, pc::rom_font(), name_ + "-", saved)
+                 : png::save_new(raster::view_of(m, raster::phase_at_us(now)), name_ + "-", saved);
     notice_ = e.empty() ? "saved " + saved : "Print Screen failed: " + e;
     update_title();
 }

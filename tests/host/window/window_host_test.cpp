@@ -213,6 +213,21 @@ TEST_F(WindowHostTest, AspectStretchesTheWindowAsThePictures) {
     EXPECT_EQ(wrong, 0);
 }
 
+TEST_F(WindowHostTest, PrintScreenSavesTheWholeArtPictureWhileOneIsShown) {
+    art::Picture p;
+    p.columns = 200;  // wider than any screen mode
+    p.cells.assign(200 * 3, art::Cell{0xDB, 0x0C});
+    host->show_picture(&p);
+    key(SDL_SCANCODE_PRINTSCREEN);
+    host->show_picture(nullptr);
+    key(SDL_SCANCODE_PRINTSCREEN);
+    const test_support::Pixels whole = test_support::read_png("test-0001.png");
+    EXPECT_EQ(whole.width, 200 * 8);
+    EXPECT_EQ(whole.height, 3 * 16);
+    EXPECT_EQ(whole.at(1599, 47), 0xFF5555u);
+    EXPECT_EQ(test_support::read_png("test-0002.png").width, 720) << "then the screen again";
+}
+
 // 132x60 is 1056x960 pixels, 80x25 720x400, 80x50 720x800.
 // --scale takes 1 to 16 in plain digits, and only with --window.
 TEST(WindowOptions, ScaleIsAWholeNumberFrom1To16) {
