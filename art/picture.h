@@ -82,9 +82,7 @@ inline bool add_row(Picture& p) {
 inline unsigned glyph_of(const Picture& p, Cell c) {
     return p.font && p.font->count == 512 && (c.attr & pc::kBrightBit) ? 256u + c.ch : c.ch;
 }
-inline unsigned background_of(const Picture& p, Cell c) {
-    return p.ice ? unsigned(c.attr >> 4) : pc::attr_bg(c.attr);
-}
-inline bool blinks(const Picture& p, Cell c) { return !p.ice && pc::attr_blinks(c.attr); }
+inline unsigned background_of(const Picture& p, Cell c) { return pc::attr_bg(c.attr, p.ice); }
+inline bool blinks(const Picture& p, Cell c) { return pc::attr_blinks(c.attr, p.ice); }
 
 }  // namespace art

@@ -4,9 +4,8 @@
 # The art corpus: $FUZZ_CORPUS, else the tests' $VORN_CORPUS, else beside the checkout.
 fuzz_corpus=${FUZZ_CORPUS:-${VORN_CORPUS:-../shared/corpus}}
 
-fuzz_targets=(renderer_fuzz terminal_fuzz script_fuzz ansi_sys_fuzz cp437_fuzz
-  dos_dir_fuzz line_editor_fuzz formrun_menu_fuzz viewer_keys_fuzz sauce_fuzz
-  command_line_fuzz output_file_fuzz art_formats_fuzz)
+# The targets: those fuzz/CMakeLists.txt builds, in its order (the one list of them).
+mapfile -t fuzz_targets < <(sed -n 's/^vorn_fuzz_target(\([a-z0-9_]*\) .*/\1/p' "$(dirname "${BASH_SOURCE[0]}")/CMakeLists.txt")
 
 # fuzz_options TARGET: the libFuzzer options the target needs besides time and runs.
 fuzz_options() {

@@ -28,10 +28,9 @@ struct SignalState {
     volatile sig_atomic_t resized = 0;
     char restore[96]{};
     volatile sig_atomic_t restore_len = 0;
-    std::atomic<bool>* attention = nullptr;  // the host's: a signal needs its key test
-    volatile sig_atomic_t active = 0;        // between take() and give_back()
+    pc::KeyGate* gate = nullptr;       // the machine's: a signal needs its key test
+    volatile sig_atomic_t active = 0;  // between take() and give_back()
 };
-static_assert(std::atomic<bool>::is_always_lock_free);
 SignalState g;
 
 // The signals that stop and resume a job, or resize its terminal: an end of
@@ -79,22 +78,22 @@ void take_again() {
 
 void give_back_at_end(void*) { give_back_now(); }
 
-void raise_attention() {
-    if (g.attention) g.attention->store(true, std::memory_order_relaxed);
+void open_gate() {
+    if (g.gate) pc::open_key_gate(*g.gate);
 }
 
 void on_job_signal(int sig) {
     int saved_errno = errno;
     if (sig == SIGWINCH) {
         g.resized = 1;
-        raise_attention();
+        open_gate();
     } else if (sig == SIGCONT) {
         if (g.active && !g.taken) take_again();
         // A terminal resized while the program was stopped sent its SIGWINCH
         // to nobody: its size is taken again.
         g.resized = 1;
         g.repaint = 1;
-        raise_attention();
+        open_gate();
     } else if (sig == SIGTSTP) {
         give_back_now();
         struct sigaction dfl {
@@ -145,7 +144,7 @@ int last_used_row(const pc::Machine& m) {
 
 }  // namespace
 
-bool take(int in_fd, int out_fd, std::atomic<bool>* attention, std::string& error) {
+bool take(int in_fd, int out_fd, pc::KeyGate* gate, std::string& error) {
     // An end signal waits until the terminal is ours and its way back registered.
     cli::run_end::Hold hold;
     if (isatty(in_fd) == 1) {
@@ -174,7 +173,7 @@ bool take(int in_fd, int out_fd, std::atomic<bool>* attention, std::string& erro
     g.out_fd = out_fd;
     g.repaint = 0;
     g.resized = 0;
-    g.attention = attention;
+    g.gate = gate;
     g.active = 1;
     g.taken = 1;
     install_handlers();
@@ -193,7 +192,7 @@ void give_back(std::string_view restore) {
     g.taken = 0;
     g.have_termios = 0;
     g.restore_len = 0;
-    g.attention = nullptr;
+    g.gate = nullptr;
     g.active = 0;
 }
 

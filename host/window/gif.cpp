@@ -37,7 +37,7 @@ bool ok(Animation& a, int result) {
 bool same_look(const uint8_t* x, raster::Phase px, const uint8_t* y, raster::Phase py, size_t i, bool ice) {
     const uint8_t attr = x[2 * i + 1];
     if (x[2 * i] != y[2 * i] || attr != y[2 * i + 1]) return false;
-    return ice || !pc::attr_blinks(attr) || px.text_shown == py.text_shown;
+    return !pc::attr_blinks(attr, ice) || px.text_shown == py.text_shown;
 }
 
 struct Rect {

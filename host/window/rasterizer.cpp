@@ -57,9 +57,9 @@ void rows(const View& v, int first, int count, Pixel* out, size_t stride,
         Pixel* line0 = out + size_t(r) * lines * stride;
         for (int c = 0; c < v.columns; ++c, cell += 2) {
             const uint8_t ch = cell[0], attr = cell[1];
-            const Pixel bg = colours[v.ice ? attr >> 4 : pc::attr_bg(attr)];
+            const Pixel bg = colours[pc::attr_bg(attr, v.ice)];
             const Pixel fg = colours[pc::attr_fg(attr)];
-            const bool hidden = !v.ice && pc::attr_blinks(attr) && !v.phase.text_shown;
+            const bool hidden = pc::attr_blinks(attr, v.ice) && !v.phase.text_shown;
             // Line-drawing glyphs C0h-DFh carry their eighth column into the ninth.
             const bool extend = cw == 9 && ch >= 0xC0 && ch <= 0xDF;
             const bool cursor_here =

@@ -368,10 +368,22 @@ void WindowHost::nap(uint64_t us) {
 
 bool WindowHost::poll() {
     if (closed_) return false;
-    const uint64_t now = clock_.us();
+    const uint64_t now_ns = host_clock::mono_ns() - clock_.epoch_ns, now = now_ns / 1000;
     service(now);
     if (m_.keys.empty()) pace(pacing::Kind::KeyTest, now);
-    return !closed_;
+    if (closed_) return false;
+    if (m_.keys.empty()) shut_gate(now_ns);
+    return true;
+}
+
+// Till the events are due to be looked at or the pacing has something to do,
+// key tests need not come here: the gate is shut for those that surely come
+// before, at the pace the last ones came (all it granted, and this one).
+void WindowHost::shut_gate(uint64_t now_ns) {
+    const uint64_t per_test = (now_ns - gated_at_ns_) / (uint64_t{granted_} + 1);
+    const uint64_t until_us = std::min(next_events_us_, pacing::quiet_until_us(clock_.pace));
+    granted_ = pc::shut_key_gate(m_, pacing::waivable_tests(now_ns, until_us * 1000, per_test, granted_));
+    gated_at_ns_ = now_ns;
 }
 
 bool WindowHost::wait_key() {

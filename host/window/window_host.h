@@ -93,6 +93,7 @@ private:
     // Feeds the pacing policy and does what it says.
     void pace(pacing::Kind kind, uint64_t now);
     void nap(uint64_t us);
+    void shut_gate(uint64_t now_ns);             // the key-test gate, after a key test found nothing to do
     void wait_until(uint64_t until);             // sleeps till then, handling events meanwhile
     uint64_t next_phase_us(uint64_t now) const;  // just after the blink phase turns; 0: nothing blinks
     // present's steps: what changed since the last frame, the rows the
@@ -135,7 +136,9 @@ private:
 
     HostClock clock_;  // started at open; its frame period is the display's
     uint64_t next_events_us_ = 0;
-    int display_fd_ = -1;  // the X display's connection, to wait on; -1: none known
+    uint32_t granted_ = 0;      // key tests the gate was last shut for
+    uint64_t gated_at_ns_ = 0;  // when (clock_'s time)
+    int display_fd_ = -1;       // the X display's connection, to wait on; -1: none known
 
     int alt_code_ = -1;  // Alt + keypad digits so far
 

@@ -20,7 +20,7 @@ raster::View settle_phase(raster::View v, bool& blinks) {
     if (!v.cursor) v.phase.cursor_shown = true;
     blinks = false;
     const size_t cells = size_t(v.columns) * size_t(v.rows);
-    for (size_t i = 0; i < cells && !blinks && !v.ice; ++i) blinks = pc::attr_blinks(v.cells[2 * i + 1]);
+    for (size_t i = 0; i < cells && !blinks; ++i) blinks = pc::attr_blinks(v.cells[2 * i + 1], v.ice);
     if (!blinks) v.phase.text_shown = true;
     return v;
 }

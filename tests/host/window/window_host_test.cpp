@@ -92,6 +92,24 @@ TEST_F(WindowHostTest, KeysArriveAsBiosKeyWordsWithTheirScanCodes) {
     }
 }
 
+// A program's busy key tests, most of them passed by the key-test gate: a key
+// typed meanwhile still arrives, and the tests waived before it find nothing.
+TEST_F(WindowHostTest, BusyKeyTestsThroughTheGateSeeAKeyTypedMeanwhile) {
+    for (int i = 0; i < 20'000; ++i) ASSERT_FALSE(pc::key_waiting(m));
+    EXPECT_GT(pc::key_gate_count(m), 0u) << "a busy program's tests are waived";
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_B;
+    SDL_PushEvent(&e);
+    bool arrived = false;
+    for (int i = 0; i < 200'000 && !arrived; ++i) {
+        arrived = pc::key_waiting(m);
+        if (i % 1000 == 999) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(next_word(), 0x3062);
+}
+
 TEST_F(WindowHostTest, LockKeysToggleTheirFlagBitsAndCapsLockShiftsLetters) {
     pc::keyboard_flags(m) = 0;
     key(SDL_SCANCODE_CAPSLOCK);
