@@ -737,9 +737,12 @@ namespace {
 TEST(Recording, GifKeepsTrueColours) {
     test_support::WorkDir dir;
     dir.write("RGB.ANS", "\x1b[1;255;128;0t\xdb\x1b[0;0;0;64t \x1b[0m\x1b[44m ");
-    std::string many;  // 300 background colours, the first used most
+    // 300 background colours, black the most used, each of the others once: 255 reds and 44 of
+    // red 128 with a little blue. The 256 kept: black and the lowest of the others.
+    std::string many;
     for (int i = 0; i < 300; ++i)
-        many += "\x1b[0;0;" + std::to_string(i / 256) + ";" + std::to_string(i % 256) + "t ";
+        many += i < 256 ? "\x1b[0;" + std::to_string(i) + ";0;0t "
+                        : "\x1b[0;128;0;" + std::to_string(i - 255) + "t ";
     dir.write("MANY.ANS", "\x1b[0;0;0;0t" + std::string(80, ' ') + many);
     std::string error;
     ASSERT_EQ(run({"--record", "rgb.gif", "--canvas", "RGB.ANS"}, error), 0) << error;
@@ -758,9 +761,9 @@ TEST(Recording, GifKeepsTrueColours) {
         return m.canvases[0][size_t((1 + i / 80) * 16) * m.width + 9 * (i % 80) + 3];
     };
     EXPECT_EQ(cell(0), 0x000000u);
-    EXPECT_EQ(cell(200), 0x0000C8u) << "one of the 256";
-    const uint32_t last = cell(299);  // 0x00012B, drawn as the nearest of them
-    EXPECT_LE(std::abs(int(last & 0xFF) - 0x2B) + std::abs(int(last >> 8 & 0xFF) - 1), 2) << std::hex << last;
+    EXPECT_EQ(cell(200), 0xC80000u) << "one of the 256";
+    EXPECT_EQ(cell(290), 0x800023u) << "one of the 256";
+    EXPECT_EQ(cell(250), 0xD30000u) << "0xFA0000, drawn as the nearest of them";
 }
 
 }  // namespace
