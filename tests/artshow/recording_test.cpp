@@ -749,6 +749,7 @@ TEST(Recording, GifKeepsTrueColours) {
     const Played p = play("rgb.gif");
     ASSERT_EQ(p.canvases.size(), 1u);
     const std::vector<uint32_t>& c = p.canvases[0];
+    EXPECT_EQ(c[0], 0xFF8000u);
     EXPECT_EQ(c[3], 0xFF8000u);
     EXPECT_EQ(c[9 + 3], 0x000040u);
     EXPECT_EQ(c[18 + 3], 0x0000AAu);
