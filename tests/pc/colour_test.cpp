@@ -13,7 +13,8 @@ TEST(Colour, NearestOfTheSixteen) {
     // clang-format off
     const Case cases[] = {
         {0x000000, 0}, {0xFFFFFF, 15}, {0xFEFEFE, 15}, {0xAA5500, 6}, {0xB06010, 6}, {0xFF4040, 12},
-        {0xF0F060, 14}, {0x0000C8, 1}, {0x2020FF, 9},
+        {0xF0F060, 14}, {0x0000C8, 1}, {0x2020FF, 9}, {0xFF0000, 4}, {0x00FF00, 2}, {0x0000FF, 1},
+        {0x00FFFF, 11}, {0x808080, 7}, {0x7F7F7F, 8},
         {0x550000, 0},  // as near black as red: the lower number
         {0x000055, 0},  // and as near blue
     };
