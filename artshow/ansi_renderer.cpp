@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "artshow/ansi_input.h"
+#include "artshow/key_reader.h"
 #include "artshow/runtime/text_console.h"
 #include "pc/colour.h"
 #include "pc/dos_file.h"
@@ -311,7 +312,7 @@ State set_up(video::Video& v, uint8_t screen_mode) {
 RenderResult draw(State s, Source& in, uint8_t speed) {
     video::Video& v = s.v;
     runtime::TextConsole& con = s.con;
-    bool stop = false, end_mark = false;
+    bool stop = false, end_mark = false, interrupted = false;
     uint8_t remembered = 0;
     SequenceScan sequence;
     // After an ESC, until the sequence's final letter; the pass that sets the
@@ -389,7 +390,8 @@ RenderResult draw(State s, Source& in, uint8_t speed) {
         }
         ++p;
         if (remembered == 27) stop = true;
-        if (remembered == 'P') runtime::read_char(con);  // the pause
+        if (remembered == 'P') remembered = runtime::read_char(con);  // the pause, and the key that ends it
+        if (remembered == keys::kCtrlC && v.ctrl_c_ends) stop = interrupted = true;
         remembered = 0;
         if (runtime::key_pressed(con)) {
             uint8_t k = runtime::read_char(con);
@@ -440,6 +442,7 @@ RenderResult draw(State s, Source& in, uint8_t speed) {
     account();
     // A file that ends inside a sequence: the sequence has no effect.
     if (in.error != 0) return {in.error, runtime_error(in.error, "0002:0002")};
+    if (interrupted) return {0, "", keys::kCtrlC};
     ++s.row;
     video::write_cell(v, s.col, s.row, 0, ' ');
     if (v.scrolled_off) return {};  // a picture of the drawing as it ends: no prompt

@@ -11,14 +11,20 @@ constexpr char kEndOfFile = 26;
 constexpr size_t kBlockBytes = 4096;
 constexpr uint8_t kEsc = 27;
 
-// The drawing's keys, looked at between bytes: false when Esc stops it.
-bool goes_on(pc::Machine& m) {
-    if (!pc::key_waiting(m)) return true;
-    const uint8_t ch = uint8_t(pc::read_key(m));
-    if (ch == kEsc) return false;
-    if (ch == 'p' || ch == 'P') pc::read_key(m);
-    return true;
+constexpr uint8_t kCtrlC = 3;
+
+enum class Next : uint8_t { go_on, stop, interrupted };
+
+// The drawing's keys, looked at between bytes.
+Next next(pc::Machine& m, const Pace& pace) {
+    if (!pace.keys || !pc::key_waiting(m)) return Next::go_on;
+    uint8_t ch = uint8_t(pc::read_key(m));
+    if (ch == kEsc) return Next::stop;
+    if (ch == 'p' || ch == 'P') ch = uint8_t(pc::read_key(m));  // the pause, and the key that ends it
+    return ch == kCtrlC && pace.ctrl_c_ends ? Next::interrupted : Next::go_on;
 }
+
+int ended(Next n) { return n == Next::interrupted ? kInterrupted : 0; }
 
 }  // namespace
 
@@ -38,11 +44,11 @@ int draw(pc::Machine& m, pc::ansi_sys::State& driver, pc::dos::File& in, const P
         const size_t end = bytes.find(kEndOfFile);
         bytes = bytes.substr(0, end);
         if (!per_byte) {
-            if (pace.keys && !goes_on(m)) return 0;
+            if (const Next n = next(m, pace); n != Next::go_on) return ended(n);
             pc::ansi_sys::write(m, driver, bytes);
         } else {
             for (char c : bytes) {
-                if (pace.keys && !goes_on(m)) return 0;
+                if (const Next n = next(m, pace); n != Next::go_on) return ended(n);
                 if (pace.baud != 0) pc::sleep_until_us(m, start_us + ++sent * 10'000'000 / pace.baud);
                 pc::ansi_sys::write_byte(m, driver, uint8_t(c));
                 if (pace.delay_ms != 0) pc::sleep_ms(m, pace.delay_ms);

@@ -7,13 +7,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <string>
 
+#include "art/sauce.h"
+#include "artshow/art_file.h"
 #include "artshow/file_run.h"
 #include "artshow/png_picture.h"
 #include "artshow/recording.h"
-#include "artshow/sauce.h"
+#include "artshow/request.h"
 #include "artshow/usage.h"
 #include "artshow/viewer.h"
 #include "cli/exit_codes.h"
@@ -23,12 +24,12 @@ namespace {
 
 // --info FILE: the record as text; a file without one is no failure.
 int print_info(const std::string& file) {
-    artshow::sauce::Result r;
-    if (std::string e = artshow::sauce::read_file(file, r); !e.empty()) {
+    art::sauce::Result r;
+    if (std::string e = artshow::art_file::read_sauce(file, r); !e.empty()) {
         std::fprintf(stderr, "artshow: %s: %s\n", file.c_str(), e.c_str());
         return cli::exit_code::kNoInput;
     }
-    const std::string text = artshow::sauce::describe(r);
+    const std::string text = art::sauce::describe(r);
     std::fputs(text.c_str(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "artshow: cannot write: %s\n", std::strerror(errno));
@@ -43,54 +44,44 @@ int main(int argc, char** argv) {
     const auto args = cli::command_line::parse(artshow::kProgram, argc, argv);
     if (args.action != cli::command_line::Action::run)
         return cli::command_line::finish(artshow::kProgram, args);
-    artshow::picture::Request png;
-    artshow::recording::Request rec;
+    artshow::request::Request r;
     host::WindowOptions win;
-    artshow::file_run::Request files;
-    std::string error = artshow::picture::options(args, png);
-    if (error.empty()) error = artshow::recording::options(args, png, rec);
-    if (error.empty()) error = host::window_options(args, win);
-    if (error.empty()) error = artshow::file_run::options(args, png.asked || rec.asked, files);
-    files.mode = png.mode;
-    files.mode_given = png.mode_given;
-    files.ice = png.ice;
-    files.sauce = png.sauce;
-    files.ansi_sys = png.ansi_sys;
-    const bool drawing = png.asked || rec.asked || !files.files.empty();
-    const auto* info = cli::command_line::find(args, "--info");
-    if (error.empty() && png.asked && win.window) error = "--png and --window do not go together";
-    if (error.empty() && rec.asked && win.window) error = "--record and --window do not go together";
-    if (error.empty() && info && (png.asked || rec.asked || win.window || !args.operands.empty()))
-        error = "--info goes alone";
-    if (error.empty() && png.sauce && !drawing) error = "--sauce goes with --png, --record or FILEs";
-    if (error.empty() && png.ansi_sys && !drawing) error = "--ansi-sys goes with --png, --record or FILEs";
-    if (error.empty() && png.sauce && rec.asked && rec.file == "-")
-        error = "--sauce does not go with standard input ('-')";
-    if (error.empty() && png.mode_given && !drawing) error = "--mode goes with --png, --record or FILEs";
+    std::string error = host::window_options(args, win);
+    if (error.empty()) error = artshow::request::parse(args, r);
     if (!error.empty()) return cli::command_line::refuse(artshow::kProgram, error);
-    if (!files.dir.empty() && ::chdir(files.dir.c_str()) != 0)
-        return cli::command_line::refuse(artshow::kProgram, files.dir + ": " + std::strerror(errno),
+    if (!r.dir.empty() && ::chdir(r.dir.c_str()) != 0)
+        return cli::command_line::refuse(artshow::kProgram, r.dir + ": " + std::strerror(errno),
                                          cli::exit_code::kNoInput);
-    if (info) return print_info(std::string(info->args[0]));
-    if (rec.asked) {
+    using artshow::request::Run;
+    if (r.run == Run::kInfo) return print_info(r.info);
+    if (r.run == Run::kRecord) {
         std::string notes;
-        const int code = artshow::recording::run(rec, error, &notes);
+        const int code = artshow::recording::run(r, error, &notes);
         std::fputs(notes.c_str(), stderr);
         if (code != 0) std::fprintf(stderr, "artshow: %s\n", error.c_str());
         return code;
     }
-    if (png.asked) return artshow::picture::run_all(png, stderr);
+    if (r.run == Run::kPng) return artshow::picture::run_all(r, stderr);
+
+    if (r.run == Run::kFiles) {
+        size_t drawable = 0;
+        const std::string unreadable = artshow::file_run::unreadable(r, drawable);
+        if (drawable == 0) {  // nothing to show: the screen stays as it was
+            std::fputs(unreadable.c_str(), stderr);
+            return cli::exit_code::kNoInput;
+        }
+    }
 
     pc::Machine m;
-    m.ice = png.ice;
+    m.ice = r.drawing.ice;
     win.mouse = true;  // the key reader reads the mouse driver, where there is one
     host::ProgramHost host(m, win, "artshow");
     if (!host.opened()) return host.refuse();
     std::string report;
-    const bool viewer = files.files.empty();
+    const bool viewer = r.run == Run::kViewer;
     int code;
     try {
-        code = viewer ? artshow::viewer::run(m, report) : artshow::file_run::run(m, files, report);
+        code = viewer ? artshow::viewer::run(m, report, r.mask) : artshow::file_run::run(m, r, report);
     } catch (const pc::InputEnded&) {
         return host.input_ended();
     }

@@ -2,17 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 
+#include "art/sauce.h"
 #include "artshow/ansi_renderer.h"
-#include "artshow/ansi_sys_drawing.h"
 #include "artshow/runtime/text_console.h"
-#include "artshow/sauce.h"
 #include "artshow/video.h"
 #include "host/headless_host.h"
 #include "host/window/png.h"
 #include "pc/colour.h"
-#include "pc/cp437.h"
 #include "pc/dos_file.h"
 
 namespace artshow::picture {
@@ -29,71 +26,6 @@ bool blank_row(const uint8_t* row, int columns) {
 
 }  // namespace
 
-Hints follow_sauce(const std::string& file, bool mode_given, uint8_t& mode, bool& ice, std::string* notes) {
-    Hints h;
-    sauce::Result found;
-    auto note = [&](const std::string& s) {
-        if (notes) *notes += file + ": " + s + "\n";
-    };
-    if (!sauce::read_file(file, found).empty()) return h;  // the drawing says why
-    for (const std::string& p : found.problems) note("SAUCE record damaged: " + p);
-    if (!found.record) return h;
-    const sauce::Record& rec = *found.record;
-    if (sauce::ice(rec)) ice = true;
-    h.dots = sauce::letter_spacing(rec);
-    if (const int w = sauce::width(rec); w > 0 && !mode_given) {
-        mode = video::mode_for_columns(w);
-        if (video::mode_columns(mode) != w)
-            note("no screen mode has " + std::to_string(w) + " columns; drawing in mode " +
-                 std::to_string(mode) + " (" + std::to_string(video::mode_columns(mode)) + " columns)");
-    }
-    const std::pair<const char*, const std::string*> fields[] = {
-        {"Title", &rec.title}, {"Author", &rec.author}, {"Group", &rec.group}};
-    for (const auto& [key, value] : fields)
-        if (!value->empty()) h.text.push_back({key, pc::cp437_to_utf8(*value)});
-    return h;
-}
-
-std::string options(const cli::command_line::Result& args, Request& r) {
-    using cli::command_line::find;
-    if (const auto* g = find(args, "--png")) {
-        r.asked = true;
-        r.out = std::string(g->args[0]);
-        r.files.assign(args.operands.begin(), args.operands.end());
-        if (r.files.empty()) return "--png needs FILE";
-        r.file = r.files[0];
-        std::error_code ec;
-        r.into_dir = r.out != "-" && std::filesystem::is_directory(r.out, ec);
-        if (!r.into_dir && r.files.size() > 1)
-            return "--png OUT takes one FILE; for more, OUT is a directory";
-    }
-    r.screen = find(args, "--screen") != nullptr;
-    if (const auto* g = find(args, "--mode")) {
-        const std::string_view n = g->args[0];
-        if (n.size() != 1 || n[0] < '0' || n[0] > '6') return "--mode takes a mode table entry, 0 to 6";
-        r.mode = uint8_t(n[0] - '0');
-        r.mode_given = true;
-    }
-    r.ice = find(args, "--ice") != nullptr;
-    r.sauce = find(args, "--sauce") != nullptr;
-    if (!r.asked && r.screen) return "--screen goes with --png";
-    r.ansi_sys = find(args, "--ansi-sys") != nullptr;
-    const bool from_stdin = std::find(r.files.begin(), r.files.end(), "-") != r.files.end();
-    if (from_stdin && r.sauce) return "--sauce does not go with standard input ('-')";
-    if (r.into_dir) {
-        // Two pictures of one name: the second would replace the first unseen.
-        std::map<std::string, const std::string*> by_path;
-        for (const std::string& f : r.files) {
-            if (f == "-") return "standard input ('-') has no name to write under " + r.out;
-            const std::string path = picture_path(r.out, f);
-            if (path.empty()) continue;
-            const auto [it, fresh] = by_path.emplace(path, &f);
-            if (!fresh) return *it->second + " and " + f + " would both be written to " + path;
-        }
-    }
-    return "";
-}
-
 namespace {
 
 void set_up(host::HeadlessHost& host, pc::Machine& m, Drawing& d) {
@@ -105,21 +37,11 @@ void set_up(host::HeadlessHost& host, pc::Machine& m, Drawing& d) {
 
 }  // namespace
 
-ansi::RenderResult draw(host::HeadlessHost& host, pc::Machine& m, int fd, uint8_t mode, uint8_t speed,
-                        uint32_t baud, Drawing& d) {
+ansi::RenderResult draw(host::HeadlessHost& host, pc::Machine& m, pc::dos::File& in,
+                        const request::Drawing& dr, Drawing& d) {
     set_up(host, m, d);
     d.v.scrolled_off = &d.scrolled_off;
-    return ansi::render_fd(d.v, fd, mode, speed, baud);
-}
-
-int draw_ansi_sys(host::HeadlessHost& host, pc::Machine& m, pc::dos::File& in, uint8_t mode,
-                  const ansi_sys_drawing::Pace& pace, Drawing& d) {
-    set_up(host, m, d);
-    video::set_mode(d.v, mode);  // a blank page, the cursor at the top left
-    d.driver = {};
-    d.driver.scrolled_off = &d.scrolled_off;
-    d.driver.scrolled_off_rows = video::kScrolledOffStore;
-    return ansi_sys_drawing::draw(m, d.driver, in, pace);
+    return request::draw(d.v, &in, dr);
 }
 
 std::string picture_path(const std::string& dir, const std::string& file) {
@@ -128,16 +50,14 @@ std::string picture_path(const std::string& dir, const std::string& file) {
     return (std::filesystem::path(dir) / (name + ".png")).string();
 }
 
-int run_all(const Request& r, std::FILE* err) {
+int run_all(const request::Request& r, std::FILE* err) {
     bool failed = false;
     for (const std::string& file : r.files) {
-        Request one = r;
-        one.file = file;
         std::string error, notes;
         int code = cli::exit_code::kNoPicture;
-        if (r.into_dir) one.out = picture_path(r.out, file);
-        if (one.out.empty()) error = file + ": no file name to name its picture after";
-        else code = run(one, error, &notes);
+        const std::string out = r.into_dir ? picture_path(r.out, file) : r.out;
+        if (out.empty()) error = file + ": no file name to name its picture after";
+        else code = run(r, file, out, error, &notes);
         std::fputs(notes.c_str(), err);
         if (code != 0) {
             std::fprintf(err, "artshow: %s\n", error.c_str());
@@ -147,13 +67,14 @@ int run_all(const Request& r, std::FILE* err) {
     return failed ? cli::exit_code::kNoPicture : 0;
 }
 
-int run(const Request& req, std::string& error, std::string* notes) {
-    Request r = req;
-    Hints hints;
-    if (r.sauce) hints = follow_sauce(r.file, r.mode_given, r.mode, r.ice, notes);
-    const std::string file = r.file == "-" ? "standard input" : r.file;
+int run(const request::Request& r, const std::string& path, const std::string& out_path, std::string& error,
+        std::string* notes) {
+    request::Drawing dr = r.drawing;
+    request::Hints hints;
+    if (dr.sauce) hints = request::follow_sauce(path, dr, notes);
+    const std::string file = path == "-" ? "standard input" : path;
     pc::dos::File in;
-    if (r.file == "-") in = pc::dos::standard_input();
+    if (path == "-") in = pc::dos::standard_input();
     else if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
         error = file + ": " + e;
         return cli::exit_code::kNoPicture;
@@ -161,9 +82,7 @@ int run(const Request& req, std::string& error, std::string* notes) {
     pc::Machine m;
     host::HeadlessHost host{m};
     Drawing d;
-    ansi::RenderResult drawn;
-    if (r.ansi_sys) drawn.dos_error = draw_ansi_sys(host, m, in, r.mode, {}, d);
-    else drawn = draw(host, m, in.fd, r.mode, 0, 0, d);
+    const ansi::RenderResult drawn = draw(host, m, in, dr, d);
     const video::Video& v = d.v;
     std::vector<uint8_t>& cells = d.scrolled_off;
     pc::dos::close(in);
@@ -174,10 +93,10 @@ int run(const Request& req, std::string& error, std::string* notes) {
     // The drawing rows on screen: above the scroll row, within the page.
     const int columns = m.columns;
     const size_t row_bytes = 2 * size_t(columns);
-    const int screen_rows = r.ansi_sys ? m.rows : std::min<int>(v.row_limit - 1, m.rows);
+    const int screen_rows = dr.ansi_sys ? m.rows : std::min<int>(v.row_limit - 1, m.rows);
     host::raster::View view = host::raster::view_of(m);
     view.cursor = false;
-    view.ice = r.ice;
+    view.ice = dr.ice;
     view.dots = hints.dots;
     if (r.screen) {
         view.rows = m.rows;
@@ -190,7 +109,7 @@ int run(const Request& req, std::string& error, std::string* notes) {
         // Drawing starts on the last row and scrolls up: the blank screen
         // above that row is not part of it, unless the art moved up into it.
         size_t first = 0;
-        while (!r.ansi_sys && first + 2 < v.row_limit && first + 1 < rows &&
+        while (!dr.ansi_sys && first + 2 < v.row_limit && first + 1 < rows &&
                blank_row(row_at(first), columns))
             ++first;
         if (store_full || rows - first > video::kMaxScrolledOffRows) {
@@ -201,8 +120,8 @@ int run(const Request& req, std::string& error, std::string* notes) {
         view.cells = row_at(first);
         view.rows = int(rows - first);
     }
-    const std::string out = r.out == "-" ? "standard output" : r.out;
-    if (std::string e = host::png::save(view, r.out, hints.text); !e.empty()) {
+    const std::string out = out_path == "-" ? "standard output" : out_path;
+    if (std::string e = host::png::save(view, out_path, hints.text); !e.empty()) {
         error = out + ": " + e;
         return cli::exit_code::kNoPicture;
     }

@@ -2,14 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
 
-#include "artshow/file_run.h"
 #include "artshow/png_picture.h"
 #include "cli/output_file.h"
 #include "host/headless_host.h"
@@ -24,12 +20,6 @@
 
 namespace artshow::recording {
 namespace {
-
-constexpr uint64_t kMaxHoldUs = 600'000'000;
-
-bool ends_with(std::string_view s, std::string_view tail) {
-    return s.size() > tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
 
 // The frames of a display that shows `count` frames every `period_us`:
 // frame k begins at the first microsecond not before k * period_us / count.
@@ -151,51 +141,19 @@ uint64_t gif_hold(host::gif::Animation& a, const pc::Machine& m, uint64_t end_us
     return until;
 }
 
-std::string options(const cli::command_line::Result& args, const picture::Request& png, Request& r) {
-    using cli::command_line::find;
-    const auto* rec = find(args, "--record");
-    const auto* hold = find(args, "--hold");
-    if (!rec) {
-        if (hold) return "--hold goes with --record";
-        return "";
-    }
-    r.asked = true;
-    r.out = std::string(rec->args[0]);
-    r.mode = png.mode;
-    r.mode_given = png.mode_given;
-    r.ice = png.ice;
-    r.sauce = png.sauce;
-    r.ansi_sys = png.ansi_sys;
-    if (r.out == "-" || ends_with(r.out, ".gif")) r.format = Format::gif;  // "-" as --png writes its picture
-    else if (ends_with(r.out, ".cast")) r.format = Format::cast;
-    else return "--record writes OUT.gif or OUT.cast, or a GIF to - (standard output)";
-    if (find(args, "--png") || find(args, "--screen")) return "--record does not go with --png or --screen";
-    if (args.operands.size() != 1) return "--record OUT takes one FILE";
-    r.file = std::string(args.operands[0]);
-    if (std::string e = file_run::pace_options(args, r.speed, r.baud); !e.empty()) return e;
-    if (hold) {
-        const std::string s(hold->args[0]);
-        char* end = nullptr;
-        const double v = s.empty() || s[0] == '-' ? -1 : std::strtod(s.c_str(), &end);
-        if (!(v >= 0 && v * 1e6 <= double(kMaxHoldUs)) || end != s.c_str() + s.size())
-            return "--hold takes seconds, 0 to " + std::to_string(kMaxHoldUs / 1'000'000);
-        r.hold_us = uint64_t(std::llround(v * 1e6));
-    }
-    return "";
-}
-
-int run(const Request& r, std::string& error, std::string* notes) {
-    uint8_t mode = r.mode;
-    bool ice = r.ice;
+int run(const request::Request& r, std::string& error, std::string* notes) {
+    using request::Format;
+    const std::string& file = r.files.at(0);
+    request::Drawing dr = r.drawing;
     int dots = 0;
-    if (r.sauce) dots = picture::follow_sauce(r.file, r.mode_given, mode, ice, notes).dots;
+    if (dr.sauce) dots = request::follow_sauce(file, dr, notes).dots;
     pc::dos::File in;
-    if (std::string e = pc::dos::open_host_file(r.file, in); !e.empty()) {
-        error = r.file + ": " + e;
+    if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
+        error = file + ": " + e;
         return cli::exit_code::kNoPicture;
     }
     pc::Machine m;
-    m.ice = ice;
+    m.ice = dr.ice;
     m.dots = uint8_t(dots);
     GifRecorder gif{m};
     CastRecorder cast{m};
@@ -218,15 +176,13 @@ int run(const Request& r, std::string& error, std::string* notes) {
     }
     RecordingHost host{m, recorder};
     picture::Drawing d;  // as --png draws: the same last screen
-    ansi::RenderResult drawn;
-    if (r.ansi_sys) drawn.dos_error = picture::draw_ansi_sys(host, m, in, mode, {r.speed, r.baud}, d);
-    else drawn = picture::draw(host, m, in.fd, mode, r.speed, r.baud, d);
+    const ansi::RenderResult drawn = picture::draw(host, m, in, dr, d);
     pc::dos::close(in);
     const uint64_t end_us = host.now_us();
     if (drawn.dos_error != 0) {
         if (r.format == Format::gif) host::gif::abandon(gif.anim);
         cli::output_file::discard(out);
-        error = r.file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")";
+        error = file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")";
         return cli::exit_code::kNoPicture;
     }
     std::string e;

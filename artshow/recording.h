@@ -8,39 +8,16 @@
 #include <cstdint>
 #include <string>
 
-#include "artshow/png_picture.h"
-#include "cli/command_line.h"
+#include "artshow/request.h"
 #include "host/window/gif.h"
 #include "pc/machine.h"
 
 namespace artshow::recording {
 
-enum class Format : uint8_t { gif, cast };
-
-struct Request {
-    bool asked = false;  // --record was given
-    std::string out;
-    std::string file;  // the art file to draw
-    Format format = Format::gif;
-    uint8_t mode = 0;              // --mode N: mode table entry
-    uint8_t speed = 1;             // --speed L: ms of delay per cell
-    uint32_t baud = 0;             // --baud N: bytes paced as an N bps line
-    uint64_t hold_us = 3'000'000;  // --hold S: the final screen kept this long
-    bool mode_given = false;       // --mode was given: --sauce leaves it
-    bool ice = false;              // --ice, --sauce, --ansi-sys as --png takes them
-    bool sauce = false;
-    bool ansi_sys = false;
-};
-
-// The request that --record OUT FILE, --speed, --baud and --hold make, with
-// what `png` read of the options they share (--mode, --ice, --sauce,
-// --ansi-sys). "" or what is wrong.
-std::string options(const cli::command_line::Result& args, const picture::Request& png, Request& r);
-
 // Draws and writes the recording. Returns the exit code: 0, or
 // cli::exit_code::kNoPicture with the reason in `error` (OUT is then left as
 // it was). `notes`: what --sauce could not follow, lines for the user.
-int run(const Request& r, std::string& error, std::string* notes = nullptr);
+int run(const request::Request& r, std::string& error, std::string* notes = nullptr);
 
 // The window's frames (the VGA's 70 a second, cursor not drawn) of `m`'s
 // screen standing still from `from_us` until `to_us`: one when it changed,

@@ -26,14 +26,16 @@ inline constexpr auto kOptions = cli::command_line::join(host::kWindowOptions, s
     {"--info", "FILE", "print the SAUCE record of FILE and exit"},
     {"--record", "OUT", "write the drawing of FILE as it played: OUT.gif (animated), OUT.cast (asciinema) or - (a GIF)"},
     {"--hold", "S", "with --record: keep the final screen S seconds (default 3)"},
+    {"--mask", "MASK", "the viewer's file mask at start, instead of *.VoR (12 characters at most, "
+                       "as Space takes it)"},
 }));
 // clang-format on
-static_assert(kOptions.size() == 13);
+static_assert(kOptions.size() == 14);
 
 inline constexpr cli::command_line::Program kProgram{
     "artshow",
     "Shows the ANSI art files of DIR or the current directory (file mask *.VoR at\n"
-    "start); with FILEs, draws each in turn.",
+    "start, or MASK); with FILEs, draws each in turn.",
     kOptions,
     "  Main screen:  Up, Down, PgUp, PgDn  move the highlight\n"
     "                Left, Right           slower, faster drawing\n"
@@ -46,7 +48,8 @@ inline constexpr cli::command_line::Program kProgram{
     "                Esc                   stop\n"
     "                any key               back, at \"Press Any Key To Continue\"\n"
     "  F1, F2:       Esc or the same key   close the screen\n"
-    "  FILEs:        Esc                   stop the drawing; at the prompt, end\n",
+    "  FILEs:        Esc                   stop the drawing; at the prompt, end\n"
+    "                Ctrl-C                end the run at once (exit status 130)\n",
     "[DIR | FILE...]",
 };
 

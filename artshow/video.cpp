@@ -82,11 +82,14 @@ uint8_t mode_columns(uint8_t screen_mode) {
 }
 
 uint8_t mode_for_columns(int columns) {
+    // The narrowest mode the art fits in: a line of 81 columns wraps in 80,
+    // not in 100. Wider than every mode: the widest, the first of those.
     uint8_t best = 0;
-    for (uint8_t i = 1; i < kScreenModes.size(); ++i) {
+    bool fits = false;
+    for (uint8_t i = 0; i < kScreenModes.size(); ++i) {
         const int have = mode_columns(i), had = mode_columns(best);
-        const int d = std::abs(have - columns), was = std::abs(had - columns);
-        if (d < was || (d == was && have < had)) best = i;
+        if (have >= columns ? !fits || have < had : !fits && have > had) best = i;
+        fits = fits || have >= columns;
     }
     return best;
 }

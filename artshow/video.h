@@ -18,6 +18,9 @@ struct Video {
     // Pictures of a drawing (--png): the rows the cell writer scrolls off the
     // top are kept here, and the renderer ends before its closing prompt.
     std::vector<uint8_t>* scrolled_off = nullptr;
+    // `artshow FILE...`: Ctrl-C while drawing ends the drawing at once, with
+    // no closing prompt, its key left in the result for the run to end on.
+    bool ctrl_c_ends = false;
 };
 // The tallest picture of a drawing, in rows. The blank screen above a drawing
 // that starts on the last row scrolls off first and is dropped later, so up
@@ -31,7 +34,8 @@ void init(Video& v, pc::Machine& m, runtime::TextConsole& con);
 inline constexpr uint8_t kModeCount = 7;
 std::string_view mode_label(uint8_t screen_mode);
 uint8_t mode_columns(uint8_t screen_mode);  // 0..6
-// The first mode with the column count nearest `columns` (the narrower on a tie).
+// The narrowest mode with at least `columns` columns (the first of equals),
+// else the widest.
 uint8_t mode_for_columns(int columns);
 
 void set_mode(Video& v, uint8_t screen_mode);  // 0..6

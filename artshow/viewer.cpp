@@ -22,11 +22,11 @@ constexpr auto kSpeeds = std::to_array<SpeedRow>({
     {3, "sLoW    "},
     {4, "SuX!    "},
 });
-static_assert(kSpeeds.size() == 5);
+static_assert(kSpeeds.size() == kSpeedLevels);
 static_assert(kSpeeds[0].label.size() == 8 && kSpeeds[1].label.size() == 8 && kSpeeds[2].label.size() == 8 &&
               kSpeeds[3].label.size() == 8 && kSpeeds[4].label.size() == 8);
 
-constexpr uint8_t kSlowest = 4;
+constexpr uint8_t kSlowest = kSpeedLevels - 1;
 
 // Status field places (column, row).
 constexpr uint8_t kVersionCol = 45, kVersionRow = 10;
@@ -255,14 +255,15 @@ int main_loop(App& a, std::string& report) {
     }
 }
 
-int run(App& a, pc::Machine& m, std::string& report) {
+int run(App& a, pc::Machine& m, std::string& report, std::string_view mask) {
     start_up(a, m);
+    a.s.mask = mask.substr(0, kMaskWidth);
     return main_loop(a, report);
 }
 
-int run(pc::Machine& m, std::string& report) {
+int run(pc::Machine& m, std::string& report, std::string_view mask) {
     App a;
-    return run(a, m, report);
+    return run(a, m, report, mask);
 }
 
 }  // namespace artshow::viewer

@@ -16,6 +16,7 @@
 namespace artshow::viewer {
 
 inline constexpr size_t kMaskWidth = 12;
+inline constexpr uint8_t kSpeedLevels = 5;  // the speed field's levels, 0 (no delay) to 4
 inline constexpr std::string_view kDefaultMask = "*.VoR";
 inline constexpr std::string_view kCredit = "ArtShow v1.10 - VoRN ANSi viewer";
 
@@ -53,7 +54,8 @@ int exit_program(App& a);
 // input/output stop returns the DOS error number and leaves its
 // "Runtime error ..." line in `report`, for printing once the terminal is
 // given back.
-int run(App& a, pc::Machine& m, std::string& report);
-int run(pc::Machine& m, std::string& report);
+// `mask`: the file mask at start (--mask), at most kMaskWidth characters.
+int run(App& a, pc::Machine& m, std::string& report, std::string_view mask = kDefaultMask);
+int run(pc::Machine& m, std::string& report, std::string_view mask = kDefaultMask);
 
 }  // namespace artshow::viewer

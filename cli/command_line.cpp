@@ -45,6 +45,17 @@ size_t arg_count(const Option& o) {
     return n;
 }
 
+// The name of the k-th argument ("FILE" of "OUT FILE").
+std::string arg_name(const Option& o, size_t k) {
+    size_t at = 0;
+    for (;; --k) {
+        at = o.args.find_first_not_of(' ', at);
+        const size_t end = std::min(o.args.find(' ', at), o.args.size());
+        if (k == 0) return std::string(o.args.substr(at, end - at));
+        at = end;
+    }
+}
+
 const Option* lookup(const Program& p, std::string_view name) {
     for (const auto& table : {std::span<const Option>(kStandard), p.options}) {
         auto it = std::find_if(table.begin(), table.end(), [&](const Option& o) { return o.name == name; });
@@ -126,6 +137,9 @@ Result parse(const Program& p, int argc, const char* const* argv) {
         if (wanted == 0 && !args.empty()) return fail("option " + quoted(name) + " takes no argument");
         while (args.size() < wanted && i + 1 < argc) args.push_back(argv[++i]);
         if (args.size() < wanted) return fail("option " + quoted(name) + " needs " + std::string(o->args));
+        // An empty word names no file and is no number ("--png= F", "--png ''").
+        for (size_t k = 0; k < args.size(); ++k)
+            if (args[k].empty()) return fail("option " + quoted(name) + ": " + arg_name(*o, k) + " is empty");
         if (name == "--help" || name == "--version") {
             r.action = name == "--help" ? Action::help : Action::version;
             return r;
@@ -138,6 +152,32 @@ Result parse(const Program& p, int argc, const char* const* argv) {
 const Given* find(const Result& r, std::string_view name) {
     auto it = std::find_if(r.given.rbegin(), r.given.rend(), [&](const Given& g) { return g.name == name; });
     return it == r.given.rend() ? nullptr : &*it;
+}
+
+std::optional<uint64_t> decimal(std::string_view s, uint64_t max, unsigned places) {
+    uint64_t v = 0;
+    size_t digits = 0;
+    int after_point = -1;  // digits after the '.', once there is one
+    for (char c : s) {
+        if (c == '.' && after_point < 0 && places > 0 && digits > 0) {
+            after_point = 0;
+            continue;
+        }
+        if (c < '0' || c > '9' || after_point == int(places)) return std::nullopt;
+        const auto digit = uint64_t(c - '0');
+        if (v > (UINT64_MAX - digit) / 10) return std::nullopt;
+        v = v * 10 + digit;
+        if (v > max) return std::nullopt;
+        ++digits;
+        if (after_point >= 0) ++after_point;
+    }
+    if (digits == 0 || after_point == 0) return std::nullopt;
+    for (int i = std::max(after_point, 0); i < int(places); ++i) {
+        if (v > max / 10) return std::nullopt;
+        v *= 10;
+    }
+    if (v > max) return std::nullopt;
+    return v;
 }
 
 std::string usage(const Program& p) {
@@ -179,21 +219,21 @@ int finish(const Program& p, const Result& r, std::FILE* out, std::FILE* err) {
             return exit_code::kCannotWrite;
         }
         return 0;
-    case Action::usage_error:
-        std::fprintf(err, "%.*s: %s\n%s", int(p.name.size()), p.name.data(), r.error.c_str(),
-                     usage(p).c_str());
-        return exit_code::kUsage;
+    case Action::usage_error: return refuse(p, r.error, err);
     }
     return exit_code::kUsage;
 }
 
 int refuse(const Program& p, std::string error, std::FILE* err) {
-    return refuse(p, std::move(error), exit_code::kUsage, err);
+    // The line that is wrong and where to read more, as GNU tools say it: the
+    // whole option list would push the line itself off the screen.
+    std::fprintf(err, "%.*s: %s\nTry '%.*s --help' for more information.\n", int(p.name.size()),
+                 p.name.data(), error.c_str(), int(p.name.size()), p.name.data());
+    return exit_code::kUsage;
 }
 
 int refuse(const Program& p, std::string error, int code, std::FILE* err) {
-    Result r = fail(std::move(error));
-    finish(p, r, stdout, err);
+    std::fprintf(err, "%.*s: %s\n", int(p.name.size()), p.name.data(), error.c_str());
     return code;
 }
 

@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -64,20 +66,27 @@ Result parse(const Program& p, int argc, const char* const* argv);
 // The last time the option was given, or null.
 const Given* find(const Result& r, std::string_view name);
 
+// An option's number: plain decimal digits and, with `places`, a '.' and at
+// most that many more, counted in units of 10^-places ("1.5" with 6 places
+// is 1500000). No sign, blank, exponent or base prefix; empty when the text
+// is none of these or its value passes `max`.
+std::optional<uint64_t> decimal(std::string_view s, uint64_t max, unsigned places = 0);
+
 // The texts: usage line and options; all of --help; the --version line.
 std::string usage(const Program& p);
 std::string help(const Program& p);
 std::string version(const Program& p);
 
 // For any action but run: prints what it asks for (help and version on out,
-// the error and the usage on err) and returns the exit code: 0, or
+// a usage error as `refuse` does) and returns the exit code: 0, or
 // exit_code::kUsage for a usage error.
 int finish(const Program& p, const Result& r, std::FILE* out = stdout, std::FILE* err = stderr);
 
 // A usage error found after parsing (a value out of range, options that do
-// not go together): prints it with the usage and returns exit_code::kUsage.
+// not go together): prints the one line that is wrong and "Try 'NAME --help'
+// for more information." and returns exit_code::kUsage.
 int refuse(const Program& p, std::string error, std::FILE* err = stderr);
-// The same report for an operand that is wrong in another way (a DIR that is
+// The line alone, for an operand that is wrong in another way (a DIR that is
 // no directory), with its own exit code.
 int refuse(const Program& p, std::string error, int code, std::FILE* err = stderr);
 

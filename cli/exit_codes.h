@@ -16,5 +16,6 @@ inline constexpr int kNoDisplay = 69;      // EX_UNAVAILABLE: no terminal to tak
 inline constexpr int kNoPicture = 73;      // EX_CANTCREAT: artshow --png or --record wrote nothing
 inline constexpr int kCannotWrite = 74;    // EX_IOERR: --help or --version could not be written
 inline constexpr int kWindowClosed = 129;  // as a hung-up terminal (128 + SIGHUP)
+inline constexpr int kInterrupted = 130;   // Ctrl-C in artshow FILE...: as a shell counts it (128 + SIGINT)
 
 }  // namespace cli::exit_code

@@ -6,11 +6,11 @@
 #include <span>
 #include <string>
 
-#include "artshow/sauce.h"
+#include "art/sauce.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    namespace sauce = artshow::sauce;
+    namespace sauce = art::sauce;
     using fuzz::check;
     const std::span<const uint8_t> bytes(data, size);
     const sauce::Result r = sauce::parse(bytes);

@@ -59,11 +59,9 @@ int display_fd(SDL_Window* window);  // at the end of this file, after the X hea
 std::string window_options(const cli::command_line::Result& args, WindowOptions& o) {
     o.window = cli::command_line::find(args, "--window") != nullptr;
     if (const auto* g = cli::command_line::find(args, "--scale")) {
-        const std::string n(g->args[0]);
-        char* end = nullptr;
-        const long v = std::strtol(n.c_str(), &end, 10);
-        if (n.empty() || *end != '\0' || v < 1 || v > 16) return "--scale takes a whole number from 1 to 16";
-        o.scale = int(v);
+        const auto v = cli::command_line::decimal(g->args[0], 16);
+        if (!v || *v < 1) return "--scale takes a whole number from 1 to 16";
+        o.scale = int(*v);
     }
     if (o.scale != 0 && !o.window) return "--scale goes with --window";
     return "";

@@ -342,6 +342,38 @@ TEST(AnsiRenderer, KeysPauseAndStopTheDrawing) {
     }
 }
 
+// In the viewer Ctrl-C is a key like others while drawing; in `artshow
+// FILE...` it ends the drawing at once, paused or not, with no prompt.
+TEST(AnsiRenderer, CtrlCEndsOnlyAFileRunsDrawing) {
+    struct Case {
+        const char* what;
+        bool ctrl_c_ends;
+        uint8_t first, second;  // keys on the byte B's test; `second` ends a pause
+        const char* drawn;
+        uint8_t key;  // the result's
+    } cases[] = {
+        {"the viewer draws on", false, 3, 0, "ABCDEFGH", ' '},
+        {"a file run's drawing ends", true, 3, 0, "ABC", 3},
+        {"also in the pause", true, 'P', 3, "ABC", 3},
+        {"the viewer's pause ends on it", false, 'P', 3, "ABCDEFGH", ' '},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        f.v.ctrl_c_ends = c.ctrl_c_ends;
+        f.host.after_polls(2);
+        f.host.key(c.first);
+        if (c.second) f.host.key(c.second);
+        if (c.key != 3) f.prompt_key();
+        const ansi::RenderResult r = f.draw("\x1b[HABCDEFGH");
+        EXPECT_EQ(r.dos_error, 0);
+        EXPECT_EQ(r.key, c.key);
+        std::string row = f.row_text(1, 1, 8);
+        EXPECT_EQ(row.substr(0, row.find(' ')), c.drawn);
+        EXPECT_EQ(f.row_text(25, 28, 52) == kPrompt, c.key != 3) << "the prompt only after a whole drawing";
+    }
+}
+
 TEST(AnsiRenderer, PromptCyclesItsColoursUntilAKey) {
     Fixture f;
     f.host.pause_ms(350);  // noticed only at the end of the second cycle

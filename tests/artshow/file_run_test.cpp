@@ -26,7 +26,7 @@ struct Session {
 
     // The exit code, or nullopt while a drawing or a prompt waits for a key
     // the script does not hold.
-    std::optional<int> run(const fr::Request& r) {
+    std::optional<int> run(const artshow::request::Request& r) {
         try {
             return fr::run(m, r, report);
         } catch (const pc::InputEnded&) {
@@ -65,7 +65,7 @@ TEST(FileRun, EachFileInTurnAKeyGoesOnEscAtAPromptEnds) {
          "ArtShow v1.10",
          ""},
         {"Esc at a prompt ends the run", {"A.ANS", "GONE.ANS"}, {27}, 0, "ArtShow v1.10", ""},
-        {"Ctrl-C too", {"A.ANS", "GONE.ANS"}, {3}, 0, "ArtShow v1.10", ""},
+        {"Ctrl-C ends it as in a shell", {"A.ANS", "GONE.ANS"}, {3}, 130, "ArtShow v1.10", ""},
         {"a file that cannot be read is passed", {"GONE.ANS", "A.ANS"}, {}, std::nullopt, "first file", gone},
         {"and named at the end",
          {"A.ANS", "GONE.ANS", "B.ANS"},
@@ -87,9 +87,9 @@ TEST(FileRun, EachFileInTurnAKeyGoesOnEscAtAPromptEnds) {
             s.host.pause_ms(1000);  // past the drawing, at its prompt
             s.host.key(uint8_t(k & 0xFF), uint8_t(k >> 8));
         }
-        fr::Request r;
+        artshow::request::Request r;
         r.files = c.files;
-        r.speed = 0;
+        r.drawing.speed = 0;
         EXPECT_EQ(s.run(r), c.code);
         EXPECT_TRUE(s.shows(c.shown)) << s.host.text_dump();
         if (!c.code) {
@@ -105,11 +105,43 @@ TEST(FileRun, EscWhileDrawingStopsOnlyThatDrawing) {
     Session s;
     s.host.after_polls(20);
     s.host.key(27);
-    fr::Request r;
+    artshow::request::Request r;
     r.files = {"LONG.ANS", "LONG.ANS"};
     EXPECT_EQ(s.run(r), std::nullopt) << "the prompt waits for its key";
     EXPECT_TRUE(s.shows("Press Any Key To Continue"));
     EXPECT_LT(s.cells_of('x'), 30);
+}
+
+// Ctrl-C while drawing ends the whole run at once, through either drawer,
+// paused or not: no prompt, no next file, the exit's credit line, 130.
+TEST(FileRun, CtrlCWhileDrawingEndsTheRun) {
+    struct Case {
+        const char* what;
+        bool ansi_sys;
+        std::vector<uint8_t> keys;
+    };
+    test_support::WorkDir dir;
+    dir.write("LONG.ANS", "\x1b[H" + std::string(1500, 'x'));
+    dir.write("NEXT.ANS", "next file");
+    const Case cases[] = {
+        {"the renderer", false, {3}},
+        {"the renderer, paused", false, {'p', 3}},
+        {"the DOS driver", true, {3}},
+        {"the DOS driver, paused", true, {'p', 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        s.host.after_polls(20);
+        for (uint8_t k : c.keys) s.host.key(k);
+        artshow::request::Request r;
+        r.files = {"LONG.ANS", "NEXT.ANS"};
+        r.drawing.ansi_sys = c.ansi_sys;
+        EXPECT_EQ(s.run(r), cli::exit_code::kInterrupted);
+        EXPECT_TRUE(s.shows("ArtShow v1.10")) << s.host.text_dump();
+        EXPECT_LT(s.cells_of('x'), 30);
+        EXPECT_FALSE(s.shows("next file"));
+    }
 }
 
 // The pace of a drawing: how far it got in half a second of the machine's
@@ -134,8 +166,8 @@ TEST(FileRun, SpeedAndBaudPaceTheDrawing) {
         argv.push_back("MANY.ANS");
         SCOPED_TRACE(argv.size() > 2 ? argv[1] + std::string(" ") + argv[2] : "");
         const auto parsed = cli::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
-        fr::Request r;
-        const std::string error = fr::options(parsed, false, r);
+        artshow::request::Request r;
+        const std::string error = artshow::request::parse(parsed, r);
         if (c.cells < 0) {
             EXPECT_EQ(error, "--speed and --baud do not go together");
             continue;
@@ -167,8 +199,8 @@ TEST(FileRun, OneOperandThatIsADirectoryIsDirOtherwiseFiles) {
         std::vector<const char*> argv{"artshow"};
         argv.insert(argv.end(), c.operands.begin(), c.operands.end());
         const auto parsed = cli::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
-        fr::Request r;
-        EXPECT_EQ(fr::options(parsed, false, r), "");
+        artshow::request::Request r;
+        EXPECT_EQ(artshow::request::parse(parsed, r), "");
         EXPECT_EQ(r.dir, c.dir);
         EXPECT_EQ(r.files, c.files);
     }
@@ -197,11 +229,11 @@ TEST(FileRun, AnsiSysAndSauceChangeHowEachFileIsDrawn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Session s;
-        fr::Request r;
+        artshow::request::Request r;
         r.files = {c.file};
-        r.speed = 0;
-        r.ansi_sys = c.ansi_sys;
-        r.sauce = c.sauce;
+        r.drawing.speed = 0;
+        r.drawing.ansi_sys = c.ansi_sys;
+        r.drawing.sauce = c.sauce;
         EXPECT_EQ(s.run(r), std::nullopt) << "at the prompt";
         EXPECT_TRUE(s.shows("Press Any Key To Continue"));
         EXPECT_EQ(s.m.video[1], c.first_attr);
@@ -222,9 +254,9 @@ TEST(FileRun, AnsiSysKeepsTheDrawingsKeys) {
     s.host.key(27);
     s.host.pause_ms(1000);
     s.host.key('x');
-    fr::Request r;
+    artshow::request::Request r;
     r.files = {"LONG.ANS", "-", "LONG.ANS"};
-    r.ansi_sys = true;
+    r.drawing.ansi_sys = true;
     EXPECT_EQ(s.run(r), std::nullopt) << "the third file's prompt waits";
     EXPECT_TRUE(s.shows("Press Any Key To Continue"));
     EXPECT_EQ(s.report, "artshow: -: --ansi-sys reads standard input only from a file or a pipe\n");

@@ -58,8 +58,8 @@ int run(std::vector<std::string> args, std::string& error) {
     const auto parsed = cli::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
     error = parsed.error;
     if (parsed.action == cli::command_line::Action::usage_error) return cli::exit_code::kUsage;
-    picture::Request r;
-    error = picture::options(parsed, r);
+    artshow::request::Request r;
+    error = artshow::request::parse(parsed, r);
     if (!error.empty()) return cli::exit_code::kUsage;
     std::FILE* err = std::tmpfile();
     const int code = picture::run_all(r, err);
@@ -167,11 +167,11 @@ TEST(PngPicture, SauceGivesModeLetterSpacingAndTextChunks) {
              {"WIDE.ANS", {}, 800, {"Title=Café", "Author=nb"}, ""},
              {"WIDE.ANS", {"--mode", "5"}, 1056, {"Title=Café", "Author=nb"}, ""},  // --mode wins over the
                                                                                     // width
-             {"ODD.ANS",
+             {"ODD.ANS",  // the narrowest mode it fits in, not the nearest where its lines wrap
               {},
-              720,
+              800,
               {"Author=nb"},
-              "ODD.ANS: no screen mode has 90 columns; drawing in mode 0 (80 columns)\n"},
+              "ODD.ANS: no screen mode has 90 columns; drawing in mode 3 (100 columns)\n"},
              {"PLAIN.ANS", {}, 720, {}, ""},
          }) {
         SCOPED_TRACE(c.file);
@@ -180,10 +180,10 @@ TEST(PngPicture, SauceGivesModeLetterSpacingAndTextChunks) {
         std::vector<const char*> argv{"artshow"};
         for (const std::string& a : args) argv.push_back(a.c_str());
         const auto parsed = cli::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
-        picture::Request r;
-        ASSERT_EQ(picture::options(parsed, r), "");
+        artshow::request::Request r;
+        ASSERT_EQ(artshow::request::parse(parsed, r), "");
         std::string error, notes;
-        ASSERT_EQ(picture::run(r, error, &notes), 0) << error;
+        ASSERT_EQ(picture::run(r, r.files[0], r.out, error, &notes), 0) << error;
         EXPECT_EQ(read_png("out.png").width, c.width);
         EXPECT_EQ(png_texts("out.png"), c.texts);
         EXPECT_EQ(notes, c.note);

@@ -35,14 +35,11 @@ int run(const std::vector<std::string>& args, std::string& error) {
     const auto parsed = cli::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
     error = parsed.error;
     if (parsed.action == cli::command_line::Action::usage_error) return cli::exit_code::kUsage;
-    artshow::picture::Request png;
-    recording::Request rec;
-    error = artshow::picture::options(parsed, png);
-    if (error.empty()) error = recording::options(parsed, png, rec);
-    artshow::file_run::Request files;
-    if (error.empty()) error = artshow::file_run::options(parsed, png.asked || rec.asked, files);
+    artshow::request::Request r;
+    error = artshow::request::parse(parsed, r);
     if (!error.empty()) return cli::exit_code::kUsage;
-    return png.asked ? artshow::picture::run(png, error) : recording::run(rec, error);
+    if (r.run == artshow::request::kPng) return artshow::picture::run(r, r.files[0], r.out, error);
+    return recording::run(r, error);
 }
 
 // Twelve coloured lines of 40 characters from the top left: 480 cells drawn.
@@ -326,7 +323,7 @@ TEST(Recording, BadRequestsFailAndLeaveTheOutputAsItWas) {
               cli::exit_code::kUsage,
               "do not go together"},
              {{"--record", "out.gif", "--png", "o.png", "A.ANS"}, cli::exit_code::kUsage, "does not go with"},
-             {{"--speed", "2"}, cli::exit_code::kUsage, "go with FILEs or --record"},
+             {{"--speed", "2"}, cli::exit_code::kUsage, "--speed goes with --record or FILEs"},
              {{"--record", "out.gif", "GONE.ANS"}, cli::exit_code::kNoPicture, "GONE.ANS: No such file"},
              {{"--record", "dir.gif", "A.ANS"}, cli::exit_code::kNoPicture, "dir.gif: Is a directory"},
              {{"--record", "nodir/out.cast", "A.ANS"},

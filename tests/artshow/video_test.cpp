@@ -192,4 +192,27 @@ TEST(Video, CellWriterOffsetsWrapInSixteenBits) {
     EXPECT_EQ(row, 25);  // 255 is past the limit: one scroll, back to 25
 }
 
+TEST(Video, ModeForWidth) {
+    struct Case {
+        int columns;
+        uint8_t mode;
+    };
+    for (const Case& c : std::to_array<Case>({
+             {80, 0},
+             {100, 3},
+             {132, 2},  // the first mode with as many columns
+             {1, 0},
+             {81, 3},  // the narrowest mode it fits in: no line wraps
+             {90, 3},
+             {99, 3},
+             {101, 2},
+             {117, 2},
+             {133, 2},  // wider than every mode: the widest
+             {160, 2},
+             {400, 2},
+         })) {
+        EXPECT_EQ(artshow::video::mode_for_columns(c.columns), c.mode) << c.columns;
+    }
+}
+
 }  // namespace

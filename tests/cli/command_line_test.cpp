@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,7 +60,6 @@ TEST(CommandLine, Parse) {
         {{"--window"}, Action::run, "--window", "", ""},
         {{"--scale", "2", "--window"}, Action::run, "--scale 2 | --window", "", ""},
         {{"--scale=3"}, Action::run, "--scale 3", "", ""},
-        {{"--scale="}, Action::run, "--scale ", "", ""},
         {{"--scale=a=b"}, Action::run, "--scale a=b", "", ""},
         {{"--png", "a.png", "B.VOR"}, Action::run, "--png a.png B.VOR", "", ""},
         {{"--png=a.png", "B.VOR"}, Action::run, "--png a.png B.VOR", "", ""},
@@ -91,6 +92,10 @@ TEST(CommandLine, Parse) {
         {{"--scale"}, Action::usage_error, "", "", "option '--scale' needs N"},
         {{"A", "--png", "a.png"}, Action::usage_error, "", "", "option '--png' needs OUT FILE"},
         {{"--window=yes"}, Action::usage_error, "", "", "option '--window' takes no argument"},
+        {{"--png=", "F", "X"}, Action::usage_error, "", "", "option '--png': OUT is empty"},
+        {{"--png", "", "F"}, Action::usage_error, "", "", "option '--png': OUT is empty"},
+        {{"--png", "a.png", ""}, Action::usage_error, "", "", "option '--png': FILE is empty"},
+        {{"--scale="}, Action::usage_error, "", "", "option '--scale': N is empty"},
         {{"--help=1"}, Action::usage_error, "", "", "option '--help' takes no argument"},
     };
     for (const Case& c : cases) {
@@ -104,6 +109,47 @@ TEST(CommandLine, Parse) {
             EXPECT_EQ(operands(r), c.operands);
         }
         EXPECT_EQ(r.error, c.error);
+    }
+}
+
+// Every number an option takes: plain decimal digits, a fraction where the
+// option counts in parts, nothing a C library reader would also take.
+TEST(CommandLine, DecimalTakesPlainDigitsOnly) {
+    struct Case {
+        const char* text;
+        uint64_t max;
+        unsigned places;
+        std::optional<uint64_t> value;
+    };
+    const Case cases[] = {
+        {"0", 16, 0, 0},
+        {"16", 16, 0, 16},
+        {"007", 16, 0, 7},
+        {"17", 16, 0, std::nullopt},
+        {"0x10", 100, 0, std::nullopt},
+        {"1e2", 1000, 0, std::nullopt},
+        {" 5", 16, 0, std::nullopt},
+        {"5 ", 16, 0, std::nullopt},
+        {"+3", 16, 0, std::nullopt},
+        {"-0", 16, 0, std::nullopt},
+        {"", 16, 0, std::nullopt},
+        {"1.5", 16, 0, std::nullopt},
+        {"18446744073709551615", UINT64_MAX, 0, UINT64_MAX},
+        {"18446744073709551616", UINT64_MAX, 0, std::nullopt},
+        {"99999999999999999999999", UINT64_MAX, 0, std::nullopt},
+        {"1.5", 600'000'000, 6, 1'500'000},
+        {"2", 600'000'000, 6, 2'000'000},
+        {"0.000001", 600'000'000, 6, 1},
+        {"0.0000001", 600'000'000, 6, std::nullopt},
+        {"600.000001", 600'000'000, 6, std::nullopt},
+        {"1.", 600'000'000, 6, std::nullopt},
+        {".5", 600'000'000, 6, std::nullopt},
+        {"1.2.3", 600'000'000, 6, std::nullopt},
+        {"1e2", 600'000'000, 6, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(decimal(c.text, c.max, c.places), c.value);
     }
 }
 
@@ -183,7 +229,7 @@ TEST(CommandLine, FinishWritesHelpAndVersionOnOutAndErrorsOnErr) {
     const Finished e = run_finish(parse_words({"--bogus"}));
     EXPECT_EQ(e.code, cli::exit_code::kUsage);
     EXPECT_EQ(e.out, "");
-    EXPECT_EQ(e.err, "prog: unknown option '--bogus'\n" + usage(kProgram));
+    EXPECT_EQ(e.err, "prog: unknown option '--bogus'\nTry 'prog --help' for more information.\n");
 }
 
 TEST(CommandLine, FinishFailsWhenTheHelpCannotBeWritten) {

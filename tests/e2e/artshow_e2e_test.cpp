@@ -109,3 +109,34 @@ TEST_F(ArtShowE2E, AListedFileThatIsGoneStopsWithItsDosError) {
 }
 
 }  // namespace
+
+// `artshow FILE...` on a terminal: with nothing that can be drawn the screen
+// is left as it was; Ctrl-C in a drawing ends the run at once, the terminal
+// given back.
+TEST(ArtShowFilesE2E, NothingToDrawLeavesTheScreenCtrlCEndsADrawing) {
+    if (!e2e::Tmux::available()) GTEST_SKIP() << "tmux not installed";
+    e2e::TempDir dir;
+    dir.write("LONG.ANS", "\x1b[H" + std::string(20'000, 'x'));
+    const std::string bin = e2e::shell_quote(e2e::binary("artshow"));
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    for (const Case& c :
+         {Case{"GONE.ANS", "artshow: GONE.ANS: No such file or directory"},
+          Case{"--ansi-sys -", "artshow: -: --ansi-sys reads standard input only from a file"}}) {
+        SCOPED_TRACE(c.args);
+        e2e::Tmux t;
+        ASSERT_TRUE(t.start("echo before; " + bin + " " + c.args, dir.path()));
+        EXPECT_EQ(t.wait_exit(), 66);
+        const e2e::Screen s = t.capture();
+        EXPECT_EQ(s.row_text(1).substr(0, 7), "before ") << s.text();
+        EXPECT_TRUE(s.contains(c.says)) << s.text();
+        EXPECT_FALSE(s.contains("ArtShow")) << "no exit screen";
+    }
+    e2e::Tmux t;
+    ASSERT_TRUE(t.start(bin + " --speed 4 LONG.ANS LONG.ANS", dir.path()));
+    ASSERT_TRUE(t.wait_for("xxxxxxxxxx")) << t.capture().text();
+    t.send_key("C-c");
+    EXPECT_EQ(t.wait_exit(1000), 130) << t.capture().text();
+}

@@ -6,10 +6,14 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "cli/exit_codes.h"
 #include "tmux.h"
 
 extern char** environ;
@@ -56,14 +60,16 @@ TEST(CommandLineE2E, BothPrograms) {
     for (const std::string prog : {"formrun", "artshow"}) {
         const std::string usage =
             "Usage: " + prog + " [OPTION]... " + (prog == "formrun" ? "[DIR]" : "[DIR | FILE...]");
+        // A usage error is its one line and where to read more.
+        const std::string try_help = "Try '" + prog + " --help' for more information.\n";
         const Case cases[] = {
             {{"--help"}, 0, usage + "\n", ""},
             {{"-h"}, 0, usage + "\n", ""},
             {{"--version"}, 0, prog + " (vorn-tools) ", ""},
             {{"-V"}, 0, prog + " (vorn-tools) ", ""},
-            {{"--bogus"}, 64, "", prog + ": unknown option '--bogus'\n" + usage},
-            {{"--window", "-x"}, 64, "", prog + ": unknown option '-x'\n" + usage},
-            {{"--scale", "2"}, 64, "", prog + ": --scale goes with --window\n" + usage},
+            {{"--bogus"}, 64, "", prog + ": unknown option '--bogus'\n" + try_help},
+            {{"--window", "-x"}, 64, "", prog + ": unknown option '-x'\n" + try_help},
+            {{"--scale", "2"}, 64, "", prog + ": --scale goes with --window\n" + try_help},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(prog + " " + c.args.at(0));
@@ -72,6 +78,9 @@ TEST(CommandLineE2E, BothPrograms) {
             EXPECT_EQ(r.code, c.code);
             EXPECT_TRUE(r.out.starts_with(c.out_starts)) << r.out;
             EXPECT_TRUE(r.err.starts_with(c.err_starts)) << r.err;
+            if (c.code == 64) {
+                EXPECT_EQ(r.err, c.err_starts);
+            }
             if (c.out_starts.empty()) {
                 EXPECT_EQ(r.out, "");
             }
@@ -91,16 +100,19 @@ TEST(CommandLineE2E, FormrunOperands) {
     dir.write("A.VRN", "A script\r\nOUTFILE:A.APP\r\n");
     dir.write("empty/.keep", "");
     const Case cases[] = {
-        {{"A.VRN"}, 66, "", "formrun: A.VRN: Not a directory\nUsage: formrun"},
-        {{"GONE"}, 66, "", "formrun: GONE: No such file or directory\nUsage: formrun"},
-        {{"empty", "A.VRN"}, 64, "", "formrun: unexpected argument 'A.VRN'\nUsage: formrun"},
+        {{"A.VRN"}, 66, "", "formrun: A.VRN: Not a directory\n"},
+        {{"GONE"}, 66, "", "formrun: GONE: No such file or directory\n"},
+        {{"empty", "A.VRN"},
+         64,
+         "",
+         "formrun: unexpected argument 'A.VRN'\nTry 'formrun --help' for more information.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
         const Ran r = run(dir, "formrun", c.args);
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.out, "");
-        EXPECT_TRUE(r.err.starts_with(c.err_starts)) << r.err;
+        EXPECT_EQ(r.err, c.err_starts);
     }
     // Here the menu would wait for a key that never comes (exit 1); in
     // `empty` there is no script, which ends the program at once.
@@ -116,17 +128,32 @@ TEST(CommandLineE2E, ArtshowOperands) {
     e2e::TempDir dir;
     dir.write("art/XY-LOGO.VOR", "x");
     dir.write("A.ANS", "hello");
+    dir.write("art/NB-NIGHT.ANS", "x");
     const Ran listed = run(dir, "artshow", {"art"});
     EXPECT_EQ(listed.code, 1) << "the main screen waits for a key";
     EXPECT_NE(listed.out.find("XY-LOGO.VOR"), std::string::npos);
+    EXPECT_EQ(listed.out.find("NB-NIGHT.ANS"), std::string::npos);
+    // --mask: the first mask, as if typed at Space.
+    const Ran masked = run(dir, "artshow", {"--mask", "*.ans", "art"});
+    EXPECT_EQ(masked.code, 1);
+    EXPECT_NE(masked.out.find("NB-NIGHT.ANS"), std::string::npos);
+    EXPECT_NE(masked.out.find("*.ANS"), std::string::npos) << "in the mask field";
+    EXPECT_EQ(masked.out.find("XY-LOGO.VOR"), std::string::npos);
     const Ran drawn = run(dir, "artshow", {"A.ANS", "GONE.ANS", "--speed", "0"});
     EXPECT_EQ(drawn.code, 1) << "the first prompt waits for a key";
     EXPECT_NE(drawn.out.find("hello"), std::string::npos);
     EXPECT_EQ(drawn.err, "Input ended while the program was waiting for a key.\n");
-    const Ran gone = run(dir, "artshow", {"GONE.ANS"});
+    // Standard input is drawn when it is no terminal, through either drawer.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-"}, {"--ansi-sys", "-"}}) {
+        const Ran r = run(dir, "artshow", args);
+        EXPECT_EQ(r.code, 1) << args[0] << ": the prompt waits for a key";
+        EXPECT_NE(r.out.find("Press Any Key To Continue"), std::string::npos) << args[0];
+    }
+    // With nothing that can be drawn the screen is left alone.
+    const Ran gone = run(dir, "artshow", {"GONE.ANS", "art"});
     EXPECT_EQ(gone.code, 66);
-    EXPECT_EQ(gone.err, "artshow: GONE.ANS: No such file or directory\n");
-    EXPECT_NE(gone.out.find("ArtShow v1.10"), std::string::npos) << "the exit's credit line";
+    EXPECT_EQ(gone.err, "artshow: GONE.ANS: No such file or directory\nartshow: art: not a regular file\n");
+    EXPECT_EQ(gone.out, "");
 }
 
 TEST(CommandLineE2E, ArtshowInfo) {
@@ -140,7 +167,7 @@ TEST(CommandLineE2E, ArtshowInfo) {
         {{"--sauce"}, 64, "", "artshow: --sauce goes with --png, --record or FILEs\n"},
         {{"--ansi-sys", "--ice"}, 64, "", "artshow: --ansi-sys goes with --png, --record or FILEs\n"},
         {{"--info", "PLAIN.ANS", "PLAIN.ANS"}, 64, "", "artshow: --info goes alone\n"},
-        {{"--speed", "2"}, 64, "", "artshow: --speed and --baud go with FILEs or --record\n"},
+        {{"--speed", "2"}, 64, "", "artshow: --speed goes with --record or FILEs\n"},
         {{"--speed", "5", "PLAIN.ANS"}, 64, "", "artshow: --speed takes a speed level, 0 to 4\n"},
         {{"--baud", "0", "PLAIN.ANS"}, 64, "", "artshow: --baud takes a line speed"},
         {{"--baud", "300", "--speed", "0", "PLAIN.ANS"},
@@ -148,6 +175,23 @@ TEST(CommandLineE2E, ArtshowInfo) {
          "",
          "artshow: --speed and --baud do not go together\n"},
         {{"--mode", "1"}, 64, "", "artshow: --mode goes with --png, --record or FILEs\n"},
+        // Numbers are plain decimal digits; an empty OUT names no file.
+        {{"--record", "o.gif", "--hold", "0x10", "PLAIN.ANS"},
+         64,
+         "",
+         "artshow: --hold takes seconds, 0 to 600\n"},
+        {{"--record", "o.gif", "--hold", "1e2", "PLAIN.ANS"},
+         64,
+         "",
+         "artshow: --hold takes seconds, 0 to 600\n"},
+        {{"--record", "o.gif", "--hold", " 5", "PLAIN.ANS"},
+         64,
+         "",
+         "artshow: --hold takes seconds, 0 to 600\n"},
+        {{"--window", "--scale", " 3"}, 64, "", "artshow: --scale takes a whole number from 1 to 16\n"},
+        {{"--window", "--scale", "+3"}, 64, "", "artshow: --scale takes a whole number from 1 to 16\n"},
+        {{"--png", "", "PLAIN.ANS"}, 64, "", "artshow: option '--png': OUT is empty\n"},
+        {{"--png=", "PLAIN.ANS"}, 64, "", "artshow: option '--png': OUT is empty\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.at(1 % c.args.size()));
@@ -155,6 +199,65 @@ TEST(CommandLineE2E, ArtshowInfo) {
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.out, c.out_starts);
         EXPECT_TRUE(r.err.starts_with(c.err_starts)) << r.err;
+    }
+}
+
+// A manual page as `man` shows it, plain text: its section `name`, from its
+// heading to the next one.
+std::string manual_section(const std::string& prog, const std::string& name) {
+    const std::string page = std::string(VORN_SOURCE_DIR) + "/doc/" + prog + ".1";
+    std::string out;
+    if (std::FILE* p = ::popen(("groff -man -Tascii -P-cbou '" + page + "' 2>&1").c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        EXPECT_EQ(::pclose(p), 0) << out;
+    }
+    const size_t from = out.find("\n" + name + "\n");
+    if (from == std::string::npos) return "";
+    size_t to = from + name.size() + 2;
+    while (to < out.size() && !std::isupper(static_cast<unsigned char>(out[to])))
+        to = std::min(out.find('\n', to), out.size() - 1) + 1;
+    return out.substr(from + 1, to - from - 1);
+}
+
+// Every option --help lists has its tag line in the manual page's OPTIONS
+// (a missing .TP runs it into the paragraph before) and stands in SYNOPSIS;
+// every exit status has its tag line in EXIT STATUS.
+TEST(CommandLineE2E, ManualPagesTagEveryOptionAndStatus) {
+    for (const std::string prog : {"formrun", "artshow"}) {
+        SCOPED_TRACE(prog);
+        e2e::TempDir dir;
+        const Ran help = run(dir, prog, {"--help"});
+        const std::string options = manual_section(prog, "OPTIONS"),
+                          synopsis = manual_section(prog, "SYNOPSIS"),
+                          status = manual_section(prog, "EXIT STATUS");
+        ASSERT_NE(options, "");
+        std::vector<std::string> names;
+        for (size_t at = 0; (at = help.out.find("\n  --", at)) != std::string::npos; ++at) {
+            const size_t from = at + 3;
+            names.push_back(help.out.substr(from, help.out.find_first_of(" ,\n", from) - from));
+        }
+        EXPECT_GE(names.size(), 4u);
+        auto tagged = [](const std::string& text, const std::string& tag) {
+            for (size_t at = 0; (at = text.find("\n       " + tag, at)) != std::string::npos; ++at) {
+                const char after = text[at + 8 + tag.size()];
+                if (after == ' ' || after == ',' || after == '\n') return true;
+            }
+            return false;
+        };
+        for (const std::string& name : names) {
+            EXPECT_TRUE(tagged(options, name)) << name << " has no tag line in OPTIONS";
+            bool in_synopsis = false;
+            for (size_t at = 0; !in_synopsis && (at = synopsis.find(name, at)) != std::string::npos; ++at) {
+                const char after = synopsis[at + name.size()];
+                in_synopsis = after != '-' && !std::islower(static_cast<unsigned char>(after));
+            }
+            EXPECT_TRUE(in_synopsis) << name << " is not in SYNOPSIS";
+        }
+        for (int code : {0, 1, cli::exit_code::kUsage, cli::exit_code::kNoInput, cli::exit_code::kNoDisplay,
+                         cli::exit_code::kNoPicture, cli::exit_code::kCannotWrite,
+                         cli::exit_code::kWindowClosed, cli::exit_code::kInterrupted})
+            EXPECT_TRUE(tagged(status, std::to_string(code))) << code << " has no tag line in EXIT STATUS";
     }
 }
 

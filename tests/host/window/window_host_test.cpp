@@ -8,7 +8,9 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "host/window/window_host.h"
 #include "pc/mouse.h"
@@ -176,6 +178,38 @@ TEST_F(WindowHostTest, PrintScreenTakesTheNextFreeNameAndReplacesNothing) {
 }
 
 // 132x60 is 1056x960 pixels, 80x25 720x400, 80x50 720x800.
+// --scale takes 1 to 16 in plain digits, and only with --window.
+TEST(WindowOptions, ScaleIsAWholeNumberFrom1To16) {
+    struct Case {
+        std::vector<const char*> words;
+        int scale;
+        std::string error;
+    };
+    const cli::command_line::Program program{"prog", "", host::kWindowOptions, "", ""};
+    const std::string bad = "--scale takes a whole number from 1 to 16";
+    const Case cases[] = {
+        {{"--window"}, 0, ""},
+        {{"--window", "--scale", "1"}, 1, ""},
+        {{"--window", "--scale", "16"}, 16, ""},
+        {{"--window", "--scale", "0"}, 0, bad},
+        {{"--window", "--scale", "17"}, 0, bad},
+        {{"--window", "--scale", "+3"}, 0, bad},
+        {{"--window", "--scale", " 3"}, 0, bad},
+        {{"--scale", "2"}, 2, "--scale goes with --window"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.back());
+        std::vector<const char*> argv{"prog"};
+        argv.insert(argv.end(), c.words.begin(), c.words.end());
+        const auto args = cli::command_line::parse(program, int(argv.size()), argv.data());
+        host::WindowOptions o;
+        EXPECT_EQ(host::window_options(args, o), c.error);
+        if (c.error.empty()) {
+            EXPECT_EQ(o.scale, c.scale);
+        }
+    }
+}
+
 TEST(WindowPlacement, AGrowingWindowStaysOnTheDisplay) {
     const host::Rect screen{0, 0, 1280, 1024}, right{1280, 0, 1920, 1080}, top_panel{0, 28, 1280, 996},
         bottom_panel{0, 0, 1280, 996};

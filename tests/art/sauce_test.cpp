@@ -4,14 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "artshow/png_picture.h"
-#include "artshow/sauce.h"
-#include "artshow/video.h"
+#include "art/sauce.h"
 #include "tests/support/support.h"
 
 namespace {
 
-namespace sauce = artshow::sauce;
+namespace sauce = art::sauce;
 
 struct Fields {
     std::string version = "00", title = "Night Sky", author = "nb", group = "VoRN", date = "19940606";
@@ -173,33 +171,11 @@ TEST(Sauce, InfoText) {
                               }));
     const std::string text = sauce::describe(parse(bytes));
     for (const char c : text) EXPECT_TRUE(c == '\n' || uint8_t(c) >= 0x20) << int(c);
-    test_support::expect_golden(text, "artshow/golden/sauce_info.txt");
+    test_support::expect_golden(text, "art/golden/sauce_info.txt");
 
     EXPECT_EQ(sauce::describe(parse(kArt)), "no SAUCE record\n");
     EXPECT_EQ(sauce::describe(parse(kArt + record({}).substr(0, 90))),
               "damaged SAUCE record: the record is cut short: 90 of 128 bytes\n");
-}
-
-TEST(Sauce, ModeForWidth) {
-    struct Case {
-        int columns;
-        uint8_t mode;
-    };
-    for (const Case& c : std::to_array<Case>({
-             {80, 0},
-             {100, 3},
-             {132, 2},  // the first mode with as many columns
-             {1, 0},
-             {89, 0},
-             {90, 0},  // a tie goes to the narrower
-             {91, 3},
-             {116, 3},
-             {117, 2},
-             {160, 2},
-             {400, 2},
-         })) {
-        EXPECT_EQ(artshow::video::mode_for_columns(c.columns), c.mode) << c.columns;
-    }
 }
 
 }  // namespace

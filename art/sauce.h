@@ -1,6 +1,7 @@
 // The SAUCE record that art tools append to a file: 128 bytes "SAUCE00" at
 // the very end, optionally after a comment block "COMNT" of 64-byte lines.
-// Read from the file's bytes; what is wrong with a record is a value.
+// Read from the file's bytes (the program reads the file); what is wrong with
+// a record is a value.
 #pragma once
 
 #include <array>
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace artshow::sauce {
+namespace art::sauce {
 
 inline constexpr size_t kRecordBytes = 128;
 inline constexpr size_t kCommentLineBytes = 64;
@@ -20,6 +21,7 @@ inline constexpr size_t kMaxTailBytes = kRecordBytes + 5 + 255 * kCommentLineByt
 // Data types and the file types of character data that have names.
 inline constexpr uint8_t kCharacter = 1;
 inline constexpr uint8_t kBinaryText = 5;
+inline constexpr uint8_t kXBin = 6;
 
 struct Record {
     // Text fields as stored (code page 437), trailing blanks and zeros cut.
@@ -42,18 +44,16 @@ struct Result {
 // not checked.
 Result parse(std::span<const uint8_t> bytes);
 
-// Reads the record of the host file `path`: "" or what is wrong, in the
-// host's words.
-std::string read_file(const std::string& path, Result& r);
-
 // The flag bits, for character and binary text data.
 inline bool ice(const Record& r) { return (r.flags & 1) != 0; }
 // 8 or 9 dots a letter, 0 when not given (or given as nonsense).
 int letter_spacing(const Record& r);
+// Drawn for a 4:3 screen, to be shown stretched (the legacy aspect ratio).
+inline bool legacy_aspect(const Record& r) { return (r.flags >> 3 & 3) == 1; }
 // The width in columns the art was drawn for; 0 when the record gives none.
 int width(const Record& r);
 
 // --info: the record as lines of UTF-8 text, control bytes shown as glyphs.
 std::string describe(const Result& r);
 
-}  // namespace artshow::sauce
+}  // namespace art::sauce

@@ -1,18 +1,11 @@
-#include "artshow/sauce.h"
+#include "art/sauce.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include <cerrno>
-#include <cstring>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "pc/cp437.h"
-#include "pc/dos_file.h"
 
-namespace artshow::sauce {
+namespace art::sauce {
 namespace {
 
 constexpr std::string_view kId = "SAUCE";
@@ -139,30 +132,6 @@ Result parse(std::span<const uint8_t> b) {
     return res;
 }
 
-std::string read_file(const std::string& path, Result& r) {
-    pc::dos::File f;
-    if (std::string e = pc::dos::open_host_file(path, f); !e.empty()) return e;
-    std::string error;
-    struct stat st {};
-    if (::fstat(f.fd, &st) != 0) error = std::strerror(errno);
-    // Only the end can hold the record: a large file is not read whole.
-    const uint64_t size = error.empty() ? uint64_t(st.st_size) : 0;
-    const uint64_t before = size > kMaxTailBytes ? size - kMaxTailBytes : 0;
-    std::vector<uint8_t> tail(size - before);
-    size_t got = 0;
-    if (error.empty() && ::lseek(f.fd, off_t(before), SEEK_SET) < 0) error = std::strerror(errno);
-    if (error.empty()) {
-        if (const pc::dos::Error e = pc::dos::read(f, tail.data(), tail.size(), got);
-            e != pc::dos::Error::None)
-            error = "cannot be read (DOS error " + std::to_string(int(e)) + ")";
-    }
-    pc::dos::close(f);
-    if (!error.empty()) return error;
-    tail.resize(got);
-    r = parse(tail);
-    return "";
-}
-
 int letter_spacing(const Record& r) {
     switch (r.flags >> 1 & 3) {
     case 1: return 8;
@@ -232,4 +201,4 @@ std::string describe(const Result& res) {
     return out;
 }
 
-}  // namespace artshow::sauce
+}  // namespace art::sauce
