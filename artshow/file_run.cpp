@@ -26,7 +26,7 @@ std::string unreadable(const request::Request& r, size_t& drawable) {
         } else if (file == "-") {
             ++drawable;  // what else standard input is, the host tells once it is open
         } else if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
-            report += "artshow: " + file + ": " + e + "\n";
+            report += "artshow: " + request::shown(r, file) + ": " + e + "\n";
         } else {
             pc::dos::close(in);
             ++drawable;
@@ -47,7 +47,7 @@ int run(pc::Machine& m, const request::Request& r, std::string& report) {
         int dots = 0;
         if (dr.sauce && file != "-") {
             std::string notes;
-            dots = request::follow_sauce(file, dr, &notes).dots;
+            dots = request::follow_sauce(r, file, dr, &notes).dots;
             for (size_t at = 0, end; (end = notes.find('\n', at)) != std::string::npos; at = end + 1)
                 report += "artshow: " + notes.substr(at, end + 1 - at);
         }
@@ -68,7 +68,7 @@ int run(pc::Machine& m, const request::Request& r, std::string& report) {
         } else {
             pc::dos::File in;
             if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
-                report += "artshow: " + file + ": " + e + "\n";
+                report += "artshow: " + request::shown(r, file) + ": " + e + "\n";
                 failed = true;
                 continue;
             }
@@ -76,8 +76,8 @@ int run(pc::Machine& m, const request::Request& r, std::string& report) {
             pc::dos::close(in);
         }
         if (drawn.dos_error != 0) {
-            report +=
-                "artshow: " + file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")\n";
+            report += "artshow: " + request::shown(r, file) + ": cannot be read (DOS error " +
+                      std::to_string(drawn.dos_error) + ")\n";
             failed = true;
             continue;
         }

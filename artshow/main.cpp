@@ -12,6 +12,7 @@
 #include "art/sauce.h"
 #include "artshow/art_file.h"
 #include "artshow/file_run.h"
+#include "artshow/pack_files.h"
 #include "artshow/png_picture.h"
 #include "artshow/recording.h"
 #include "artshow/request.h"
@@ -41,16 +42,37 @@ int print_info(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto args = cli::command_line::parse(artshow::kProgram, argc, argv);
+    auto args = cli::command_line::parse(artshow::kProgram, argc, argv);
     if (args.action != cli::command_line::Action::run)
         return cli::command_line::finish(artshow::kProgram, args);
     artshow::request::Request r;
     host::WindowOptions win;
     std::string error = host::window_options(args, win);
-    if (error.empty()) error = artshow::request::parse(args, r);
     if (!error.empty()) return cli::command_line::refuse(artshow::kProgram, error);
+
+    // Packs among the operands are unpacked before the command line is read
+    // on: a lone one is the viewer's directory, the others their files.
+    using cli::command_line::find;
+    artshow::pack_files::Opened packs;
+    std::vector<std::string> operands(args.operands.begin(), args.operands.end());
+    const bool viewer_run = !find(args, "--png") && !find(args, "--record") && !find(args, "--info");
+    if (std::string e = artshow::pack_files::open(operands, viewer_run, packs); !e.empty()) {
+        std::fprintf(stderr, "artshow: %s\n", e.c_str());
+        return cli::exit_code::kNoInput;
+    }
+    args.operands.assign(operands.begin(), operands.end());
+    r.shown = packs.shown;
+    error = artshow::request::parse(args, r);
+    if (!error.empty()) return cli::command_line::refuse(artshow::kProgram, error);
+    if (!r.dir.empty() && r.shown.count(r.dir)) {
+        // A pack is only read: the window's Print Screen writes where the user started.
+        char here[4096];
+        if (::getcwd(here, sizeof here)) win.shots = std::string(here) + "/";
+        if (!find(args, "--mask")) r.mask = "*.*";  // its art is seldom named *.VOR
+    }
     if (!r.dir.empty() && ::chdir(r.dir.c_str()) != 0)
-        return cli::command_line::refuse(artshow::kProgram, r.dir + ": " + std::strerror(errno),
+        return cli::command_line::refuse(artshow::kProgram,
+                                         artshow::request::shown(r, r.dir) + ": " + std::strerror(errno),
                                          cli::exit_code::kNoInput);
     using artshow::request::Run;
     if (r.run == Run::kInfo) return print_info(r.info);

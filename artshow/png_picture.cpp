@@ -56,7 +56,7 @@ int run_all(const request::Request& r, std::FILE* err) {
         std::string error, notes;
         int code = cli::exit_code::kNoPicture;
         const std::string out = r.into_dir ? picture_path(r.out, file) : r.out;
-        if (out.empty()) error = file + ": no file name to name its picture after";
+        if (out.empty()) error = request::shown(r, file) + ": no file name to name its picture after";
         else code = run(r, file, out, error, &notes);
         std::fputs(notes.c_str(), err);
         if (code != 0) {
@@ -71,11 +71,11 @@ int run(const request::Request& r, const std::string& path, const std::string& o
         std::string* notes) {
     request::Drawing dr = r.drawing;
     request::Hints hints;
-    if (dr.sauce) hints = request::follow_sauce(path, dr, notes);
-    const std::string file = path == "-" ? "standard input" : path;
+    if (dr.sauce) hints = request::follow_sauce(r, path, dr, notes);
+    const std::string file = request::shown(r, path);
     pc::dos::File in;
     if (path == "-") in = pc::dos::standard_input();
-    else if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
+    else if (std::string e = pc::dos::open_host_file(path, in); !e.empty()) {
         error = file + ": " + e;
         return cli::exit_code::kNoPicture;
     }

@@ -146,10 +146,10 @@ int run(const request::Request& r, std::string& error, std::string* notes) {
     const std::string& file = r.files.at(0);
     request::Drawing dr = r.drawing;
     int dots = 0;
-    if (dr.sauce) dots = request::follow_sauce(file, dr, notes).dots;
+    if (dr.sauce) dots = request::follow_sauce(r, file, dr, notes).dots;
     pc::dos::File in;
     if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
-        error = file + ": " + e;
+        error = request::shown(r, file) + ": " + e;
         return cli::exit_code::kNoPicture;
     }
     pc::Machine m;
@@ -182,7 +182,8 @@ int run(const request::Request& r, std::string& error, std::string* notes) {
     if (drawn.dos_error != 0) {
         if (r.format == Format::gif) host::gif::abandon(gif.anim);
         cli::output_file::discard(out);
-        error = file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")";
+        error =
+            request::shown(r, file) + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")";
         return cli::exit_code::kNoPicture;
     }
     std::string e;

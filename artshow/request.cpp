@@ -153,7 +153,8 @@ std::string png_files(Request& r) {
         const std::string path = picture::picture_path(r.out, f);
         if (path.empty()) continue;
         const auto [it, fresh] = by_path.emplace(path, &f);
-        if (!fresh) return *it->second + " and " + f + " would both be written to " + path;
+        if (!fresh)
+            return shown(r, *it->second) + " and " + shown(r, f) + " would both be written to " + path;
     }
     return "";
 }
@@ -226,11 +227,17 @@ std::string parse(const cli::command_line::Result& args, Request& r) {
     return "";
 }
 
-Hints follow_sauce(const std::string& file, Drawing& d, std::string* notes) {
+std::string shown(const Request& r, const std::string& path) {
+    if (path == "-") return "standard input";
+    const auto it = r.shown.find(path);
+    return it == r.shown.end() ? path : it->second;
+}
+
+Hints follow_sauce(const Request& r, const std::string& file, Drawing& d, std::string* notes) {
     Hints h;
     art::sauce::Result found;
     auto note = [&](const std::string& s) {
-        if (notes) *notes += file + ": " + s + "\n";
+        if (notes) *notes += shown(r, file) + ": " + s + "\n";
     };
     if (!art_file::read_sauce(file, found).empty()) return h;  // the drawing says why
     for (const std::string& p : found.problems) note("SAUCE record damaged: " + p);

@@ -5,7 +5,7 @@
 fuzz_corpus=${FUZZ_CORPUS:-${VORN_CORPUS:-../shared/corpus}}
 
 fuzz_targets=(renderer_fuzz terminal_fuzz script_fuzz ansi_sys_fuzz cp437_fuzz
-  dos_dir_fuzz line_editor_fuzz formrun_menu_fuzz viewer_keys_fuzz sauce_fuzz)
+  dos_dir_fuzz line_editor_fuzz formrun_menu_fuzz viewer_keys_fuzz sauce_fuzz pack_fuzz)
 
 # fuzz_options TARGET: the libFuzzer options the target needs besides time and runs.
 fuzz_options() {
@@ -17,6 +17,8 @@ fuzz_options() {
     line_editor_fuzz) echo -max_len=1100 "${common[@]}" ;;
     # A record with 255 comment lines and a little art before it.
     sauce_fuzz) echo -max_len=17000 "${common[@]}" ;;
+    # Small packs: a few entries, enough to reach every format's header parser.
+    pack_fuzz) echo -max_len=65536 "${common[@]}" ;;
     *) echo -max_len=4096 "${common[@]}" ;;
   esac
 }
@@ -42,6 +44,13 @@ fuzz_seeds() {
         tail -c 2048 "$f" >"$dir/$i"
         i=$((i + 1))
       done < <(find "$fuzz_corpus" -type f \( -iname '*.ans' -o -iname '*.asc' \) -print0)
+      ;;
+    pack_fuzz)
+      # The shared packs that are small enough, and a tar and a zip of the demo files.
+      [ -d "$fuzz_corpus/packs" ] &&
+        find "$fuzz_corpus/packs" -type f -size -64k \( -iname '*.zip' -o -iname '*.rar' -o -iname '*.lzh' \
+          -o -iname '*.7z' -o -iname '*.tar' \) -exec cp {} "$dir/" \;
+      tar -cf "$dir/demo.tar" demo/*.VOR 2>/dev/null || true
       ;;
     script_fuzz)
       # The demo scripts with keys "ab", Enter, "cd", Enter in front.

@@ -160,7 +160,8 @@ void WindowHost::print_screen() {
     const pc::Machine& m = m_;
     const uint64_t now = clock_.us();
     std::string saved;
-    const std::string e = png::save_new(raster::view_of(m, raster::phase_at_us(now)), name_ + "-", saved);
+    const std::string e =
+        png::save_new(raster::view_of(m, raster::phase_at_us(now)), opt_.shots + name_ + "-", saved);
     notice_ = e.empty() ? "saved " + saved : "Print Screen failed: " + e;
     update_title();
 }

@@ -1,4 +1,5 @@
 #include "artshow/pack.h"
+#include "artshow/pack_files.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -201,6 +202,96 @@ TEST_F(PackTest, TheSharedPackUnpacks) {
     EXPECT_NE(std::find(p.files.begin(), p.files.end(), "file_id.diz"), p.files.end());
     pack::remove(p.dir.c_str());
     EXPECT_EQ(leftovers(), 0u);
+}
+
+// The packs among the operands: what each stands for, and how messages name it.
+TEST_F(PackTest, OperandsOpenThePacksAmongThem) {
+    test_support::TempDir here;
+    const std::string art = (here.path() / "art.zip").string();
+    here.write("art.zip", make_archive({{"Pack/", "", Entry::folder},
+                                        {"Pack/zz.ans", "z"},
+                                        {"Pack/FILE_ID.DIZ", "d"},
+                                        {"Pack/Logo.png", "p"},
+                                        {"Pack/Alpha One.ANS", "a"},
+                                        {"Pack/sub/deep.xb", "x"}}));
+    const std::string other = (here.path() / "other.zip").string();
+    here.write("other.zip", make_archive({{"B.ANS", "b"}}));
+    const std::string plain = (here.path() / "plain.ans").string();
+    here.write("plain.ans", "\x1b[31mPK\x03\x04 is no pack here");
+    const size_t before = leftovers();  // `here` is under $TMPDIR too
+    struct Case {
+        const char* what;
+        std::vector<std::string> operands;
+        bool viewer;
+        std::vector<std::string> shown;  // what each operand became, as messages name it
+    } cases[] = {
+        {"a lone pack is the viewer's folder", {art}, true, {art}},
+        {"in a run of files its art, sorted, no pictures",
+         {art},
+         false,
+         {art + "/Alpha One.ANS", art + "/FILE_ID.DIZ", art + "/sub/deep.xb", art + "/zz.ans"}},
+        {"names after it that it holds, in other letter cases too",
+         {art, "zz.ans", "alpha one.ans", plain},
+         true,
+         {art + "/zz.ans", art + "/Alpha One.ANS", plain}},
+        {"a name it does not hold is the host's",
+         {art, plain},
+         false,
+         {art + "/Alpha One.ANS", art + "/FILE_ID.DIZ", art + "/sub/deep.xb", art + "/zz.ans", plain}},
+        {"two packs", {other, art, "sub/deep.xb"}, true, {other + "/B.ANS", art + "/sub/deep.xb"}},
+        {"no pack", {plain, "-"}, true, {plain, "-"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> operands = c.operands;
+        std::vector<std::string> dirs;
+        {
+            artshow::pack_files::Opened opened;
+            ASSERT_EQ(artshow::pack_files::open(operands, c.viewer, opened), "");
+            ASSERT_EQ(operands.size(), c.shown.size());
+            for (size_t i = 0; i < operands.size(); ++i) {
+                const auto it = opened.shown.find(operands[i]);
+                EXPECT_EQ(it == opened.shown.end() ? operands[i] : it->second, c.shown[i]);
+                EXPECT_TRUE(fs::exists(operands[i]) || operands[i] == "-") << operands[i];
+            }
+            for (const pack::Pack& p : opened.packs) dirs.push_back(p.dir);
+            EXPECT_EQ(leftovers(), before + dirs.size());
+        }
+        EXPECT_EQ(leftovers(), before) << "each private folder goes with the run";
+    }
+}
+
+TEST_F(PackTest, APackThatCannotBeOpenedIsNamedAndLeavesNothing) {
+    test_support::TempDir here;
+    const std::string good = (here.path() / "good.zip").string(), bad = (here.path() / "bad.zip").string(),
+                      pictures = (here.path() / "pictures.zip").string();
+    here.write("good.zip", make_archive({{"A.ANS", "a"}}));
+    here.write("bad.zip", make_archive({{"A.ANS", "a"}, {"../evil", "x"}}));
+    here.write("pictures.zip", make_archive({{"A.PNG", "a"}}));
+    const size_t before = leftovers();
+    struct Case {
+        std::vector<std::string> operands;
+        std::string why;
+    } cases[] = {
+        {{good, bad}, bad + ": the name ../evil leaves the pack's folder"},
+        {{pictures}, pictures + ": no art files in the pack"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> operands = c.operands;
+        {
+            artshow::pack_files::Opened opened;
+            EXPECT_EQ(artshow::pack_files::open(operands, false, opened), c.why);
+        }
+        EXPECT_EQ(leftovers(), before);
+    }
+}
+
+TEST(PackFiles, ArtFilesByTheirExtension) {
+    for (const char* name :
+         {"A.ANS", "b.asc", "deep/c.xb", "FILE_ID.DIZ", "x.Bin", "INFO.NFO", "NB-NIGHT.VOR"})
+        EXPECT_TRUE(artshow::pack_files::is_art(name)) << name;
+    for (const char* name : {"logo.png", "ANS", ".ans", "ans.dir/README", "setup.exe", "a.ansi"})
+        EXPECT_FALSE(artshow::pack_files::is_art(name)) << name;
 }
 
 }  // namespace
