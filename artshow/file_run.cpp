@@ -4,6 +4,7 @@
 #include "artshow/key_reader.h"
 #include "artshow/viewer.h"
 #include "cli/exit_codes.h"
+#include "cli/quote.h"
 #include "pc/dos_file.h"
 #include "pc/host.h"
 
@@ -53,6 +54,7 @@ int run(pc::Machine& m, const request::Request& r, std::string& report) {
         }
         m.ice = dr.ice;
         m.dots = uint8_t(dots);
+        m.aspect = dr.aspect;
         ansi::RenderResult drawn;
         if (file == "-" && dr.ansi_sys) {
             const bool from_elsewhere = m.host && m.host->redirected() && !pc::dos::stdin_is_console();

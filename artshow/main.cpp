@@ -19,6 +19,7 @@
 #include "artshow/usage.h"
 #include "artshow/viewer.h"
 #include "cli/exit_codes.h"
+#include "cli/quote.h"
 #include "host/program_host.h"
 
 namespace {
@@ -27,7 +28,7 @@ namespace {
 int print_info(const std::string& file) {
     art::sauce::Result r;
     if (std::string e = artshow::art_file::read_sauce(file, r); !e.empty()) {
-        std::fprintf(stderr, "artshow: %s: %s\n", file.c_str(), e.c_str());
+        std::fprintf(stderr, "artshow: %s: %s\n", cli::quote::name(file).c_str(), e.c_str());
         return cli::exit_code::kNoInput;
     }
     const std::string text = art::sauce::describe(r);

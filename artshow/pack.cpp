@@ -15,6 +15,8 @@
 #include <cstring>
 #include <memory>
 
+#include "cli/quote.h"
+
 namespace artshow::pack {
 
 namespace {
@@ -69,6 +71,15 @@ bool make_folders(int top, const std::vector<std::string>& parts, size_t n) {
     return true;
 }
 
+// libarchive's words, which may hold a name from the pack; null when it has none.
+std::string said(archive* a) {
+    const char* e = archive_error_string(a);
+    std::string s = e ? e : "no reason given";
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return s;
+}
+
 struct Reader {
     archive* a = archive_read_new();
     ~Reader() { archive_read_free(a); }
@@ -89,7 +100,7 @@ std::string unpack(archive* a, uint64_t packed, Pack& out, const Limits& limits)
         const int r = archive_read_next_header(a, &e);
         if (r == ARCHIVE_EOF) break;
         if (r < ARCHIVE_WARN) {
-            why = std::string("not a readable archive (") + archive_error_string(a) + ")";
+            why = std::string("not a readable archive (") + said(a) + ")";
             break;
         }
         if (++entries > limits.max_entries) {
@@ -99,7 +110,8 @@ std::string unpack(archive* a, uint64_t packed, Pack& out, const Limits& limits)
         const char* name = archive_entry_pathname(e);
         const std::vector<std::string> parts = parts_of(name ? name : "");
         if (parts.empty()) {
-            why = std::string("the name ") + (name ? name : "") + " leaves the pack's folder";
+            why = "the name " + cli::quote::name(name ? name : "", cli::quote::Style::always) +
+                  " leaves the pack's folder";
             break;
         }
         if (int(parts.size()) > limits.max_depth) {
@@ -108,35 +120,37 @@ std::string unpack(archive* a, uint64_t packed, Pack& out, const Limits& limits)
         }
         const mode_t type = archive_entry_filetype(e);
         if (archive_entry_hardlink(e) || archive_entry_symlink(e) || type == AE_IFLNK) {
-            why = "a link inside the pack (" + joined(parts, parts.size()) + ")";
+            why = "a link inside the pack (" + cli::quote::name(joined(parts, parts.size())) + ")";
             break;
         }
         if (type == AE_IFDIR) {
             if (!make_folders(top, parts, parts.size()))
-                why = joined(parts, parts.size()) + ": " + std::strerror(errno);
+                why = cli::quote::name(joined(parts, parts.size())) + ": " + std::strerror(errno);
             if (!why.empty()) break;
             continue;
         }
         if (type != AE_IFREG) {
-            why = "an entry that is no file (" + joined(parts, parts.size()) + ")";
+            why = "an entry that is no file (" + cli::quote::name(joined(parts, parts.size())) + ")";
             break;
         }
         const std::string path = joined(parts, parts.size());
+        const std::string shown = cli::quote::name(path);
         if (!make_folders(top, parts, parts.size() - 1)) {
-            why = path + ": " + std::strerror(errno);
+            why = shown + ": " + std::strerror(errno);
             break;
         }
         const int fd =
             ::openat(top, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
-            why = path + (errno == EEXIST ? ": twice in the pack" : std::string(": ") + std::strerror(errno));
+            why =
+                shown + (errno == EEXIST ? ": twice in the pack" : std::string(": ") + std::strerror(errno));
             break;
         }
         for (;;) {
             const la_ssize_t got = archive_read_data(a, buf.data(), buf.size());
             if (got == 0) break;
             if (got < 0) {
-                why = path + ": " + archive_error_string(a);
+                why = shown + ": " + said(a);
                 break;
             }
             total += uint64_t(got);
@@ -145,7 +159,7 @@ std::string unpack(archive* a, uint64_t packed, Pack& out, const Limits& limits)
                 break;
             }
             if (::write(fd, buf.data(), size_t(got)) != got) {
-                why = path + ": " + std::strerror(errno);
+                why = shown + ": " + std::strerror(errno);
                 break;
             }
         }
@@ -217,7 +231,7 @@ std::string unpack_file(const std::string& path, Pack& out, const Limits& limits
     Reader r;
     support_formats(r.a);
     if (archive_read_open_filename(r.a, path.c_str(), 65536) != ARCHIVE_OK)
-        return finish(std::string("not a readable archive (") + archive_error_string(r.a) + ")", out);
+        return finish(std::string("not a readable archive (") + said(r.a) + ")", out);
     return finish(unpack(r.a, uint64_t(st.st_size), out, limits), out);
 }
 
@@ -229,7 +243,7 @@ std::string unpack_memory(std::string_view bytes, Pack& out, const Limits& limit
     Reader r;
     support_formats(r.a);
     if (archive_read_open_memory(r.a, bytes.data(), bytes.size()) != ARCHIVE_OK)
-        return finish(std::string("not a readable archive (") + archive_error_string(r.a) + ")", out);
+        return finish(std::string("not a readable archive (") + said(r.a) + ")", out);
     return finish(unpack(r.a, bytes.size(), out, limits), out);
 }
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <cctype>
 
+#include "cli/quote.h"
+
 namespace artshow::pack_files {
 namespace {
 
@@ -68,7 +70,8 @@ std::string open(std::vector<std::string>& operands, bool viewer, Opened& opened
             continue;
         }
         pack::Pack p;
-        if (std::string e = pack::unpack_file(given, p); !e.empty()) return given + ": " + e;
+        if (std::string e = pack::unpack_file(given, p); !e.empty())
+            return cli::quote::name(given) + ": " + e;
         opened.packs.push_back(p);
         auto add = [&](size_t f) {
             const std::string path = p.root + "/" + p.files[f];
@@ -91,7 +94,7 @@ std::string open(std::vector<std::string>& operands, bool viewer, Opened& opened
             if (is_art(p.files[f])) art.push_back(f);
         std::stable_sort(art.begin(), art.end(),
                          [&](size_t a, size_t b) { return upper(p.files[a]) < upper(p.files[b]); });
-        if (art.empty()) return given + ": no art files in the pack";
+        if (art.empty()) return cli::quote::name(given) + ": no art files in the pack";
         for (size_t f : art) add(f);
     }
     operands = std::move(out);

@@ -1,12 +1,20 @@
 #include "artshow/png_picture.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "art/sauce.h"
 #include "artshow/ansi_renderer.h"
 #include "artshow/runtime/text_console.h"
 #include "artshow/video.h"
+#include "cli/output_file.h"
+#include "cli/quote.h"
 #include "host/headless_host.h"
 #include "host/window/png.h"
 #include "pc/colour.h"
@@ -24,7 +32,62 @@ bool blank_row(const uint8_t* row, int columns) {
     return true;
 }
 
+// A name with more before ".png", in any case (as --record takes OUT.gif).
+bool png_name(std::string_view name) {
+    if (name.size() <= 4) return false;
+    std::string tail(name.substr(name.size() - 4));
+    for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".png";
+}
+
+// A plain file that starts as every PNG file does.
+bool holds_png(const std::string& path) {
+    constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::array<uint8_t, kSignature.size()> head{};
+    struct stat st {};
+    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool got = plain && ::read(fd, head.data(), head.size()) == ssize_t(head.size());
+    ::close(fd);
+    return got && head == kSignature;
+}
+
 }  // namespace
+
+std::string shown_out(const std::string& out) {
+    return out == "-" ? "standard output" : cli::quote::name(out);
+}
+
+std::string open_file(const request::Request& r, const std::string& file, pc::dos::File& in) {
+    if (file == "-") {
+        in = pc::dos::standard_input();
+        return "";
+    }
+    if (std::string e = pc::dos::open_host_file(file, in); !e.empty())
+        return request::shown(r, file) + ": " + e;
+    return "";
+}
+
+std::string out_error(const request::Request& r) {
+    const auto same = [&](const std::string& out) -> std::string {
+        const size_t i = cli::output_file::same_file(out, r.files);
+        if (i == std::string::npos) return "";
+        return "--png " + shown_out(out) + " is the FILE " + request::shown(r, r.files[i]) + " itself";
+    };
+    if (r.into_dir) {
+        for (const std::string& f : r.files)
+            if (const std::string path = picture_path(r.out, f); !path.empty())
+                if (std::string e = same(path); !e.empty()) return e;
+        return "";
+    }
+    if (std::string e = same(r.out); !e.empty()) return e;
+    struct stat st {};
+    const bool exists = ::stat(r.out.c_str(), &st) == 0;
+    if (r.out == "-" || png_name(r.out) || (exists && !S_ISREG(st.st_mode)) || holds_png(r.out)) return "";
+    return "--png " + cli::quote::name(r.out) +
+           ": OUT ends in .png, or is a PNG file, a directory, a device, a pipe or -";
+}
 
 namespace {
 
@@ -74,11 +137,7 @@ int run(const request::Request& r, const std::string& path, const std::string& o
     if (dr.sauce) hints = request::follow_sauce(r, path, dr, notes);
     const std::string file = request::shown(r, path);
     pc::dos::File in;
-    if (path == "-") in = pc::dos::standard_input();
-    else if (std::string e = pc::dos::open_host_file(path, in); !e.empty()) {
-        error = file + ": " + e;
-        return cli::exit_code::kNoPicture;
-    }
+    if (error = open_file(r, path, in); !error.empty()) return cli::exit_code::kNoPicture;
     pc::Machine m;
     host::HeadlessHost host{m};
     Drawing d;
@@ -98,6 +157,7 @@ int run(const request::Request& r, const std::string& path, const std::string& o
     view.cursor = false;
     view.ice = dr.ice;
     view.dots = hints.dots;
+    view.aspect = dr.aspect;
     if (r.screen) {
         view.rows = m.rows;
     } else {
@@ -120,9 +180,8 @@ int run(const request::Request& r, const std::string& path, const std::string& o
         view.cells = row_at(first);
         view.rows = int(rows - first);
     }
-    const std::string out = out_path == "-" ? "standard output" : out_path;
     if (std::string e = host::png::save(view, out_path, hints.text); !e.empty()) {
-        error = out + ": " + e;
+        error = shown_out(out_path) + ": " + e;
         return cli::exit_code::kNoPicture;
     }
     return 0;

@@ -31,6 +31,18 @@ struct Drawing {
 ansi::RenderResult draw(host::HeadlessHost& host, pc::Machine& m, pc::dos::File& in,
                         const request::Drawing& dr, Drawing& d);
 
+// How messages name OUT: quoted, "-" as standard output (FILEs: request::shown).
+std::string shown_out(const std::string& out);
+
+// Opens FILE to draw, "-" standard input. "" or what is wrong, naming FILE.
+std::string open_file(const request::Request& r, const std::string& file, pc::dos::File& in);
+
+// Whether OUT may take the pictures of the request, before anything is
+// drawn: never one of the FILEs, and never a file that holds something else
+// (OUT is -, a directory, a device, pipe or socket, a name ending in .png or
+// a PNG file). "" or what is wrong, a usage error.
+std::string out_error(const request::Request& r);
+
 // Where --png DIR writes FILE's picture: DIR/NAME.png, NAME the file's name
 // without its extension (NB-NIGHT.VOR gives DIR/NB-NIGHT.png); "" for a FILE
 // without a name.

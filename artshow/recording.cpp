@@ -148,13 +148,11 @@ int run(const request::Request& r, std::string& error, std::string* notes) {
     int dots = 0;
     if (dr.sauce) dots = request::follow_sauce(r, file, dr, notes).dots;
     pc::dos::File in;
-    if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
-        error = request::shown(r, file) + ": " + e;
-        return cli::exit_code::kNoPicture;
-    }
+    if (error = picture::open_file(r, file, in); !error.empty()) return cli::exit_code::kNoPicture;
     pc::Machine m;
     m.ice = dr.ice;
     m.dots = uint8_t(dots);
+    m.aspect = dr.aspect;
     GifRecorder gif{m};
     CastRecorder cast{m};
     Recorder& recorder = r.format == Format::gif ? static_cast<Recorder&>(gif) : cast;
@@ -170,7 +168,7 @@ int run(const request::Request& r, std::string& error, std::string* notes) {
         if (!e.empty()) {
             cli::output_file::discard(out);
             pc::dos::close(in);
-            error = r.out + ": " + e;
+            error = picture::shown_out(r.out) + ": " + e;
             return cli::exit_code::kNoPicture;
         }
     }
@@ -197,7 +195,7 @@ int run(const request::Request& r, std::string& error, std::string* notes) {
         e = write_file(r.out, host::asciicast::header(m.columns, host::visible_rows(m)) + cast.events);
     }
     if (!e.empty()) {
-        error = r.out + ": " + e;
+        error = picture::shown_out(r.out) + ": " + e;
         return cli::exit_code::kNoPicture;
     }
     return 0;

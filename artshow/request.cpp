@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -13,6 +14,8 @@
 #include "artshow/png_picture.h"
 #include "artshow/usage.h"
 #include "artshow/viewer.h"
+#include "cli/output_file.h"
+#include "cli/quote.h"
 #include "pc/cp437.h"
 
 namespace artshow::request {
@@ -41,6 +44,7 @@ constexpr auto kRules = std::to_array<Rule>({
     {"--ice",        kViewer | kDrawn,          ""},
     {"--sauce",      kDrawn,                    ""},
     {"--ansi-sys",   kDrawn,                    ""},
+    {"--aspect",     kDrawn,                    ""},
     {"--window",     kViewer | kFiles,          ""},
     {"--scale",      kViewer | kFiles,          ""},
     {"--mask",       kViewer,                   ""},
@@ -136,8 +140,12 @@ std::string first_mask(std::string_view given, std::string& mask) {
     return "";
 }
 
+// A name with more before `tail` (lower case), in any case.
 bool ends_with(std::string_view s, std::string_view tail) {
-    return s.size() > tail.size() && s.substr(s.size() - tail.size()) == tail;
+    if (s.size() <= tail.size()) return false;
+    s.remove_prefix(s.size() - tail.size());
+    return std::equal(s.begin(), s.end(), tail.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 std::string png_files(Request& r) {
@@ -145,18 +153,19 @@ std::string png_files(Request& r) {
     std::error_code ec;
     r.into_dir = r.out != "-" && std::filesystem::is_directory(r.out, ec);
     if (!r.into_dir && r.files.size() > 1) return "--png OUT takes one FILE; for more, OUT is a directory";
-    if (!r.into_dir) return "";
+    if (!r.into_dir) return picture::out_error(r);
     // Two pictures of one name: the second would replace the first unseen.
     std::map<std::string, const std::string*> by_path;
     for (const std::string& f : r.files) {
-        if (f == "-") return "standard input ('-') has no name to write under " + r.out;
+        if (f == "-") return "standard input ('-') has no name to write under " + cli::quote::name(r.out);
         const std::string path = picture::picture_path(r.out, f);
         if (path.empty()) continue;
         const auto [it, fresh] = by_path.emplace(path, &f);
         if (!fresh)
-            return shown(r, *it->second) + " and " + shown(r, f) + " would both be written to " + path;
+            return shown(r, *it->second) + " and " + shown(r, f) + " would both be written to " +
+                   cli::quote::name(path);
     }
-    return "";
+    return picture::out_error(r);
 }
 
 std::string record_file(Request& r) {
@@ -164,6 +173,8 @@ std::string record_file(Request& r) {
     else if (ends_with(r.out, ".cast")) r.format = Format::cast;
     else return "--record writes OUT.gif or OUT.cast, or a GIF to - (standard output)";
     if (r.files.size() != 1) return "--record OUT takes one FILE";
+    if (cli::output_file::same_file(r.out, r.files) != std::string::npos)
+        return "--record " + picture::shown_out(r.out) + " is the FILE " + shown(r, r.files[0]) + " itself";
     return "";
 }
 
@@ -207,6 +218,7 @@ std::string parse(const cli::command_line::Result& args, Request& r) {
     d.ice = find(args, "--ice") != nullptr;
     d.sauce = find(args, "--sauce") != nullptr;
     d.ansi_sys = find(args, "--ansi-sys") != nullptr;
+    d.aspect = find(args, "--aspect") != nullptr;
     r.screen = find(args, "--screen") != nullptr;
 
     if (const auto* g = find(args, "--mask")) {
@@ -230,7 +242,7 @@ std::string parse(const cli::command_line::Result& args, Request& r) {
 std::string shown(const Request& r, const std::string& path) {
     if (path == "-") return "standard input";
     const auto it = r.shown.find(path);
-    return it == r.shown.end() ? path : it->second;
+    return cli::quote::name(it == r.shown.end() ? path : it->second);
 }
 
 Hints follow_sauce(const Request& r, const std::string& file, Drawing& d, std::string* notes) {
@@ -244,6 +256,7 @@ Hints follow_sauce(const Request& r, const std::string& file, Drawing& d, std::s
     if (!found.record) return h;
     const art::sauce::Record& rec = *found.record;
     if (art::sauce::ice(rec)) d.ice = true;
+    if (art::sauce::legacy_aspect(rec)) d.aspect = true;
     h.dots = art::sauce::letter_spacing(rec);
     if (const int w = art::sauce::width(rec); w > 0 && !d.mode_given) {
         d.mode = video::mode_for_columns(w);

@@ -34,6 +34,7 @@ struct Drawing {
     bool ice = false;         // --ice: bit 7 a bright background
     bool sauce = false;       // --sauce: the file's SAUCE record's hints
     bool ansi_sys = false;    // --ansi-sys: through the PC's DOS ANSI console driver
+    bool aspect = false;      // --aspect: pictures and the window stretched to 4:3
     uint8_t speed = 1;        // --speed L: ms of delay per cell (pictures: 0)
     uint32_t baud = 0;        // --baud N: every byte as over an N bps line (speed 0 then)
 };
@@ -59,7 +60,7 @@ struct Request {
 };
 
 // How messages name FILE `path`: "standard input" for "-", PACK.zip/NAME
-// for a file of a pack, else as given.
+// for a file of a pack, quoted where it needs to be.
 std::string shown(const Request& r, const std::string& path);
 
 // Reads the command line into `r`. "" or what is wrong, one line. Of the
@@ -68,7 +69,7 @@ std::string shown(const Request& r, const std::string& path);
 std::string parse(const cli::command_line::Result& args, Request& r);
 
 // What --sauce takes from FILE's SAUCE record (`file` of `r`) into `d`: its iCE flag, its
-// width (the mode, unless given); and returns its letter spacing and the PNG
+// legacy aspect ratio, its width (the mode, unless given); and returns its letter spacing and the PNG
 // text. `notes`: what could not be followed, lines for the user. A file
 // without a record, or one that cannot be read, changes nothing.
 struct Hints {

@@ -20,9 +20,11 @@ inline constexpr auto kOptions = cli::command_line::join(host::kWindowOptions, s
     {"--baud", "N", "with FILEs or --record: every byte comes as over an N bps line (10 bits a byte)"},
     {"--ice", "", "attribute bit 7 is a bright background, nothing blinks"},
     {"--sauce", "", "with --png, --record or FILEs: follow each FILE's SAUCE record (iCE colours, "
-                    "letter spacing, width)"},
+                    "letter spacing, aspect ratio, width)"},
     {"--ansi-sys", "", "with --png, --record or FILEs: draw through the DOS ANSI console driver, "
                        "as ANSI.SYS showed art"},
+    {"--aspect", "", "with --png, --record or FILEs in --window: stretch the picture to the 4:3 screen it was "
+                     "drawn on (400 lines shown as 540), lines repeated, never blurred"},
     {"--info", "FILE", "print the SAUCE record of FILE and exit"},
     {"--record", "OUT", "write the drawing of FILE as it played: OUT.gif (animated), OUT.cast (asciinema) or - (a GIF)"},
     {"--hold", "S", "with --record: keep the final screen S seconds (default 3)"},
@@ -30,7 +32,7 @@ inline constexpr auto kOptions = cli::command_line::join(host::kWindowOptions, s
                        "as Space takes it)"},
 }));
 // clang-format on
-static_assert(kOptions.size() == 14);
+static_assert(kOptions.size() == 15);
 
 inline constexpr cli::command_line::Program kProgram{
     "artshow",

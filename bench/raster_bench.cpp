@@ -31,21 +31,22 @@ double seconds_since(Clock::time_point t0) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-// A screen of every glyph and attribute, with blinking cells and a cursor.
-void fill(pc::Machine& m, int columns, int rows) {
-    pc::bios::set_mode(m, 0x03);
-    m.columns = uint8_t(columns), m.rows = uint8_t(rows);
-    for (int i = 0; i < columns * rows; ++i) {
+// A screen of every glyph and attribute, with blinking cells and a cursor, in `mode`.
+void fill(pc::Machine& m, uint8_t mode) {
+    pc::bios::set_mode(m, mode);
+    for (int i = 0; i < m.columns * m.rows; ++i) {
         m.video[2 * i] = uint8_t(i * 7);
         m.video[2 * i + 1] = uint8_t(i * 13);
     }
 }
 
-void frames_per_second(int columns, int rows) {
+void frames_per_second(uint8_t mode) {
     pc::Machine m;
-    fill(m, columns, rows);
+    fill(m, mode);
+    const int columns = m.columns, rows = m.rows;
     host::raster::Image img;
-    std::vector<uint8_t> indexed(size_t(columns) * 9 * rows * 16);
+    std::vector<uint8_t> indexed(size_t(host::raster::width_of(host::raster::view_of(m))) *
+                                 host::raster::lines_of(host::raster::view_of(m)));
     int frames = 0;
     auto t0 = Clock::now();
     for (; seconds_since(t0) < 1.0; ++frames)
@@ -147,8 +148,8 @@ void idle_in_window(const std::string& tmp) {
 
 int main(int argc, char** argv) {
     std::printf("Rasterizer, one frame of a full screen (every glyph, attribute, blink, cursor):\n");
-    frames_per_second(80, 25);
-    frames_per_second(132, 60);
+    frames_per_second(0x03);  // 80x25
+    frames_per_second(0x21);  // 132x60
 
     std::vector<std::string> files(argv + 1, argv + argc);
     if (files.empty()) {

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/quote.h"
+
 #ifndef VORN_VERSION
 #define VORN_VERSION "unknown"
 #endif
@@ -71,7 +73,7 @@ Result fail(std::string error) {
     return r;
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string quoted(std::string_view s) { return quote::name(s, quote::Style::always); }
 
 // Each option on its line, its help wrapped at word breaks to stay within
 // kColumns, the rest of the help under its first line.

@@ -104,11 +104,23 @@ std::string open_temp(File& f, const std::string& near) {
         sigaction(kEndSignals[i], nullptr, &g_old[i]);
         if (g_old[i].sa_handler != SIG_IGN) sigaction(kEndSignals[i], &sa, nullptr);
     }
-    // mkstemp makes the file private; what we write gets the usual mode.
+    return "";
+}
+
+// The output's mode, whichever way its temporary file was made (mkstemp
+// makes it private): a plain file replaced keeps its permission bits and,
+// where the process may set it, its group, as `sed -i` keeps them; a new
+// file gets what a new file gets.
+void give_mode(int fd, const std::string& replaced) {
+    struct stat st {};
+    if (!replaced.empty() && ::stat(replaced.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        [[maybe_unused]] const int kept = ::fchown(fd, uid_t(-1), st.st_gid);
+        ::fchmod(fd, st.st_mode & 0777);
+        return;
+    }
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(f.fd, 0666 & ~mask);
-    return "";
+    ::fchmod(fd, 0666 & ~mask);
 }
 
 // Gives the temporary file the name `to`, which must be free: 0 or the errno.
@@ -211,12 +223,30 @@ std::string open_path(File& f, const std::string& path) {
         target = link.starts_with('/') ? link : dir_of(target) + "/" + link;
     }
     f.target = target;
-    return open_temp(f, target);
+    std::string e = open_temp(f, target);
+    if (e.empty()) give_mode(f.fd, target);
+    return e;
+}
+
+// The file `path` names ("-": the descriptor `dash`), links followed.
+bool identify(const std::string& path, int dash, struct stat& st) {
+    return (path == "-" ? ::fstat(dash, &st) : ::stat(path.c_str(), &st)) == 0;
 }
 
 }  // namespace
 
 File::~File() { discard(*this); }
+
+size_t same_file(const std::string& out, std::span<const std::string> inputs) {
+    struct stat o {};
+    // Nodes that are no plain file are written in place, and hold no art to lose.
+    if (!identify(out, 1, o) || !S_ISREG(o.st_mode)) return std::string::npos;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        struct stat in {};
+        if (identify(inputs[i], 0, in) && in.st_dev == o.st_dev && in.st_ino == o.st_ino) return i;
+    }
+    return std::string::npos;
+}
 
 void use_named_temp_files(bool named) { g_named_only = named; }
 
@@ -230,7 +260,8 @@ std::string open(File& f, const std::string& path) {
 std::string open_new(File& f, const std::string& prefix) {
     discard(f);
     std::string e = open_temp(f, prefix);
-    if (!e.empty()) discard(f);
+    if (e.empty()) give_mode(f.fd, "");
+    else discard(f);
     return e;
 }
 

@@ -2,11 +2,14 @@
 // Screen). "-" is standard output. A plain file (or a new name) is replaced
 // whole or not at all: the output is written to an unnamed file in its
 // directory and then takes the name. A symbolic link is followed and its
-// target replaced so. An existing node that is no plain file (a device, a
+// target replaced so, keeping its permission bits and group; a new file
+// gets 0666 less the umask. An existing node that is no plain file (a device, a
 // pipe, a socket) is written in place; a terminal is refused. Nothing else is
 // created, and a SIGINT, SIGTERM or SIGHUP meanwhile leaves nothing behind.
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +26,11 @@ struct File {
     File& operator=(const File&) = delete;
     ~File();
 };
+
+// The first of `inputs` (files a run reads; "-" is standard input) that is
+// the plain file writing `out` would replace or write into ("-": standard
+// output), through any link or other name; npos if none is.
+size_t same_file(const std::string& out, std::span<const std::string> inputs);
 
 // Opens what `path` names for writing. "" or what is wrong; nothing is left
 // behind then.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/quote.h"
 #include "formrun/app_menu.h"
 #include "formrun/usage.h"
 #include "host/program_host.h"
@@ -18,13 +19,15 @@ int main(int argc, char** argv) {
     if (std::string e = host::window_options(args, win); !e.empty())
         return cli::command_line::refuse(formrun::kProgram, e);
     if (args.operands.size() > 1)
-        return cli::command_line::refuse(formrun::kProgram,
-                                         "unexpected argument '" + std::string(args.operands[1]) + "'");
+        return cli::command_line::refuse(
+            formrun::kProgram,
+            "unexpected argument " + cli::quote::name(args.operands[1], cli::quote::Style::always));
     // formrun DIR: as if started in DIR.
     if (!args.operands.empty()) {
         const std::string dir(args.operands[0]);
         if (::chdir(dir.c_str()) != 0)
-            return cli::command_line::refuse(formrun::kProgram, dir + ": " + std::strerror(errno),
+            return cli::command_line::refuse(formrun::kProgram,
+                                             cli::quote::name(dir) + ": " + std::strerror(errno),
                                              cli::exit_code::kNoInput);
     }
 

@@ -1,5 +1,7 @@
 #include "pc/bios_video.h"
 
+#include <algorithm>
+
 namespace pc::bios {
 
 void set_mode(Machine& m, uint8_t al) {
@@ -8,6 +10,7 @@ void set_mode(Machine& m, uint8_t al) {
     m.mode = v->number;
     m.columns = v->columns;
     m.rows = v->rows;
+    m.char_height = v->char_height;
     m.font = nullptr;
     m.page = 0;
     m.cursor_col = 0;
@@ -28,8 +31,10 @@ void load_user_font(Machine& m, const Font& font, uint16_t cx, uint16_t dx, uint
     // The host shows one whole font at a time; a partial load or another
     // block is beyond what it can show.
     if (cx != 256 || dx != 0 || bl != 0 || bh == 0) return;
+    const VideoMode* v = find_mode(m.mode);
     m.font = &font;
-    m.rows = static_cast<uint8_t>(400 / bh);
+    m.char_height = bh;
+    m.rows = static_cast<uint8_t>(std::min((v ? v->scan_lines : 400) / bh, 255));
 }
 
 }  // namespace pc::bios

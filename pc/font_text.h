@@ -1,11 +1,12 @@
-// The text form in which 8x16 fonts are kept (the ROM font, the viewer's
-// fonts): editable by hand, readable in a diff, read by one set of rules,
-// at compile time as well as by the build's generator.
+// The text form in which fonts are kept (the ROM faces, the viewer's fonts):
+// editable by hand, readable in a diff, read by one set of rules, at compile
+// time as well as by the build's generator.
 //
 //   glyph 41 U+0041 A   the glyph number, two upper-case hex digits; the code
 //                       point a terminal shows for the glyph, 4 to 6 upper-case
 //                       hex digits; optionally that character itself
-//   ...#....            then 16 rows of 8 pixels, '#' set and '.' clear
+//   ...#....            then `height` rows of 8 pixels (16 unless told),
+//                       '#' set and '.' clear
 //
 // Glyphs 00 to FF, each once and in order. Between blocks, blank lines and
 // lines that start with '#' are comments. Lines end in LF alone.
@@ -41,13 +42,19 @@ constexpr long hex_value(std::string_view digits) {
 
 }  // namespace font_text_detail
 
-constexpr FontText parse_font_text(std::string_view text) {
+constexpr FontText parse_font_text(std::string_view text, int height = 16) {
     using font_text_detail::hex_value;
     constexpr auto npos = std::string_view::npos;
     FontText r;
-    int line_no = 0, next = 0, row = 16;  // row 16: between blocks
+    if (height < 1 || height > 16) {
+        r.error_line = 1;
+        r.error = "a font's glyphs are 1 to 16 rows high";
+        return r;
+    }
+    r.font.height = static_cast<uint8_t>(height);
+    int line_no = 0, next = 0, row = height;  // row == height: between blocks
     constexpr const char* kBadRow = "a pixel row is 8 of '#' and '.'";
-    constexpr const char* kCutShort = "glyph cut short: it has 16 rows of pixels";
+    constexpr const char* kCutShort = "glyph cut short: it has fewer rows of pixels than the font's height";
     const auto fail = [&](const char* what) {
         r.error_line = line_no;
         r.error = what;
@@ -63,7 +70,7 @@ constexpr FontText parse_font_text(std::string_view text) {
         const std::string_view line(p + at, stop - at);
         at = stop + 1;
         ++line_no;
-        if (row < 16 && line.size() == 8) {
+        if (row < height && line.size() == 8) {
             uint8_t bits = 0;
             for (const char* c = line.data(); c != line.data() + 8; ++c) {
                 if (*c != '#' && *c != '.') return fail(kBadRow);
@@ -73,7 +80,7 @@ constexpr FontText parse_font_text(std::string_view text) {
             continue;
         }
         if (line.ends_with('\r')) return fail("lines end in LF alone, not CR LF");
-        if (row < 16) return fail(line.starts_with("glyph ") ? kCutShort : kBadRow);
+        if (row < height) return fail(line.starts_with("glyph ") ? kCutShort : kBadRow);
         if (line.empty() || line[0] == '#') continue;
 
         const bool framed = line.size() >= 11 && line.starts_with("glyph ") && line.substr(8, 3) == " U+";
@@ -95,7 +102,7 @@ constexpr FontText parse_font_text(std::string_view text) {
         r.font.unicode[next++] = static_cast<char32_t>(code);
         row = 0;
     }
-    if (row < 16) return fail(kCutShort);
+    if (row < height) return fail(kCutShort);
     if (next < 256) return fail("the font ends before glyph FF");
     return r;
 }

@@ -15,11 +15,13 @@ namespace pc {
 
 class Host;
 
-// An 8x16 font as the adapter holds it, plus what each glyph looks like, so a
-// host can show the loaded font's characters on a Unicode terminal.
+// A font as the adapter holds it, glyphs up to 16 rows high, plus what each
+// glyph looks like, so a host can show the loaded font's characters on a
+// Unicode terminal.
 struct Font {
     std::array<uint8_t, 4096> glyphs{};   // glyph g at 16 * g, bit 7 leftmost
     std::array<char32_t, 256> unicode{};  // glyph -> code point to show
+    uint8_t height = 16;                  // rows of each glyph drawn
 };
 
 struct LocalTime {
@@ -45,7 +47,8 @@ struct Machine {
     uint8_t mode = 0x03;
     uint8_t columns = 80;
     uint8_t rows = 25;
-    const Font* font = nullptr;  // null: the adapter's own code page 437 font
+    const Font* font = nullptr;  // null: the adapter's own code page 437 face for char_height
+    uint8_t char_height = 16;    // scan lines a character row (40:85h)
     uint8_t cursor_start = 6;    // scan lines; start > end hides the cursor
     uint8_t cursor_end = 7;
     uint8_t cursor_col = 0;  // hardware cursor, 0-based as the BIOS keeps it
@@ -57,6 +60,10 @@ struct Machine {
     // Letter width in dots, 8 or 9, as a SAUCE record asks; 0: the mode's
     // own. Mode sets leave it too.
     uint8_t dots = 0;
+    // Pictures and the window stretched to the 4:3 screen the art was drawn
+    // for (--aspect, SAUCE's legacy aspect ratio); the terminal has no
+    // pixels to stretch. Mode sets leave it.
+    bool aspect = false;
     // Raised by every store through the cell functions, even one that changes
     // nothing visible (a drawing onto the same cell): a host lowers it when it
     // takes note, to tell a program still drawing from one waiting idle.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 
 #include "pc/colour.h"
 
@@ -12,8 +14,14 @@ namespace {
 
 uint64_t centiseconds(uint64_t us) { return (us + 5'000) / 10'000; }
 
+// The first failure is the one told. A write (and the close, which writes
+// the last buffered bytes) says why in errno: a full disk is named so.
 void fail(Animation& a, int code) {
-    if (a.error.empty()) a.error = GifErrorString(code) ? GifErrorString(code) : "cannot write the GIF";
+    if (!a.error.empty()) return;
+    const bool written =
+        code == E_GIF_ERR_WRITE_FAILED || code == E_GIF_ERR_DISK_IS_FULL || code == E_GIF_ERR_CLOSE_FAILED;
+    if (written && errno != 0) a.error = std::strerror(errno);
+    else a.error = GifErrorString(code) ? GifErrorString(code) : "cannot write the GIF";
 }
 
 bool ok(Animation& a, int result) {
@@ -91,28 +99,38 @@ void write(Animation& a, const Shot& s, uint64_t delay_cs) {
     v.cells = s.cells.data();
     v.columns = s.columns, v.rows = s.rows;
     v.font = s.font;
+    v.cell_height = s.cell_height;
     v.phase = s.phase;
     v.ice = s.ice;
     v.dots = s.dots;
+    v.aspect = s.aspect;
+    v.screen_lines = s.screen_lines;
     if (!a.has_shown && !put_screen(a, v)) return;
     const Rect r = changed(a, s);
     const int cw = raster::cell_width_of(v), width = raster::width_of(v);
-    const int lines = (r.row1 - r.row0 + 1) * raster::kCellHeight;
+    const int first_line = r.row0 * v.cell_height, lines = (r.row1 - r.row0 + 1) * v.cell_height;
     a.band.resize(size_t(width) * lines);
     raster::draw_rows_indexed(v, r.row0, r.row1 - r.row0 + 1, a.band.data(), size_t(width));
+    // The rows' lines as the stretch shows them.
+    const int top = raster::shown_line(v, first_line),
+              height = raster::shown_line(v, first_line + lines) - top;
+    const uint8_t* band = a.band.data();
+    if (height != lines) {
+        a.stretched.resize(size_t(width) * height);
+        for (int y = 0; y < height; ++y)
+            std::copy_n(a.band.data() + size_t(raster::drawn_line(v, top + y) - first_line) * width, width,
+                        a.stretched.data() + size_t(y) * width);
+        band = a.stretched.data();
+    }
     const int x = r.col0 * cw, w = (r.col1 - r.col0 + 1) * cw;
     uint64_t left = delay_cs;
     int first = int(std::min<uint64_t>(left, kMaxDelayCs));
-    if (!put_delay(a, first) ||
-        !put_image(a, a.band.data(), size_t(width), x, r.row0 * raster::kCellHeight, w, lines))
-        return;
+    if (!put_delay(a, first) || !put_image(a, band, size_t(width), x, top, w, height)) return;
     ++a.frames;
     // A longer still: more frames of one unchanged pixel.
     for (left -= uint64_t(first); left > 0; left -= uint64_t(first)) {
         first = int(std::min<uint64_t>(left, kMaxDelayCs));
-        if (!put_delay(a, first) ||
-            !put_image(a, a.band.data(), size_t(width), x, r.row0 * raster::kCellHeight, 1, 1))
-            return;
+        if (!put_delay(a, first) || !put_image(a, band, size_t(width), x, top, 1, 1)) return;
         ++a.frames;
     }
     a.shown = s;
@@ -123,9 +141,12 @@ void take(Shot& s, const raster::View& v, uint64_t start_cs) {
     s.cells.assign(v.cells, v.cells + 2 * size_t(v.columns) * v.rows);
     s.columns = v.columns, s.rows = v.rows;
     s.font = v.font;
+    s.cell_height = v.cell_height;
     s.phase = v.phase;
     s.ice = v.ice;
     s.dots = v.dots;
+    s.aspect = v.aspect;
+    s.screen_lines = v.screen_lines;
     s.start_cs = start_cs;
 }
 
@@ -145,7 +166,8 @@ void frame(Animation& a, const raster::View& v, uint64_t at_us) {
     const uint64_t cs = centiseconds(at_us);
     if (a.has_pending) {
         const Shot& p = a.pending;
-        if (p.columns != v.columns || p.rows != v.rows || p.dots != v.dots) {
+        if (p.columns != v.columns || p.rows != v.rows || p.dots != v.dots ||
+            p.cell_height != v.cell_height || p.aspect != v.aspect || p.screen_lines != v.screen_lines) {
             if (a.error.empty()) a.error = "the screen changed its size";
             return;
         }
@@ -171,6 +193,7 @@ std::string finish(Animation& a, uint64_t end_us) {
         write(a, a.pending, end - a.pending.start_cs);
     }
     int code = 0;
+    errno = 0;
     if (a.gif && EGifCloseFile(a.gif, &code) != GIF_OK) fail(a, code);
     a.gif = nullptr;
     return a.error;

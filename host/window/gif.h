@@ -23,9 +23,12 @@ struct Shot {
     std::vector<uint8_t> cells;  // as View::cells, columns * rows cells
     int columns = 0, rows = 0;
     const pc::Font* font = nullptr;
+    int cell_height = 16;
     raster::Phase phase;
-    bool ice = false;  // as View::ice, View::dots
+    bool ice = false;  // as View::ice, View::dots, View::aspect
     int dots = 0;
+    bool aspect = false;
+    int screen_lines = 400;
     uint64_t start_cs = 0;
 };
 
@@ -35,9 +38,10 @@ struct Animation {
     bool has_pending = false;
     Shot pending;  // shown from its start; its end not yet known
     bool has_shown = false;
-    Shot shown;                 // what the frames written so far leave on the canvas
-    std::vector<uint8_t> band;  // pixels of the rows being written
-    int frames = 0;             // frames written
+    Shot shown;                      // what the frames written so far leave on the canvas
+    std::vector<uint8_t> band;       // pixels of the rows being written
+    std::vector<uint8_t> stretched;  // the same, lines repeated as shown
+    int frames = 0;                  // frames written
 };
 
 // Starts an endlessly looping GIF on `fd`, which the animation then owns

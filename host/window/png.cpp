@@ -47,7 +47,7 @@ void on_write(png_structp png, png_bytep data, size_t n) {
     if (s->buf.size() >= 1 << 16) flush_sink(png);
 }
 
-// A palette image of the sixteen colours, one cell row (16 lines) at a time.
+// A palette image of the sixteen colours, one cell row at a time.
 // Nothing with a destructor lives in this frame: libpng leaves it by longjmp.
 bool write_png(Sink& sink, const raster::View& v, uint8_t* band, png_text* text, int texts, Writer& w) {
     w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, on_error, on_warning);
@@ -72,9 +72,11 @@ bool write_png(Sink& sink, const raster::View& v, uint8_t* band, png_text* text,
     png_set_PLTE(w.png, w.info, palette, 16);
     if (texts > 0) png_set_text(w.png, w.info, text, texts);
     png_write_info(w.png, w.info);
-    for (int row = 0; row < v.rows; ++row) {
+    // Each cell row's lines as often as the stretch repeats them.
+    for (int row = 0, y = 0; row < v.rows; ++row) {
         raster::draw_rows_indexed(v, row, 1, band, size_t(width));
-        for (int y = 0; y < raster::kCellHeight; ++y) png_write_row(w.png, band + size_t(y) * width);
+        for (const int end = raster::shown_line(v, (row + 1) * v.cell_height); y < end; ++y)
+            png_write_row(w.png, band + size_t(raster::drawn_line(v, y) - row * v.cell_height) * width);
     }
     png_write_end(w.png, nullptr);
     flush_sink(w.png);
@@ -85,7 +87,7 @@ bool write_png(Sink& sink, const raster::View& v, uint8_t* band, png_text* text,
 std::string write_to(int fd, const raster::View& v, const std::vector<Text>& text = {}) {
     Sink sink{fd, {}, {}};
     sink.buf.reserve(1 << 17);
-    std::vector<uint8_t> band(size_t(raster::width_of(v)) * raster::kCellHeight);
+    std::vector<uint8_t> band(size_t(raster::width_of(v)) * v.cell_height);
     // iTXt: the texts are UTF-8, which tEXt (Latin-1) cannot hold.
     std::vector<png_text> chunks(text.size());
     for (size_t i = 0; i < text.size(); ++i) {

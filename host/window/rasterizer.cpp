@@ -1,5 +1,6 @@
 #include "host/window/rasterizer.h"
 
+#include <algorithm>
 #include <array>
 
 #include "pc/colour.h"
@@ -15,16 +16,21 @@ View view_of(const pc::Machine& m, Phase phase) {
     // A page larger than video memory shows only what there is.
     while (v.rows > 0 && size_t(v.columns) * v.rows * 2 > pc::Machine::kVideoBytes) --v.rows;
     v.font = &pc::shown_font(m);
+    v.cell_height = m.char_height;
+    v.screen_lines = m.rows * m.char_height;
+    v.aspect = m.aspect;
     v.cursor_col = m.cursor_col;
     v.cursor_row = m.cursor_row;
     v.cursor_start = m.cursor_start & 0x1F;
     v.cursor_end = m.cursor_end & 0x1F;
     // The BIOS keeps cursor shapes in the CGA's 8-line terms where both lines
-    // fit them, and the VGA stretches those over its 16 lines: the default
-    // underline 6-7 shows on lines 13-14, the block 0-7 on 0-14.
-    if (v.cursor_start < 8 && v.cursor_end < 8) {
-        v.cursor_start = v.cursor_start == 0 ? 0 : 2 * v.cursor_start + 1;
-        v.cursor_end = 2 * v.cursor_end;
+    // fit them, and the VGA stretches those over taller rows: the default
+    // underline 6-7 shows on lines 13-14 of 16 (11-12 of 14), the block 0-7
+    // on 0-14 of 16.
+    const int h = v.cell_height;
+    if (h > 8 && v.cursor_start < 8 && v.cursor_end < 8) {
+        v.cursor_start = v.cursor_start == 0 ? 0 : v.cursor_start * h / 8 + 1;
+        v.cursor_end = v.cursor_end * h / 8;
     }
     v.cursor = v.cursor_start <= v.cursor_end && v.cursor_col < v.columns && v.cursor_row < v.rows;
     v.phase = phase;
@@ -44,10 +50,11 @@ void rows(const View& v, int first, int count, Pixel* out, size_t stride,
           const std::array<Pixel, N>& colours) {
     const int cw = cell_width_of(v);
     const uint8_t* glyphs = v.font->glyphs.data();
+    const int lines = v.cell_height, drawn = std::min<int>(lines, v.font->height);
     for (int r = 0; r < count; ++r) {
         const int row = first + r;
         const uint8_t* cell = v.cells + size_t(row) * v.columns * 2;
-        Pixel* line0 = out + size_t(r) * kCellHeight * stride;
+        Pixel* line0 = out + size_t(r) * lines * stride;
         for (int c = 0; c < v.columns; ++c, cell += 2) {
             const uint8_t ch = cell[0], attr = cell[1];
             const Pixel bg = colours[v.ice ? attr >> 4 : pc::attr_bg(attr)];
@@ -59,10 +66,10 @@ void rows(const View& v, int first, int count, Pixel* out, size_t stride,
                 v.cursor && v.phase.cursor_shown && row == v.cursor_row && c == v.cursor_col;
             const uint8_t* g = glyphs + 16 * ch;
             Pixel* px = line0 + size_t(c) * cw;
-            for (int y = 0; y < kCellHeight; ++y, px += stride) {
+            for (int y = 0; y < lines; ++y, px += stride) {
                 // The cursor fills its scan lines across the whole cell, ninth dot too.
                 const bool cursor_line = cursor_here && y >= v.cursor_start && y <= v.cursor_end;
-                const unsigned bits = cursor_line ? 0xFFu : hidden ? 0u : g[y];
+                const unsigned bits = cursor_line ? 0xFFu : hidden || y >= drawn ? 0u : g[y];
                 for (int x = 0; x < 8; ++x) px[x] = (bits << x & 0x80) ? fg : bg;
                 if (cw == 9) px[8] = (cursor_line || (extend && (bits & 1))) ? fg : bg;
             }
@@ -84,7 +91,13 @@ void draw(const View& v, Image& out) {
     out.width = width_of(v);
     out.height = height_of(v);
     out.pixels.assign(size_t(out.width) * out.height, 0);
-    if (v.rows > 0) draw_rows(v, 0, v.rows, out.pixels.data(), size_t(out.width));
+    if (v.rows <= 0) return;
+    const size_t w = size_t(out.width);
+    if (out.height == lines_of(v)) return draw_rows(v, 0, v.rows, out.pixels.data(), w);
+    std::vector<uint32_t> drawn(w * size_t(lines_of(v)));
+    draw_rows(v, 0, v.rows, drawn.data(), w);
+    for (int y = 0; y < out.height; ++y)
+        std::copy_n(drawn.data() + size_t(drawn_line(v, y)) * w, w, out.pixels.data() + size_t(y) * w);
 }
 
 }  // namespace host::raster

@@ -10,7 +10,6 @@
 
 namespace host::raster {
 
-inline constexpr int kCellHeight = 16;
 // 9-dot cells in the 80-column modes; the wider modes ran the 8-dot clock
 // (1056 pixels for 132 columns), so they get 8-pixel cells.
 inline constexpr int cell_width(int columns) { return columns <= 80 ? 9 : 8; }
@@ -33,17 +32,21 @@ inline constexpr uint64_t next_turn_us(uint64_t us) {
 }
 
 // What the rasterizer reads: a grid of cells (character, attribute), the
-// font, the cursor and the blink phase.
+// font and the lines of a character row, the cursor and the blink phase.
 struct View {
     const uint8_t* cells = nullptr;  // row-major, 2 bytes a cell
     int columns = 80, rows = 25;
     const pc::Font* font = nullptr;        // never null
+    int cell_height = 16;                  // lines a cell row; glyph rows past the font's height are blank
     bool cursor = false;                   // draw the cursor (in range, start <= end)
     int cursor_col = 0, cursor_row = 0;    // from 0
     int cursor_start = 6, cursor_end = 7;  // scan lines
     Phase phase;
     bool ice = false;  // bit 7: bright background, no blinking
     int dots = 0;      // letter width 8 or 9; 0: cell_width(columns)
+    // Shown as a 4:3 monitor showed the screen, which had `screen_lines`.
+    bool aspect = false;
+    int screen_lines = 400;
 };
 
 // The visible page of `m` as the adapter shows it at `phase`.
@@ -51,10 +54,34 @@ View view_of(const pc::Machine& m, Phase phase = {});
 
 inline int cell_width_of(const View& v) { return v.dots != 0 ? v.dots : cell_width(v.columns); }
 inline int width_of(const View& v) { return v.columns * cell_width_of(v); }
-inline int height_of(const View& v) { return v.rows * kCellHeight; }
+// The lines the cells make.
+inline int lines_of(const View& v) { return v.rows * v.cell_height; }
+
+// With `aspect`, every line is as tall as a 4:3 monitor made a line of the
+// screen: its width * 3/4 over its lines (720x400: 400 lines shown as 540,
+// 1.35). The picture repeats lines in a fixed pattern, never blends them, and
+// is never shrunk. Without, shown and drawn lines are the same.
+struct Stretch {
+    int64_t num = 1, den = 1;  // shown lines per drawn line
+};
+inline Stretch stretch_of(const View& v) {
+    const int64_t num = int64_t(width_of(v)) * 3, den = int64_t(v.screen_lines) * 4;
+    return v.aspect && den > 0 && num > den ? Stretch{num, den} : Stretch{};
+}
+// The shown line where drawn line `line` starts (lines_of(v): the height).
+inline int shown_line(const View& v, int line) {
+    const Stretch s = stretch_of(v);
+    return int((line * s.num + s.den - 1) / s.den);
+}
+// The drawn line that shown line `y` repeats.
+inline int drawn_line(const View& v, int y) {
+    const Stretch s = stretch_of(v);
+    return int(y * s.den / s.num);
+}
+inline int height_of(const View& v) { return shown_line(v, lines_of(v)); }
 
 // Cell rows [first, first + count) into `out` as 0x00RRGGBB, `stride` pixels
-// a line: kCellHeight lines per cell row.
+// a line: cell_height lines per cell row.
 void draw_rows(const View& v, int first, int count, uint32_t* out, size_t stride);
 // The same pixels as PC colour numbers 0-15 (what a palette PNG stores).
 void draw_rows_indexed(const View& v, int first, int count, uint8_t* out, size_t stride);
@@ -63,6 +90,7 @@ struct Image {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;  // 0x00RRGGBB, row-major
 };
+// The whole picture as shown, stretched when v.aspect says.
 void draw(const View& v, Image& out);
 
 }  // namespace host::raster

@@ -293,8 +293,9 @@ void WindowHost::handle(const SDL_Event& e) {
     case SDL_MOUSEMOTION:
         if (grabbed_) {
             // Window pixels to text cells, at the scale shown.
-            const double cell_w = raster::cell_width_of(raster::view_of(m)) * double(shown_scale_),
-                         cell_h = raster::kCellHeight * double(shown_scale_);
+            const raster::View v = raster::view_of(m);
+            const double cell_w = raster::cell_width_of(v) * double(shown_scale_),
+                         cell_h = double(raster::height_of(v)) / std::max(1, v.rows) * shown_scale_;
             pc::mouse::move_by(m, e.motion.xrel / cell_w, e.motion.yrel / cell_h);
         }
         break;

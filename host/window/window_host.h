@@ -102,7 +102,7 @@ private:
     bool phase_rows(const raster::View& v);
     bool size_image(const raster::View& v);
     std::vector<SDL_Rect> draw_rows(const raster::View& v, SDL_Surface* surface);
-    void scale_band(const uint32_t* band, int w);
+    int scale_band(const raster::View& v, int row, const uint32_t* band, int w);
     void show_rows(const std::vector<SDL_Rect>& rects);
     void fit_window(int width, int height);
     void set_grab(bool on);

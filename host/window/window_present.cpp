@@ -56,7 +56,8 @@ WindowHost::Changes WindowHost::changed_rows(const raster::View& v) {
     const size_t row_bytes = size_t(v.columns) * 2;
     const raster::View& was = shown_view_;
     const bool same_shape = shown_valid_ && v.columns == was.columns && v.rows == was.rows &&
-                            v.font == was.font && shown_cells_.size() == row_bytes * size_t(v.rows);
+                            v.font == was.font && v.cell_height == was.cell_height &&
+                            v.aspect == was.aspect && shown_cells_.size() == row_bytes * size_t(v.rows);
     std::vector<uint8_t>& dirty = dirty_rows_;
     dirty.assign(size_t(v.rows), same_shape && !surface_stale_ ? 0 : 1);
     Changes c{.content = !same_shape};
@@ -108,25 +109,27 @@ bool WindowHost::size_image(const raster::View& v) {
 }
 
 // Rasterizes the dirty rows, scales them and converts them into the surface;
-// what they cover, for the upload.
+// what they cover, for the upload. image_ is the picture's size as shown and
+// holds the rows as drawn, from its top: the stretch repeats their lines on
+// the way to the surface.
 std::vector<SDL_Rect> WindowHost::draw_rows(const raster::View& v, SDL_Surface* surface) {
     const int w = image_.width, h = image_.height;
     // Whole-number scale that fits, centred: the picture keeps its aspect.
     shown_scale_ = std::max(1, std::min(surface->w / w, surface->h / h));
-    const int sw = w * shown_scale_, band_h = raster::kCellHeight * shown_scale_;
+    const int sw = w * shown_scale_;
     const int left = std::max(0, (surface->w - sw) / 2),
               top = std::max(0, (surface->h - h * shown_scale_) / 2);
     if (surface_stale_) sdl.SDL_FillRect(surface, nullptr, sdl.SDL_MapRGB(surface->format, 0, 0, 0));
-    scaled_.resize(size_t(sw) * band_h);
     std::vector<SDL_Rect> rects;
     if (SDL_MUSTLOCK(surface)) sdl.SDL_LockSurface(surface);
     for (int r = 0; r < v.rows; ++r) {
         if (!dirty_rows_[size_t(r)]) continue;
-        uint32_t* band = image_.pixels.data() + size_t(r) * raster::kCellHeight * w;
+        uint32_t* band = image_.pixels.data() + size_t(r) * v.cell_height * w;
         raster::draw_rows(v, r, 1, band, size_t(w));
-        const int y0 = top + r * band_h;
+        const int first = raster::shown_line(v, r * v.cell_height);
+        const int y0 = top + first * shown_scale_;
         if (y0 >= surface->h) continue;
-        scale_band(band, w);
+        const int band_h = scale_band(v, r, band, w);
         const int cw = std::min(sw, surface->w - left), ch = std::min(band_h, surface->h - y0);
         uint8_t* dst = static_cast<uint8_t*>(surface->pixels) + size_t(y0) * surface->pitch +
                        size_t(left) * surface->format->BytesPerPixel;
@@ -138,15 +141,20 @@ std::vector<SDL_Rect> WindowHost::draw_rows(const raster::View& v, SDL_Surface* 
     return rects;
 }
 
-// One cell row of the picture, `w` pixels wide, into scaled_ at the scale shown.
-void WindowHost::scale_band(const uint32_t* band, int w) {
-    const int sw = w * shown_scale_;
-    for (int y = 0; y < raster::kCellHeight; ++y) {
-        uint32_t* out = scaled_.data() + size_t(y) * shown_scale_ * sw;
-        const uint32_t* in = band + size_t(y) * w;
+// Cell row `row` of the picture, drawn in `band`, `w` pixels wide, into
+// scaled_ as shown: its lines as the stretch repeats them, at the scale
+// shown. The lines it fills.
+int WindowHost::scale_band(const raster::View& v, int row, const uint32_t* band, int w) {
+    const int sw = w * shown_scale_, drawn0 = row * v.cell_height;
+    const int first = raster::shown_line(v, drawn0), end = raster::shown_line(v, drawn0 + v.cell_height);
+    scaled_.resize(size_t(sw) * shown_scale_ * size_t(end - first));
+    for (int y = first; y < end; ++y) {
+        uint32_t* out = scaled_.data() + size_t(y - first) * shown_scale_ * sw;
+        const uint32_t* in = band + size_t(raster::drawn_line(v, y) - drawn0) * w;
         for (int x = 0; x < w; ++x) std::fill_n(out + x * shown_scale_, shown_scale_, in[x]);
         for (int k = 1; k < shown_scale_; ++k) std::copy_n(out, sw, out + k * sw);
     }
+    return (end - first) * shown_scale_;
 }
 
 // The whole window after a full redraw, else only the rows drawn.

@@ -268,12 +268,15 @@ TEST_F(PackTest, APackThatCannotBeOpenedIsNamedAndLeavesNothing) {
     here.write("good.zip", make_archive({{"A.ANS", "a"}}));
     here.write("bad.zip", make_archive({{"A.ANS", "a"}, {"../evil", "x"}}));
     here.write("pictures.zip", make_archive({{"A.PNG", "a"}}));
+    const std::string hostile = (here.path() / "hostile.zip").string();
+    here.write("hostile.zip", make_archive({{"\x1b]0;owned\a/../x", "a"}}));  // a terminal's title
     const size_t before = leftovers();
     struct Case {
         std::vector<std::string> operands;
         std::string why;
     } cases[] = {
-        {{good, bad}, bad + ": the name ../evil leaves the pack's folder"},
+        {{good, bad}, bad + ": the name '../evil' leaves the pack's folder"},
+        {{hostile}, hostile + ": the name ''$'\\033'']0;owned'$'\\a''/../x' leaves the pack's folder"},
         {{pictures}, pictures + ": no art files in the pack"},
     };
     for (const Case& c : cases) {

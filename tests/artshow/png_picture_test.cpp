@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -127,10 +129,15 @@ TEST(PngPicture, BlankRowsAroundTheDrawingAreLeftOut) {
         dir.write("ART.ANS", c.art);
         std::string error;
         ASSERT_EQ(run({"--png", "out.png", "ART.ANS", "--mode", std::to_string(c.mode)}, error), 0) << error;
-        EXPECT_EQ(read_png("out.png").height, c.rows * 16) << c.what;
+        EXPECT_EQ(read_png("out.png").height, c.rows * (c.mode == 1 ? 8 : 16)) << c.what;
     }
 }
 
+// Each mode's picture is its card's screen: 8x16 letters on 400 lines, 8x8
+// on 480, 8x14 on 560, 9 dots wide in 80 columns. --aspect (or a SAUCE
+// record's legacy aspect ratio under --sauce) shows it as the 4:3 monitor
+// showed the screen: 720x400 as 720x540, each mode 4:3, a whole drawing
+// stretched by its screen's ratio.
 TEST(PngPicture, ScreenAndModeGiveTheLastScreenAtTheModesSize) {
     struct Case {
         std::vector<std::string> args;
@@ -138,17 +145,63 @@ TEST(PngPicture, ScreenAndModeGiveTheLastScreenAtTheModesSize) {
     };
     test_support::WorkDir dir;
     dir.write("LINES.ANS", numbered_lines(30));
+    dir.write("OLD.ANS", test_support::with_sauce(numbered_lines(30), 0x08, 80, ""));   // legacy aspect
+    dir.write("OLD8.ANS", test_support::with_sauce(numbered_lines(30), 0x0A, 80, ""));  // and 8 dots
     for (const Case& c : std::vector<Case>{
              {{"--png", "out.png", "LINES.ANS", "--screen"}, 720, 400},
+             {{"--png", "out.png", "LINES.ANS", "--mode", "1", "--screen"}, 720, 480},
+             {{"--png", "out.png", "LINES.ANS", "--mode", "2", "--screen"}, 1056, 480},
+             {{"--png", "out.png", "LINES.ANS", "--mode", "3", "--screen"}, 800, 560},
+             {{"--png", "out.png", "LINES.ANS", "--mode", "4", "--screen"}, 1056, 560},
              {{"--mode", "5", "--png", "out.png", "LINES.ANS", "--screen"}, 1056, 400},
-             {{"--png", "out.png", "LINES.ANS", "--mode", "3", "--screen"}, 800, 640},
+             {{"--png", "out.png", "LINES.ANS", "--mode", "6", "--screen"}, 720, 400},
+             {{"--png", "out.png", "--aspect", "--screen", "LINES.ANS"}, 720, 540},
+             {{"--png", "out.png", "--aspect", "--screen", "--mode", "1", "LINES.ANS"}, 720, 540},
+             {{"--png", "out.png", "--aspect", "--screen", "--mode", "2", "LINES.ANS"}, 1056, 792},
+             {{"--png", "out.png", "--aspect", "--screen", "--mode", "3", "LINES.ANS"}, 800, 600},
+             {{"--png", "out.png", "--aspect", "--screen", "--mode", "5", "LINES.ANS"}, 1056, 792},
+             {{"--png", "out.png", "--aspect", "LINES.ANS"},
+              720,
+              648},  // 30 rows of 16 lines, each 1.35 high
+             {{"--png", "out.png", "--sauce", "OLD.ANS"}, 720, 648},
+             {{"--png", "out.png", "--sauce", "OLD8.ANS"}, 640, 576},  // 640x400 filled 4:3 too: 1.2
+             {{"--png", "out.png", "OLD.ANS"}, 720, 480},  // without --sauce the record changes nothing
          }) {
         std::string error;
         ASSERT_EQ(run(c.args, error), 0) << error;
         const test_support::Pixels d = read_png("out.png");
-        EXPECT_EQ(d.width, c.width) << c.args[1];
-        EXPECT_EQ(d.height, c.height) << c.args[1];
+        EXPECT_EQ(d.width, c.width) << testing::PrintToString(c.args);
+        EXPECT_EQ(d.height, c.height) << testing::PrintToString(c.args);
     }
+}
+
+// The stretch repeats whole lines of the picture, in order: no line is
+// blended, none left out, and the pattern is the same down the picture.
+TEST(PngPicture, AspectRepeatsLinesAsTheyAre) {
+    test_support::WorkDir dir;
+    std::string art;  // 40 rows alike: the picture repeats every 16 lines
+    for (int i = 0; i < 40; ++i) art += "\x1b[1;33m\xdc\xdf/\\\xb1\xb2\xcd\x82'\r\n";
+    dir.write("ART.ANS", art);
+    std::string error;
+    ASSERT_EQ(run({"--png", "plain.png", "ART.ANS"}, error), 0) << error;
+    ASSERT_EQ(run({"--png", "tall.png", "--aspect", "ART.ANS"}, error), 0) << error;
+    const test_support::Pixels plain = read_png("plain.png"), tall = read_png("tall.png");
+    ASSERT_EQ(tall.width, plain.width);
+    ASSERT_EQ(tall.height, (plain.height * 27 + 19) / 20);
+    auto line = [](const test_support::Pixels& p, int y) {
+        return std::vector<uint32_t>(p.pixels.begin() + ptrdiff_t(y) * p.width,
+                                     p.pixels.begin() + ptrdiff_t(y + 1) * p.width);
+    };
+    int k = 0;  // the plain line the last tall line showed
+    for (int y = 0; y < tall.height; ++y) {
+        const std::vector<uint32_t> l = line(tall, y);
+        if (l != line(plain, k) && k + 1 < plain.height && l == line(plain, k + 1)) ++k;
+        ASSERT_EQ(l, line(plain, k)) << "tall line " << y << " is neither plain line " << k
+                                     << " nor the next";
+    }
+    EXPECT_EQ(k, plain.height - 1) << "every line shown";
+    // 80 drawn lines (five cell rows alike) always become the same 108.
+    for (int y = 0; y + 108 < tall.height; ++y) ASSERT_EQ(line(tall, y), line(tall, y + 108)) << y;
 }
 
 TEST(PngPicture, SauceGivesModeLetterSpacingAndTextChunks) {
@@ -204,6 +257,8 @@ TEST(PngPicture, BadRequestsFailAndLeaveTheOutputAsItWas) {
     dir.write("A.ANS", "a");
     dir.write("B.ANS", "b");
     dir.write("sub/C.ANS", "c");
+    dir.write("ART.png", "art");  // art whose name ends in .png
+    std::filesystem::create_symlink("out.png", dir.path("LINK.ANS"));
     std::string tall;
     for (int i = 0; i < 100'001; ++i) tall += "x\r\n";
     dir.write("TALL.ANS", tall);
@@ -220,16 +275,54 @@ TEST(PngPicture, BadRequestsFailAndLeaveTheOutputAsItWas) {
               cli::exit_code::kUsage,
               "--sauce does not go with standard input"},
              {{"--png", "out.png", "TALL.ANS"}, cli::exit_code::kNoPicture, "taller than 100000 rows"},
+             // A forgotten OUT (`--png *.ANS`) or a new name: no art file is replaced.
+             {{"--png", "A.ANS", "B.ANS"}, cli::exit_code::kUsage, "--png A.ANS: OUT ends in .png"},
+             {{"--png", "new", "B.ANS"}, cli::exit_code::kUsage, "--png new: OUT ends in .png"},
+             {{"--png", ".png", "B.ANS"}, cli::exit_code::kUsage, "--png .png: OUT ends in .png"},
+             {{"--png", "A.ANS", "A.ANS"}, cli::exit_code::kUsage, "--png A.ANS is the FILE A.ANS itself"},
+             {{"--png", "ART.png", "ART.png"},
+              cli::exit_code::kUsage,
+              "--png ART.png is the FILE ART.png itself"},
+             {{"--png", "out.png", "LINK.ANS"},
+              cli::exit_code::kUsage,
+              "--png out.png is the FILE LINK.ANS itself"},
+             {{"--png", ".", "A.ANS", "ART.png"},
+              cli::exit_code::kUsage,
+              "--png ./ART.png is the FILE ART.png"},
          }) {
         dir.write("out.png", "precious");
         std::string error;
         EXPECT_EQ(run(c.args, error), c.code) << c.says;
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
         EXPECT_EQ(slurp("out.png"), "precious") << c.says;
+        EXPECT_EQ(slurp("A.ANS") + slurp("B.ANS") + slurp("ART.png"), "abart") << c.says;
     }
-    size_t files = 0;  // the art, and out.png
-    for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
-    EXPECT_EQ(files, 4u) << "no temporary file is left behind";
+    EXPECT_EQ(test_support::entries(dir.path()),
+              (std::set<std::string>{"A.ANS", "ART.png", "B.ANS", "LINK.ANS", "TALL.ANS", "out.png", "sub",
+                                     "sub/C.ANS"}))
+        << "nothing is made, no temporary file is left behind";
+}
+
+// OUT takes a picture where it holds none yet, or holds a picture, or is
+// no plain file.
+TEST(PngPicture, OutIsANewPictureAPictureOrANode) {
+    test_support::WorkDir dir;
+    dir.write("A.ANS", numbered_lines(2));
+    std::string error;
+    ASSERT_EQ(run({"--png", "first.png", "A.ANS"}, error), 0) << error;
+    dir.write("picture", slurp("first.png"));
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    const int pipe_end = ::open("pipe", O_RDONLY | O_NONBLOCK);  // the small picture fits the pipe
+    ASSERT_GE(pipe_end, 0);
+    for (const char* out : {"NEW.PNG", "picture", "pipe"}) {
+        EXPECT_EQ(run({"--png", out, "A.ANS"}, error), 0) << out << ": " << error;
+    }
+    EXPECT_EQ(read_png("NEW.PNG").height, 2 * 16);
+    EXPECT_EQ(read_png("picture").height, 2 * 16);
+    char head[8] = {};
+    EXPECT_EQ(::read(pipe_end, head, sizeof head), 8);
+    EXPECT_EQ(std::string(head + 1, 3), "PNG");
+    ::close(pipe_end);
 }
 
 TEST(PngPicture, IntoADirectoryEveryFileGetsItsPicturePastOneThatFails) {
@@ -270,10 +363,29 @@ TEST(PngPicture, StandardInputIsTheFileDash) {
     ::close(in);
     std::string error;
     const int code = run({"--png", "out.png", "-"}, error);
-    ::dup2(saved, 0);
-    ::close(saved);
     EXPECT_EQ(code, 0) << error;
     EXPECT_EQ(read_png("out.png").height, 4 * 16);
+
+    // Standard input or output that is the other file: nothing is replaced or added to.
+    const std::string picture = slurp("out.png");
+    const int again = ::open("out.png", O_RDONLY);
+    ::dup2(again, 0);
+    ::close(again);
+    EXPECT_EQ(run({"--png", "out.png", "-"}, error), cli::exit_code::kUsage);
+    EXPECT_EQ(error, "--png out.png is the FILE standard input itself");
+    ::dup2(saved, 0);
+    ::close(saved);
+    std::fflush(stdout);
+    const int saved_out = ::dup(1);
+    const int append = ::open("LINES.ANS", O_WRONLY | O_APPEND);
+    ::dup2(append, 1);
+    ::close(append);
+    EXPECT_EQ(run({"--png", "-", "LINES.ANS"}, error), cli::exit_code::kUsage);
+    ::dup2(saved_out, 1);
+    ::close(saved_out);
+    EXPECT_EQ(error, "--png standard output is the FILE LINES.ANS itself");
+    EXPECT_EQ(slurp("LINES.ANS"), numbered_lines(4));
+    EXPECT_TRUE(slurp("out.png") == picture);
 }
 
 // The screen at the closing prompt, taken at the prompt's first wait.
@@ -329,16 +441,16 @@ TEST(PngPicture, ScreenIsWhatTheViewerShowsAtThePrompt) {
         ASSERT_EQ(got.height, want.height) << c.what;
         // Every pixel but the prompt's own text (columns 28 to 52 of the
         // prompt row), which the picture leaves as the drawing left it.
-        const int prompt_top = (v.row_limit - 2) * 16;
+        const int lines = shown.cell_height, prompt_top = (v.row_limit - 2) * lines;
         int wrong = 0, first_wrong_y = -1;
         for (int y = 0; y < got.height; ++y)
             for (int x = 0; x < got.width; ++x) {
-                if (y >= prompt_top && y < prompt_top + 16 && x >= 27 * 9 && x < 52 * 9) continue;
+                if (y >= prompt_top && y < prompt_top + lines && x >= 27 * 9 && x < 52 * 9) continue;
                 if (got.at(x, y) != want.pixels[size_t(y) * want.width + x] && wrong++ == 0)
                     first_wrong_y = y;
             }
-        EXPECT_EQ(wrong, 0) << c.what << ": first on cell row " << first_wrong_y / 16 + 1;
-        for (int y = prompt_top; y < prompt_top + 16; ++y)
+        EXPECT_EQ(wrong, 0) << c.what << ": first on cell row " << first_wrong_y / lines + 1;
+        for (int y = prompt_top; y < prompt_top + lines; ++y)
             for (int x = 27 * 9; x < 52 * 9; ++x)
                 ASSERT_EQ(got.at(x, y), 0u) << c.what << ": the prompt is not drawn";
     }

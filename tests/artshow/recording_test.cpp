@@ -302,6 +302,29 @@ TEST(Recording, AnsiSysIceAndSauceReachTheFrames) {
     }
 }
 
+// --aspect: every frame of the GIF is the frame without it, 720x400 shown
+// as 720x540 by repeating lines, the changed rows' rectangles included.
+TEST(Recording, AspectStretchesEveryFrame) {
+    test_support::WorkDir dir;
+    dir.write("LINES.ANS", lines_fixture());
+    std::string error;
+    ASSERT_EQ(run({"--record", "plain.gif", "--hold", "0", "LINES.ANS"}, error), 0) << error;
+    ASSERT_EQ(run({"--record", "tall.gif", "--hold", "0", "--aspect", "LINES.ANS"}, error), 0) << error;
+    const Played plain = play(dir.path() / "plain.gif"), tall = play(dir.path() / "tall.gif");
+    ASSERT_EQ(plain.height, 400);
+    ASSERT_EQ(tall.width, 720);
+    ASSERT_EQ(tall.height, 540);
+    ASSERT_GT(plain.canvases.size(), 10u) << "frames that change a few rows";
+    ASSERT_EQ(tall.canvases.size(), plain.canvases.size());
+    EXPECT_EQ(tall.delays, plain.delays);
+    for (size_t f = 0; f < tall.canvases.size(); ++f)
+        for (int y = 0; y < tall.height; ++y)
+            ASSERT_TRUE(std::equal(tall.canvases[f].begin() + y * 720,
+                                   tall.canvases[f].begin() + (y + 1) * 720,
+                                   plain.canvases[f].begin() + (y * 20 / 27) * 720))
+                << "frame " << f << ", line " << y;
+}
+
 TEST(Recording, BadRequestsFailAndLeaveTheOutputAsItWas) {
     struct Case {
         std::vector<std::string> args;
@@ -310,6 +333,8 @@ TEST(Recording, BadRequestsFailAndLeaveTheOutputAsItWas) {
     };
     test_support::WorkDir dir;
     dir.write("A.ANS", "a");
+    dir.write("ART.gif", "art");  // art whose name ends in .gif
+    std::filesystem::create_symlink("out.gif", dir.path("LINK.ANS"));
     std::filesystem::create_directory(dir.path("dir.gif"));
     for (const Case& c : std::vector<Case>{
              {{"--record", "out.png", "A.ANS"}, cli::exit_code::kUsage, "OUT.gif or OUT.cast"},
@@ -329,16 +354,23 @@ TEST(Recording, BadRequestsFailAndLeaveTheOutputAsItWas) {
              {{"--record", "nodir/out.cast", "A.ANS"},
               cli::exit_code::kNoPicture,
               "nodir/out.cast: No such file"},
+             {{"--record", "ART.gif", "ART.gif"},
+              cli::exit_code::kUsage,
+              "--record ART.gif is the FILE ART.gif itself"},
+             {{"--record", "out.gif", "LINK.ANS"},
+              cli::exit_code::kUsage,
+              "--record out.gif is the FILE LINK.ANS"},
          }) {
         dir.write("out.gif", "precious");
         std::string error;
         EXPECT_EQ(run(c.args, error), c.code) << c.says;
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
         EXPECT_EQ(dir.read("out.gif"), "precious") << c.says;
+        EXPECT_EQ(dir.read("ART.gif"), "art") << c.says;
     }
     size_t entries = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) entries += !e.is_directory();
-    EXPECT_EQ(entries, 2u) << "no temporary file is left behind";
+    EXPECT_EQ(entries, 4u) << "no temporary file is left behind";
 }
 
 // Standard output pointed at `fd` while `args` run.
@@ -378,6 +410,8 @@ TEST(Recording, OutIsWrittenAsThePictureIs) {
              return bytes;
          }},
         {"link.cast", "{\"version\": 2", [&] { return dir.read("sub/target.cast"); }},
+        {"UPPER.GIF", "GIF89a", [&] { return dir.read("UPPER.GIF"); }},
+        {"Upper.Cast", "{\"version\": 2", [&] { return dir.read("Upper.Cast"); }},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -402,9 +436,27 @@ TEST(Recording, OutIsWrittenAsThePictureIs) {
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     std::string error;
     EXPECT_EQ(run_to_stdout(slave, {"--record", "-", "LINES.ANS"}, error), cli::exit_code::kNoPicture);
-    EXPECT_NE(error.find("-: is a terminal"), std::string::npos) << error;
+    EXPECT_NE(error.find("standard output: is a terminal"), std::string::npos) << error;
     ::close(slave);
     ::close(master);
+}
+
+TEST(Recording, StandardInputIsTheFileDash) {
+    test_support::WorkDir dir;
+    dir.write("LINES.ANS", lines_fixture());
+    const int saved = ::dup(0);
+    const int in = ::open("LINES.ANS", O_RDONLY);
+    ASSERT_GE(in, 0);
+    ::dup2(in, 0);
+    ::close(in);
+    std::string error;
+    const int code = run({"--record", "out.cast", "-", "--hold", "0", "--speed", "0"}, error);
+    ::dup2(saved, 0);
+    ::close(saved);
+    EXPECT_EQ(code, 0) << error;
+    const std::string cast = dir.read("out.cast");
+    EXPECT_TRUE(cast.starts_with("{\"version\": 2")) << cast.substr(0, 40);
+    EXPECT_NE(cast.find("Line 12 of the recorded drawing"), std::string::npos);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/support.h"
+
 namespace {
 
 using namespace cli::command_line;
@@ -233,8 +235,10 @@ TEST(CommandLine, FinishWritesHelpAndVersionOnOutAndErrorsOnErr) {
 }
 
 TEST(CommandLine, FinishFailsWhenTheHelpCannotBeWritten) {
-    std::FILE* full = std::fopen("/dev/full", "w");
-    if (!full) GTEST_SKIP() << "no /dev/full";
+    test_support::TempDir dir;
+    if (std::string why = test_support::make_full_device(dir.path("full")); !why.empty()) GTEST_SKIP() << why;
+    std::FILE* full = std::fopen(dir.path("full").c_str(), "w");
+    ASSERT_NE(full, nullptr);
     std::FILE* err = std::tmpfile();
     EXPECT_EQ(finish(kProgram, parse_words({"--help"}), full, err), cli::exit_code::kCannotWrite);
     std::fclose(full);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
@@ -47,6 +48,20 @@ std::string put(const std::string& path, const std::string& bytes, bool keep = t
 
 fs::file_type type_of(const fs::path& p) { return fs::symlink_status(p).type(); }
 
+struct stat stat_of(const fs::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st;
+}
+
+// The umask the tests run under, so that a new file's mode is neither a
+// replaced file's nor what mkstemp gives.
+constexpr mode_t kUmask = 002;
+constexpr mode_t kNewMode = 0666 & ~kUmask;
+
+// A group that the files do not have unless it was kept: only root may give it.
+constexpr gid_t kOtherGroup = 4242;
+
 // Whether `fd` has something to read within ten seconds: a writer that
 // never comes fails the test instead of hanging it.
 bool ready(int fd) {
@@ -79,13 +94,17 @@ TEST(OutputFile, PlainFilesAndLinksAreReplacedWholeAndNothingElseIsMade) {
         const char* out;
         const char* replaced;  // the file that holds the output afterwards
         const char* made;      // a name the output adds, or ""
+        mode_t mode;           // the mode it has afterwards
     } cases[] = {
-        {"a plain file", "out.png", "out.png", ""},
-        {"a new name", "new.png", "new.png", "new.png"},
-        {"a link", "link.png", "sub/target.png", ""},
-        {"a link to a link", "link2.png", "sub/target.png", ""},
-        {"a dangling link", "dangling.png", "sub/none.png", "sub/none.png"},
+        {"a plain file", "out.png", "out.png", "", 0600},
+        {"a new name", "new.png", "new.png", "new.png", kNewMode},
+        {"a link", "link.png", "sub/target.png", "", 0640},
+        {"a link to a link", "link2.png", "sub/target.png", "", 0640},
+        {"a dangling link", "dangling.png", "sub/none.png", "sub/none.png", kNewMode},
+        {"a relative link in a subdirectory", "sub/rel.png", "sub/target.png", "", 0640},
     };
+    const mode_t old_umask = ::umask(kUmask);
+    const bool root = ::geteuid() == 0;
     for (const bool named : {false, true})
         for (const bool keep : {true, false})
             for (const Case& c : cases) {
@@ -97,6 +116,10 @@ TEST(OutputFile, PlainFilesAndLinksAreReplacedWholeAndNothingElseIsMade) {
                 fs::create_symlink("sub/target.png", "link.png");
                 fs::create_symlink("link.png", "link2.png");
                 fs::create_symlink("sub/none.png", "dangling.png");
+                fs::create_symlink("target.png", "sub/rel.png");  // sub/target.png
+                ::chmod("out.png", 0600);
+                ::chmod("sub/target.png", 0640);
+                if (root) ::chown("out.png", uid_t(-1), kOtherGroup);
                 std::set<std::string> expected = entries(dir.path());
                 if (*c.made && keep) expected.insert(c.made);
                 output_file::use_named_temp_files(named);
@@ -106,11 +129,49 @@ TEST(OutputFile, PlainFilesAndLinksAreReplacedWholeAndNothingElseIsMade) {
                 EXPECT_EQ(dir.read(c.replaced), keep ? kPayload : *c.made ? "" : "precious") << what;
                 if (keep) {
                     EXPECT_EQ(type_of(c.replaced), fs::file_type::regular) << what;
+                    EXPECT_EQ(stat_of(c.replaced).st_mode & 07777, c.mode) << what;
+                }
+                if (root && keep && std::string(c.replaced) == "out.png") {
+                    EXPECT_EQ(stat_of(c.replaced).st_gid, kOtherGroup) << what << ": the group is kept";
                 }
                 EXPECT_EQ(entries(dir.path()), expected) << what << ": nothing but OUT is made or removed";
-                for (const char* link : {"link.png", "link2.png", "dangling.png"})
+                for (const char* link : {"link.png", "link2.png", "dangling.png", "sub/rel.png"})
                     EXPECT_EQ(type_of(link), fs::file_type::symlink) << what;
             }
+    ::umask(old_umask);
+    if (!root) std::printf("[ SKIPPED  ] the group kept: only root may give a file another group\n");
+}
+
+// A user replacing a file of a group of theirs that is not their own group:
+// the group stays, and with it who may read the file.
+TEST(OutputFile, AReplacedFileKeepsTheGroupItsOwnerMayGiveIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "becoming another user needs root";
+    constexpr uid_t kUser = 65534;
+    constexpr gid_t kOwnGroup = 4243;
+    for (const bool named : {false, true}) {
+        test_support::TempDir dir;
+        dir.write("out.png", "precious");
+        const std::string out = dir.path("out.png").string();
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+        ASSERT_EQ(::chown(out.c_str(), kUser, kOtherGroup), 0);
+        ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const gid_t groups[] = {kOtherGroup};
+            if (::setgroups(1, groups) != 0 || ::setgid(kOwnGroup) != 0 || ::setuid(kUser) != 0) ::_exit(2);
+            output_file::use_named_temp_files(named);
+            ::_exit(put(out, kPayload).empty() ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << named;
+        EXPECT_TRUE(dir.read("out.png") == kPayload) << named;
+        const struct stat st = stat_of(out);
+        EXPECT_EQ(st.st_uid, kUser) << named;
+        EXPECT_EQ(st.st_gid, kOtherGroup) << named;
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << named;
+    }
 }
 
 TEST(OutputFile, NodesThatAreNoPlainFileAreWrittenInPlace) {
@@ -249,6 +310,7 @@ TEST(OutputFile, AnEndingSignalDuringTheWriteLeavesNothingBehind) {
 }
 
 TEST(OutputFile, PrintScreenTakesTheNextFreeNameEitherWay) {
+    const mode_t old_umask = ::umask(kUmask);
     for (const bool named : {false, true}) {
         test_support::WorkDir dir;
         output_file::use_named_temp_files(named);
@@ -267,7 +329,9 @@ TEST(OutputFile, PrintScreenTakesTheNextFreeNameEitherWay) {
         EXPECT_TRUE(dir.read("shot-0003.png") == kPayload);
         EXPECT_EQ(entries(dir.path()),
                   (std::set<std::string>{"shot-0001.png", "shot-0002.png", "shot-0003.png"}));
+        EXPECT_EQ(stat_of("shot-0001.png").st_mode & 07777, kNewMode) << named;
     }
+    ::umask(old_umask);
 }
 
 }  // namespace

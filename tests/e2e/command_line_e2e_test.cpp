@@ -10,10 +10,12 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cli/exit_codes.h"
+#include "tests/support/support.h"
 #include "tmux.h"
 
 extern char** environ;
@@ -25,8 +27,10 @@ struct Ran {
     std::string out, err;
 };
 
-// Runs the program in dir with stdin from /dev/null, stdout and stderr to files.
-Ran run(const e2e::TempDir& dir, const std::string& prog, std::vector<std::string> args) {
+// Runs the program in dir with stdin from /dev/null, stdout and stderr to
+// files (stdout to `out_to` instead where one is given).
+Ran run(const e2e::TempDir& dir, const std::string& prog, std::vector<std::string> args,
+        const std::string& out_to = "") {
     const std::string bin = e2e::binary(prog);
     std::vector<char*> argv{const_cast<char*>(bin.c_str())};
     for (auto& a : args) argv.push_back(a.data());
@@ -35,7 +39,9 @@ Ran run(const e2e::TempDir& dir, const std::string& prog, std::vector<std::strin
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     const std::string out = dir.path("out.txt"), err = dir.path("err.txt");
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out_to.empty())
+        posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    else posix_spawn_file_actions_addopen(&fa, 1, out_to.c_str(), O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addchdir_np(&fa, dir.path().c_str());
     Ran r;
@@ -200,6 +206,67 @@ TEST(CommandLineE2E, ArtshowInfo) {
         EXPECT_EQ(r.out, c.out_starts);
         EXPECT_TRUE(r.err.starts_with(c.err_starts)) << r.err;
     }
+}
+
+// A file name reaches the terminal with its control bytes escaped, as GNU
+// tools show it, wherever a message names it: art packs hold such names.
+TEST(CommandLineE2E, NamesAreShownWithTheirControlBytesEscaped) {
+    const std::string evil = "\x1b]0;PWNED\a\x1b[2J";
+    const std::string shown = "''$'\\033'']0;PWNED'$'\\a\\033''[2J";
+    e2e::TempDir dir;
+    dir.write("pics/.keep", "");
+    dir.write("empty/.keep", "");
+    dir.write(evil + "odd.ans", test_support::with_sauce("x", 0, 90, ""));
+    struct Row {
+        std::string prog;
+        std::vector<std::string> args;
+        int code;
+        std::string err_has;
+    } rows[] = {
+        {"artshow", {"--png", "o.png", evil + ".ans"}, 73, "artshow: " + shown + ".ans': No such file"},
+        {"artshow", {"--png", "pics", evil + ".ans"}, 73, "artshow: " + shown + ".ans': No such file"},
+        {"artshow", {"--png", "o.png", "--sauce", evil + "odd.ans"}, 0, shown + "odd.ans': no screen mode"},
+        {"artshow", {"--record", "o.gif", evil + ".ans"}, 73, "artshow: " + shown + ".ans': No such file"},
+        {"artshow", {"--info", evil + ".ans"}, 66, "artshow: " + shown + ".ans': No such file"},
+        {"artshow", {evil + ".ans"}, 66, "artshow: " + shown + ".ans': No such file"},
+        {"artshow", {"--png", evil, "A.ANS"}, 64, "artshow: --png " + shown + "': OUT ends in .png"},
+        {"formrun", {evil}, 66, "formrun: " + shown + "': No such file"},
+        {"formrun", {"empty", evil}, 64, "formrun: unexpected argument " + shown + "'"},
+        {"artshow", {"--" + evil}, 64, "artshow: unknown option '--'$'\\033'']0;PWNED'$'\\a\\033''[2J'"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.prog + " " + r.err_has);
+        const Ran ran = run(dir, r.prog, r.args);
+        EXPECT_EQ(ran.code, r.code);
+        EXPECT_NE(ran.err.find(r.err_has), std::string::npos) << ran.err;
+        EXPECT_EQ(ran.err.find_first_of("\x1b\a"), std::string::npos) << ran.err;
+    }
+}
+
+// Standard output on a full disk: what was not written is a failure.
+TEST(CommandLineE2E, AFullStandardOutputFails) {
+    e2e::TempDir dir;
+    const std::string full = dir.path("full").string();
+    if (std::string why = test_support::make_full_device(full); !why.empty()) GTEST_SKIP() << why;
+    dir.write("PLAIN.ANS", "plain\x1a");
+    std::string colours;  // a GIF larger than a buffer: the first write fails, not the close
+    for (int i = 0; i < 2000; ++i)
+        colours += "\x1b[" + std::to_string(30 + i % 8) + ";4" + std::to_string(i % 7) + "m#";
+    dir.write("COLOURS.ANS", colours);
+    const Case cases[] = {
+        {{"--record", "-", "COLOURS.ANS"}, 73, "", "artshow: standard output: No space left on device\n"},
+        {{"--info", "PLAIN.ANS"}, 74, "", "artshow: cannot write: No space left on device\n"},
+        {{"--help"}, 74, "", "artshow: cannot write: No space left on device\n"},
+        {{"--png", "-", "PLAIN.ANS"}, 73, "", "artshow: standard output: No space left on device\n"},
+        {{"--record", "-", "PLAIN.ANS"}, 73, "", "artshow: standard output: No space left on device\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.at(0));
+        const Ran r = run(dir, "artshow", c.args, full);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.err, c.err_starts);
+    }
+    EXPECT_EQ(std::filesystem::symlink_status(full).type(), std::filesystem::file_type::character);
 }
 
 // A manual page as `man` shows it, plain text: its section `name`, from its

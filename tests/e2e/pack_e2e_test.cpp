@@ -95,9 +95,9 @@ TEST_F(PackE2E, MessagesNameTheFilesInThePack) {
         std::string err;
     } cases[] = {
         {"--png out art.zip 'long name one.ans' 'sub/long name one.ans'", 64,
-         "artshow: art.zip/long name one.ans and art.zip/sub/long name one.ans would both be written to "
-         "out/long name one.png\n"},
-        {"--png out.png bad.zip", 66, "artshow: bad.zip: the name ../evil.ans leaves the pack's folder\n"},
+         "artshow: 'art.zip/long name one.ans' and 'art.zip/sub/long name one.ans' would both be written to "
+         "'out/long name one.png'\n"},
+        {"--png out.png bad.zip", 66, "artshow: bad.zip: the name '../evil.ans' leaves the pack's folder\n"},
     };
     fs::create_directory(dir.path("out"));
     for (const Case& c : cases) {

@@ -181,8 +181,9 @@ TEST_F(DosFiles, NulDiscardsWritesAndReadsEmpty) {
 }
 
 TEST_F(DosFiles, FullDiskIsReported) {
+    if (std::string why = test_support::make_full_device("full"); !why.empty()) GTEST_SKIP() << why;
     con::File f;
-    f.fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    f.fd = ::open("full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(f.fd, 0);
     f.for_write = true;
     EXPECT_EQ(con::write(f, "answer\r\n"), Error::DiskFull);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "pc/cp437.h"
 #include "pc/rom_font.h"
@@ -89,6 +90,50 @@ TEST(FontText, RefusesAFontThatEndsEarly) {
     EXPECT_NE(pc::parse_font_text("").error, nullptr);
 }
 
-TEST(RomFont, ShowsEachGlyphAsItsCodePage437Character) { EXPECT_EQ(pc::rom_font().unicode, pc::kCp437); }
+TEST(RomFont, ShowsEachGlyphAsItsCodePage437Character) {
+    for (int h : {16, 14, 8}) EXPECT_EQ(pc::rom_font(h).unicode, pc::kCp437) << h;
+}
+
+// The glyphs IBM's faces are told apart by, row by row from the top.
+TEST(RomFont, FacesAreIbmsRomFonts) {
+    struct Case {
+        int height;
+        uint8_t glyph;
+        std::vector<std::string> rows;  // the rest blank
+    };
+    const std::string b = "........", f = "########";
+    const std::vector<std::string> apostrophe = {b, "..##....", "..##....", "..##....", ".##....."};
+    const std::vector<std::string> e_acute = {b,          "....##..", "...##...", "..##....",
+                                              b,          ".#####..", "##...##.", "#######.",
+                                              "##......", "##......", "##...##.", ".#####.."};
+    for (const Case& c : std::vector<Case>{
+             {16, 0xDC, {b, b, b, b, b, b, b, f, f, f, f, f, f, f, f, f}},  // lower half: rows 7-15
+             {16, 0xDF, {f, f, f, f, f, f, f}},                             // upper half: rows 0-6
+             {16, 0xCD, {b, b, b, b, b, f, b, f}},                          // double line: rows 5 and 7
+             {16, 0x27, apostrophe},
+             {16, 0x82, e_acute},
+             {14, 0xDC, {b, b, b, b, b, b, b, f, f, f, f, f, f, f}},
+             {14, 0xCD, {b, b, b, b, b, f, b, f}},
+             {14, 0x27, apostrophe},
+             {14,
+              0x82,
+              {b, "....##..", "...##...", "..##....", b, ".#####..", "##...##.", "#######.", "##......",
+               "##...##.", ".#####.."}},
+             {8, 0xDC, {b, b, b, b, f, f, f, f}},
+             {8, 0xCD, {b, b, f, b, f}},
+             {8, 0x27, {".##.....", ".##.....", "##......"}},
+             {8, 0x82, {"...###..", b, ".####...", "##..##..", "######..", "##......", ".####..."}},
+         }) {
+        const pc::Font& font = pc::rom_font(c.height);
+        ASSERT_EQ(font.height, c.height);
+        for (int y = 0; y < 16; ++y) {
+            std::string row;
+            for (int x = 0; x < 8; ++x) row += (font.glyphs[16 * c.glyph + y] >> (7 - x) & 1) ? '#' : '.';
+            const bool inside = y < int(c.rows.size());
+            EXPECT_EQ(row, inside ? c.rows[size_t(y)] : b)
+                << c.height << "-line face, glyph " << std::hex << int(c.glyph) << std::dec << ", row " << y;
+        }
+    }
+}
 
 }  // namespace

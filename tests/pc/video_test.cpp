@@ -146,19 +146,24 @@ TEST(BiosVideo, UserFontLoadsOnlyAWholeFont) {
         uint16_t cx, dx;
         uint8_t bl, bh;
         int rows;  // 0: nothing loaded
+        uint8_t mode = 0x03;
     };
     for (const Case c :
          {Case{256, 0, 0, 16, 25}, Case{256, 0, 0, 8, 50}, Case{256, 0, 0, 14, 28}, Case{128, 0, 0, 16, 0},
-          Case{256, 32, 0, 16, 0}, Case{256, 0, 1, 16, 0}, Case{256, 0, 0, 0, 0}}) {
+          Case{256, 32, 0, 16, 0}, Case{256, 0, 1, 16, 0}, Case{256, 0, 0, 0, 0},
+          Case{256, 0, 0, 16, 30, 0x4E},  // the rows the mode's 480 lines hold
+          Case{256, 0, 0, 1, 255}}) {     // no more rows than the adapter counts
         SCOPED_TRACE(testing::Message() << c.cx << " glyphs from " << c.dx << ", block " << int(c.bl) << ", "
-                                        << int(c.bh) << " bytes");
+                                        << int(c.bh) << " bytes, mode " << std::hex << int(c.mode));
         pc::Machine m;
         pc::Font font;
-        pc::bios::set_mode(m, 0x03);
+        pc::bios::set_mode(m, c.mode);
+        const pc::Machine was = m;
         pc::bios::load_user_font(m, font, c.cx, c.dx, c.bl, c.bh);
         EXPECT_EQ(m.font, c.rows ? &font : nullptr);
-        EXPECT_EQ(m.rows, c.rows ? c.rows : 25);
-        EXPECT_EQ(m.columns, 80);
+        EXPECT_EQ(m.rows, c.rows ? c.rows : was.rows);
+        EXPECT_EQ(m.char_height, c.rows ? c.bh : was.char_height) << "the rows' height is the font's";
+        EXPECT_EQ(m.columns, was.columns);
     }
 }
 

@@ -1,8 +1,14 @@
 #include "tests/support/support.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -14,6 +20,22 @@ void write_file(const fs::path& p, std::string_view bytes) {
     std::ofstream f(p, std::ios::binary | std::ios::trunc);
     f.write(bytes.data(), std::streamsize(bytes.size()));
     if (!f.flush()) ADD_FAILURE() << "cannot write " << p;
+}
+
+std::string make_full_device(const fs::path& path) {
+    if (::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0)
+        return "mknod c 1 7: " + std::string(std::strerror(errno)) + " (it needs root)";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const int e = errno;
+    if (fd < 0) {
+        ::unlink(path.c_str());
+        return "a device node in " + path.parent_path().string() + ": " + std::strerror(e);
+    }
+    const bool full = ::write(fd, "x", 1) < 0 && errno == ENOSPC;
+    ::close(fd);
+    if (full) return "";
+    ::unlink(path.c_str());
+    return "device 1,7 is no full device here";
 }
 
 std::set<std::string> entries(const fs::path& dir) {

@@ -57,6 +57,12 @@ private:
     fs::path path_;
 };
 
+// A character device of /dev/full's numbers at `path` (every write fails
+// "No space left on device"), so that no test writes into the machine's own
+// device nodes. "" or why there is none (making one needs root, and a file
+// system that allows devices): the test skips with it.
+std::string make_full_device(const fs::path& path);
+
 // A TempDir that is the current directory meanwhile: the programs work on it.
 class WorkDir : public TempDir {
 public:

@@ -67,8 +67,12 @@ TEST(Png, SaveWritesAWholePictureOrSaysWhyNot) {
     host::raster::View empty = pic.view;
     empty.rows = 0;
     EXPECT_EQ(png::save(empty, "none.png"), "nothing to draw");
-    if (::access("/dev/full", W_OK) == 0) {
-        EXPECT_EQ(png::save(pic.view, "/dev/full"), "No space left on device");
+    if (std::string why = test_support::make_full_device("full"); why.empty()) {
+        EXPECT_EQ(png::save(pic.view, "full"), "No space left on device");
+        EXPECT_EQ(std::filesystem::symlink_status("full").type(), std::filesystem::file_type::character);
+        std::filesystem::remove("full");
+    } else {
+        std::printf("[ SKIPPED  ] a full device: %s\n", why.c_str());
     }
     EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"out.png", "x.png"}));
 }

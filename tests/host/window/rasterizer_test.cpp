@@ -11,15 +11,15 @@ namespace {
 
 namespace raster = host::raster;
 
-// One machine in 80x25 with a single cell set at (col, row), from 0, and the
-// picture of it; `at` reads pixel (x, y) of that cell.
+// One machine in 80x25 (or another mode) with a single cell set at (col,
+// row), from 0, and the picture of it; `at` reads pixel (x, y) of that cell.
 struct Picture {
     pc::Machine m;
     raster::Image img;
     int col = 0, row = 0;
 
-    Picture(uint8_t ch, uint8_t attr, int c = 0, int r = 0) : col(c), row(r) {
-        pc::bios::set_mode(m, 0x03);
+    Picture(uint8_t ch, uint8_t attr, int c = 0, int r = 0, uint8_t mode = 0x03) : col(c), row(r) {
+        pc::bios::set_mode(m, mode);
         m.cursor_start = 1, m.cursor_end = 0;  // no cursor unless a test asks
         put(ch, attr);
     }
@@ -33,7 +33,7 @@ struct Picture {
     }
     uint32_t at(int x, int y) const {
         const int cw = raster::cell_width(m.columns);
-        return img.pixels[size_t(row * 16 + y) * img.width + size_t(col * cw + x)];
+        return img.pixels[size_t(row * m.char_height + y) * img.width + size_t(col * cw + x)];
     }
 };
 
@@ -179,29 +179,36 @@ TEST(Rasterizer, BlinkClockIs16FramesOnAnd16OffCursorTwiceAsFast) {
 
 TEST(Rasterizer, CursorFillsItsScanLinesInTheCellsForeground) {
     struct Case {
+        uint8_t mode;
         int start, end;
         bool phase_shown;
         int first_lit, last_lit;  // -1: none
     };
     for (const Case& c : std::to_array<Case>({
-             {6, 7, true, 13, 14},  // the BIOS's CGA-style shapes stretch to 16 lines
-             {0, 7, true, 0, 14},
-             {4, 7, true, 9, 14},
-             {0, 15, true, 0, 15},
-             {9, 10, true, 9, 10},
-             {14, 31, true, 14, 15},  // end past the cell stops at its last line
-             {1, 0, true, -1, -1},    // start after end hides it
-             {6, 7, false, -1, -1},   // off half of its blink
+             {0x03, 6, 7, true, 13, 14},  // the BIOS's CGA-style shapes stretch to 16 lines
+             {0x03, 0, 7, true, 0, 14},
+             {0x03, 4, 7, true, 9, 14},
+             {0x03, 0, 15, true, 0, 15},
+             {0x03, 9, 10, true, 9, 10},
+             {0x03, 14, 31, true, 14, 15},  // end past the cell stops at its last line
+             {0x03, 1, 0, true, -1, -1},    // start after end hides it
+             {0x03, 6, 7, false, -1, -1},   // off half of its blink
+             {0x2A, 6, 7, true, 11, 12},    // and to 14 lines
+             {0x2A, 0, 7, true, 0, 12},
+             {0x4E, 6, 7, true, 6, 7},  // 8 lines are the CGA's own
+             {0x4E, 0, 7, true, 0, 7},
+             {0x4E, 9, 10, true, -1, -1},  // below the row: not shown
          })) {
-        Picture p(' ', 0x2E, 5, 3);  // yellow on green
+        Picture p(' ', 0x2E, 5, 3, c.mode);  // yellow on green
         p.m.cursor_col = 5, p.m.cursor_row = 3;
         p.m.cursor_start = uint8_t(c.start), p.m.cursor_end = uint8_t(c.end);
         p.draw({.text_shown = true, .cursor_shown = c.phase_shown});
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 9; ++x) {
+        for (int y = 0; y < p.m.char_height; ++y)
+            for (int x = 0; x < raster::cell_width(p.m.columns); ++x) {
                 const bool lit = y >= c.first_lit && y <= c.last_lit;
                 ASSERT_EQ(p.at(x, y), lit ? 0xFFFF55u : 0x00AA00u)
-                    << "cursor " << c.start << "-" << c.end << " pixel " << x << "," << y;
+                    << "mode " << std::hex << int(c.mode) << std::dec << " cursor " << c.start << "-" << c.end
+                    << " pixel " << x << "," << y;
             }
     }
 }
@@ -220,23 +227,26 @@ TEST(Rasterizer, DrawsTheLoadedFontAndTheRomFontWithout) {
     EXPECT_EQ(p.at(3, 4), rom_bit('A', 3, 4) ? 0xAAAAAAu : 0u);
 }
 
+// Each mode shows the face its BIOS loads, so its picture is the card's
+// screen: 8x16 on 400 lines, 8x8 on 480, 8x14 on 560.
 TEST(Rasterizer, EveryModeOfTheViewerShowsAtItsFullSize) {
     struct Case {
-        uint8_t columns, rows;
+        uint8_t mode;
         int width, height;
     };
     for (const Case& c : std::to_array<Case>({
-             {80, 25, 720, 400},
-             {80, 60, 720, 960},
-             {132, 60, 1056, 960},
-             {100, 40, 800, 640},
-             {132, 40, 1056, 640},
-             {132, 25, 1056, 400},
+             {0x03, 720, 400},
+             {0x4E, 720, 480},
+             {0x21, 1056, 480},
+             {0x2A, 800, 560},
+             {0x22, 1056, 560},
+             {0x23, 1056, 400},
+             {0x2C, 720, 400},
          })) {
+        SCOPED_TRACE(testing::Message() << "mode " << std::hex << int(c.mode));
         pc::Machine m;
-        pc::bios::set_mode(m, 0x03);
-        m.columns = c.columns, m.rows = c.rows;
-        const std::size_t last = 2 * (std::size_t(c.columns) * c.rows - 1);
+        pc::bios::set_mode(m, c.mode);
+        const std::size_t last = 2 * (std::size_t(m.columns) * m.rows - 1);
         m.video[last] = 0xDB;
         m.video[last + 1] = 0x0F;
         raster::Image img;
@@ -244,9 +254,42 @@ TEST(Rasterizer, EveryModeOfTheViewerShowsAtItsFullSize) {
         EXPECT_EQ(img.width, c.width);
         EXPECT_EQ(img.height, c.height);
         EXPECT_EQ(img.pixels.back(), 0xFFFFFFu) << "last cell's last pixel";
-        EXPECT_EQ(img.pixels[size_t(c.height - 1) * c.width + c.width - raster::cell_width(c.columns) - 1],
+        EXPECT_EQ(img.pixels[size_t(c.height - 1) * c.width + c.width - raster::cell_width(m.columns) - 1],
                   0u)
             << "the cell before it is blank";
+    }
+}
+
+// Block art builds colour edges from half blocks, which editors treat as one
+// another's inverse: a red-over-blue upper half beside a blue-under-red lower
+// half must look the same, line by line, in every face, or the edge steps.
+TEST(Rasterizer, HalfBlocksMeetInEveryFace) {
+    struct Case {
+        uint8_t mode;    // its face: 16, 14 or 8 lines
+        uint8_t first;   // drawn red on blue, beside
+        uint8_t second;  // drawn blue on red
+    };
+    for (const Case& c : std::to_array<Case>({
+             {0x03, 0xDF, 0xDC},  // upper, lower half
+             {0x03, 0xDD, 0xDE},  // left, right half
+             {0x2A, 0xDF, 0xDC},
+             {0x2A, 0xDD, 0xDE},
+             {0x4E, 0xDF, 0xDC},
+             {0x4E, 0xDD, 0xDE},
+         })) {
+        Picture p(c.first, 0x14, 0, 0, c.mode);
+        p.col = 1;
+        p.put(c.second, 0x41);
+        p.draw();
+        bool red = false, blue = false;
+        for (int y = 0; y < p.m.char_height; ++y)
+            for (int x = 0; x < raster::cell_width(p.m.columns); ++x) {
+                const uint32_t right = p.at(x, y), left = p.img.pixels[size_t(y) * p.img.width + size_t(x)];
+                ASSERT_EQ(left, right) << "mode " << std::hex << int(c.mode) << " glyphs " << int(c.first)
+                                       << "/" << int(c.second) << std::dec << " pixel " << x << "," << y;
+                red |= left == 0xAA0000u, blue |= left == 0x0000AAu;
+            }
+        EXPECT_TRUE(red && blue) << "both halves show";
     }
 }
 

@@ -12,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "host/window/rasterizer.h"
 #include "host/window/window_host.h"
+#include "pc/bios_video.h"
 #include "pc/mouse.h"
 #include "tests/support/support.h"
 
@@ -185,6 +187,40 @@ TEST_F(WindowHostTest, PrintScreenWritesWhereItIsTold) {
     key(SDL_SCANCODE_PRINTSCREEN);
     EXPECT_TRUE(std::filesystem::exists(shots / "test-0001.png"));
     EXPECT_FALSE(std::filesystem::exists("test-0001.png"));
+}
+
+// With --aspect the window shows what the pictures show: 720x400 as 720x540.
+TEST_F(WindowHostTest, AspectStretchesTheWindowAsThePictures) {
+    pc::bios::set_mode(m, 0x03);
+    m.cursor_start = 1, m.cursor_end = 0;
+    for (int i = 0; i < 80 * 25; ++i)
+        pc::put_cell(m, i % 80 + 1, i / 80 + 1, i % 2 ? 0xDC : 0xDF, uint8_t(i));
+    m.aspect = true;
+    host->present();
+    SDL_Window* w = nullptr;
+    for (Uint32 id = 1; id < 64 && !w; ++id) w = SDL_GetWindowFromID(id);
+    ASSERT_NE(w, nullptr);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w, &width, &height);
+    EXPECT_EQ(width, 720);
+    EXPECT_EQ(height, 540);
+    host->present();  // the surface at its new size
+    SDL_Surface* s = SDL_GetWindowSurface(w);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->w, 720);
+    ASSERT_EQ(s->h, 540);
+    host::raster::Image want;
+    host::raster::draw(host::raster::view_of(m), want);
+    ASSERT_EQ(want.height, 540);
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB888, 0);
+    ASSERT_NE(rgb, nullptr);
+    int wrong = 0;
+    for (int y = 0; y < 540; ++y)
+        for (int x = 0; x < 720; ++x)
+            wrong += (static_cast<const uint32_t*>(rgb->pixels)[size_t(y) * rgb->pitch / 4 + x] & 0xFFFFFF) !=
+                     want.pixels[size_t(y) * 720 + x];
+    SDL_FreeSurface(rgb);
+    EXPECT_EQ(wrong, 0);
 }
 
 // 132x60 is 1056x960 pixels, 80x25 720x400, 80x50 720x800.
