@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -130,57 +131,57 @@ int run_all(const request::Request& r, std::FILE* err) {
     return failed ? cli::exit_code::kNoPicture : 0;
 }
 
-int run(const request::Request& r, const std::string& path, const std::string& out_path, std::string& error,
-        std::string* notes) {
+std::string draw_file(const request::Request& r, const std::string& path, Drawn& out, std::string* notes) {
     request::Drawing dr = r.drawing;
-    request::Hints hints;
-    if (dr.sauce) hints = request::follow_sauce(r, path, dr, notes);
+    if (dr.sauce) out.hints = request::follow_sauce(r, path, dr, notes);
     const std::string file = request::shown(r, path);
     pc::dos::File in;
-    if (error = open_file(r, path, in); !error.empty()) return cli::exit_code::kNoPicture;
-    pc::Machine m;
-    host::HeadlessHost host{m};
-    Drawing d;
-    const ansi::RenderResult drawn = draw(host, m, in, dr, d);
+    if (std::string e = open_file(r, path, in); !e.empty()) return e;
+    pc::Machine& m = out.m;
+    Drawing& d = out.d;
+    const ansi::RenderResult drawn = draw(out.host, m, in, dr, d);
     const video::Video& v = d.v;
     std::vector<uint8_t>& cells = d.scrolled_off;
     pc::dos::close(in);
-    if (drawn.dos_error != 0) {
-        error = file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")";
-        return cli::exit_code::kNoPicture;
-    }
+    if (drawn.dos_error != 0)
+        return file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")";
     // The drawing rows on screen: above the scroll row, within the page.
     const int columns = m.columns;
     const size_t row_bytes = 2 * size_t(columns);
     const int screen_rows = dr.ansi_sys ? m.rows : std::min<int>(v.row_limit - 1, m.rows);
-    host::raster::View view = host::raster::view_of(m);
+    host::raster::View& view = out.view;
+    view = host::raster::view_of(m);
     view.cursor = false;
     view.ice = dr.ice;
-    view.dots = hints.dots;
+    view.dots = out.hints.dots;
     view.aspect = dr.aspect;
     if (r.screen) {
         view.rows = m.rows;
-    } else {
-        const bool store_full = cells.size() >= video::kScrolledOffStore * row_bytes;
-        cells.insert(cells.end(), m.video.data(), m.video.data() + row_bytes * screen_rows);
-        auto row_at = [&](size_t r) { return cells.data() + row_bytes * r; };
-        size_t rows = cells.size() / row_bytes;
-        while (rows > 1 && blank_row(row_at(rows - 1), columns)) --rows;
-        // Drawing starts on the last row and scrolls up: the blank screen
-        // above that row is not part of it, unless the art moved up into it.
-        size_t first = 0;
-        while (!dr.ansi_sys && first + 2 < v.row_limit && first + 1 < rows &&
-               blank_row(row_at(first), columns))
-            ++first;
-        if (store_full || rows - first > video::kMaxScrolledOffRows) {
-            error = file + ": the drawing is taller than " + std::to_string(video::kMaxScrolledOffRows) +
-                    " rows; --screen gives its last screen";
-            return cli::exit_code::kNoPicture;
-        }
-        view.cells = row_at(first);
-        view.rows = int(rows - first);
+        return "";
     }
-    if (std::string e = host::png::save(view, out_path, hints.text); !e.empty()) {
+    const bool store_full = cells.size() >= video::kScrolledOffStore * row_bytes;
+    cells.insert(cells.end(), m.video.data(), m.video.data() + row_bytes * screen_rows);
+    auto row_at = [&](size_t r) { return cells.data() + row_bytes * r; };
+    size_t rows = cells.size() / row_bytes;
+    while (rows > 1 && blank_row(row_at(rows - 1), columns)) --rows;
+    // Drawing starts on the last row and scrolls up: the blank screen
+    // above that row is not part of it, unless the art moved up into it.
+    size_t first = 0;
+    while (!dr.ansi_sys && first + 2 < v.row_limit && first + 1 < rows && blank_row(row_at(first), columns))
+        ++first;
+    if (store_full || rows - first > video::kMaxScrolledOffRows)
+        return file + ": the drawing is taller than " + std::to_string(video::kMaxScrolledOffRows) +
+               " rows; --screen gives its last screen";
+    view.cells = row_at(first);
+    view.rows = int(rows - first);
+    return "";
+}
+
+int run(const request::Request& r, const std::string& path, const std::string& out_path, std::string& error,
+        std::string* notes) {
+    auto drawn = std::make_unique<Drawn>();
+    if (error = draw_file(r, path, *drawn, notes); !error.empty()) return cli::exit_code::kNoPicture;
+    if (std::string e = host::png::save(drawn->view, out_path, drawn->hints.text); !e.empty()) {
         error = shown_out(out_path) + ": " + e;
         return cli::exit_code::kNoPicture;
     }

@@ -43,6 +43,20 @@ std::string open_file(const request::Request& r, const std::string& file, pc::do
 // a PNG file). "" or what is wrong, a usage error.
 std::string out_error(const request::Request& r);
 
+// A file drawn as --png draws it, on a machine of its own: `view` is the
+// picture (the whole drawing, or the last screen with --screen), its cells
+// kept in `d` or the machine.
+struct Drawn {
+    pc::Machine m;
+    host::HeadlessHost host{m};
+    Drawing d;
+    request::Hints hints;
+    host::raster::View view;
+};
+// "" or what went wrong, naming the file. `notes`: what --sauce could not follow.
+std::string draw_file(const request::Request& r, const std::string& path, Drawn& out,
+                      std::string* notes = nullptr);
+
 // Where --png DIR writes FILE's picture: DIR/NAME.png, NAME the file's name
 // without its extension (NB-NIGHT.VOR gives DIR/NB-NIGHT.png); "" for a FILE
 // without a name.
