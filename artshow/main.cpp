@@ -2,6 +2,7 @@
 // on the current directory or DIR; `artshow FILE...` draws the FILEs in turn;
 // `--png OUT FILE...` writes pictures of them instead, `--record OUT FILE` an
 // animation of its drawing.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 
 #include "art/sauce.h"
 #include "artshow/art_file.h"
+#include "artshow/art_list.h"
 #include "artshow/file_run.h"
 #include "artshow/pack_files.h"
 #include "artshow/png_picture.h"
@@ -25,13 +27,26 @@
 namespace {
 
 // --info FILE: the record as text; a file without one is no failure.
-int print_info(const std::string& file) {
-    art::sauce::Result r;
-    if (std::string e = artshow::art_file::read_sauce(file, r); !e.empty()) {
-        std::fprintf(stderr, "artshow: %s: %s\n", cli::quote::name(file).c_str(), e.c_str());
-        return cli::exit_code::kNoInput;
+// --info PACK, DIR or several: the table of their art files.
+int print_info(const artshow::request::Request& req) {
+    std::string text;
+    struct stat st {};
+    const bool dir = ::stat(req.info.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (req.files.size() == 1 && !dir && artshow::pack::kind_of_file(req.info) == artshow::pack::Kind::none) {
+        art::sauce::Result r;
+        if (std::string e = artshow::art_file::read_sauce(req.info, r); !e.empty()) {
+            std::fprintf(stderr, "artshow: %s: %s\n", cli::quote::name(req.info).c_str(), e.c_str());
+            return cli::exit_code::kNoInput;
+        }
+        text = art::sauce::describe(r);
+    } else {
+        artshow::art_list::List list;
+        if (std::string e = artshow::art_list::collect(req, req.files, list); !e.empty()) {
+            std::fprintf(stderr, "artshow: %s\n", e.c_str());
+            return cli::exit_code::kNoInput;
+        }
+        text = artshow::art_list::table(list);
     }
-    const std::string text = art::sauce::describe(r);
     std::fputs(text.c_str(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "artshow: cannot write: %s\n", std::strerror(errno));
@@ -56,8 +71,10 @@ int main(int argc, char** argv) {
     using cli::command_line::find;
     artshow::pack_files::Opened packs;
     std::vector<std::string> operands(args.operands.begin(), args.operands.end());
+    // --info reads its packs itself, and one FILE alone is its record.
     const bool viewer_run = !find(args, "--png") && !find(args, "--record") && !find(args, "--info");
-    if (std::string e = artshow::pack_files::open(operands, viewer_run, packs); !e.empty()) {
+    if (std::string e = find(args, "--info") ? "" : artshow::pack_files::open(operands, viewer_run, packs);
+        !e.empty()) {
         std::fprintf(stderr, "artshow: %s\n", e.c_str());
         return cli::exit_code::kNoInput;
     }
@@ -76,7 +93,7 @@ int main(int argc, char** argv) {
                                          artshow::request::shown(r, r.dir) + ": " + std::strerror(errno),
                                          cli::exit_code::kNoInput);
     using artshow::request::Run;
-    if (r.run == Run::kInfo) return print_info(r.info);
+    if (r.run == Run::kInfo) return print_info(r);
     if (r.run == Run::kRecord) {
         std::string notes;
         const int code = artshow::recording::run(r, error, &notes);

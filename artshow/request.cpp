@@ -194,7 +194,6 @@ std::string parse(const cli::command_line::Result& args, Request& r) {
     else if (!r.files.empty()) r.run = kFiles;
     if (r.dir.size()) r.files.clear();
 
-    if (r.run == kInfo && !args.operands.empty()) return "--info goes alone";
     for (const auto& g : args.given) {
         const Rule& rule = *rule_of(g.name);
         if (!(rule.goes_with & r.run)) return goes_with(rule, r.run);
@@ -224,7 +223,10 @@ std::string parse(const cli::command_line::Result& args, Request& r) {
     if (const auto* g = find(args, "--mask")) {
         if (std::string e = first_mask(g->args[0], r.mask); !e.empty()) return e;
     }
-    if (info) r.info = info->args[0];
+    if (info) {
+        r.info = info->args[0];
+        r.files.insert(r.files.begin(), r.info);
+    }
     if (png) {
         r.out = png->args[0];
         d.speed = 0;  // a picture is drawn at full speed

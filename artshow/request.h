@@ -24,7 +24,7 @@ enum Run : uint8_t {
     kFiles = 2,   // FILE...: each drawn in turn
     kPng = 4,     // --png OUT FILE...
     kRecord = 8,  // --record OUT FILE
-    kInfo = 16,   // --info FILE
+    kInfo = 16,   // --info FILE: its SAUCE record; --info PACK|DIR|FILE...: a table of their art
 };
 
 // How one file is drawn, whatever the run.
@@ -54,7 +54,7 @@ struct Request {
     bool screen = false;                       // --screen: the last screen only
     Format format = Format::gif;               // --record's OUT.gif or OUT.cast
     uint64_t hold_us = 3'000'000;              // --hold S: the final screen kept this long
-    std::string info;                          // --info FILE
+    std::string info;                          // --info's own FILE (also the first of `files`)
     std::string mask{viewer::kDefaultMask};    // --mask MASK: the viewer's first file mask
     std::map<std::string, std::string> shown;  // a FILE opened from a pack -> PACK.zip/NAME
 };

@@ -53,7 +53,6 @@ TEST(Request, EachOptionGoesWithItsRuns) {
         {{"--record", "o.gif", "--screen", "A.ANS"}, "--screen does not go with --record", {}},
         {{"--info", "A.ANS", "--ice"}, "--info goes alone", {}},
         {{"--info", "A.ANS", "--png", "o.png"}, "--info goes alone", {}},
-        {{"--info", "A.ANS", "A.ANS"}, "--info goes alone", {}},
         {{"--speed", "1", "--baud", "300", "A.ANS"}, "--speed and --baud do not go together", {}},
         {{"--sauce", "--record", "o.gif", "-"}, "--sauce does not go with standard input ('-')", {}},
         {{"--sauce", "-"}, "", request::kFiles},  // each drawing takes its own record; "-" has none

@@ -168,11 +168,15 @@ TEST(CommandLineE2E, ArtshowInfo) {
     const Case cases[] = {
         {{"--info", "PLAIN.ANS"}, 0, "no SAUCE record\n", ""},
         {{"--info", "GONE.ANS"}, 66, "", "artshow: GONE.ANS: No such file or directory\n"},
-        {{"--info", "."}, 66, "", "artshow: .: not a regular file\n"},
+        {{"--info", "PLAIN.ANS", "PLAIN.ANS"},
+         0,
+         "NAME       FORMAT  SIZE  TITLE  AUTHOR  GROUP  DATE\nPLAIN.ANS  ANSi    80x1\nPLAIN.ANS  ANSi    "
+         "80x1\n",
+         ""},
         {{"--info", "PLAIN.ANS", "--window"}, 64, "", "artshow: --info goes alone\n"},
         {{"--sauce"}, 64, "", "artshow: --sauce goes with --png, --record or FILEs\n"},
         {{"--ansi-sys", "--ice"}, 64, "", "artshow: --ansi-sys goes with --png, --record or FILEs\n"},
-        {{"--info", "PLAIN.ANS", "PLAIN.ANS"}, 64, "", "artshow: --info goes alone\n"},
+        {{"--info", "PLAIN.ANS", "GONE.ANS"}, 66, "", "artshow: GONE.ANS: No such file or directory\n"},
         {{"--speed", "2"}, 64, "", "artshow: --speed goes with --record or FILEs\n"},
         {{"--speed", "5", "PLAIN.ANS"}, 64, "", "artshow: --speed takes a speed level, 0 to 4\n"},
         {{"--baud", "0", "PLAIN.ANS"}, 64, "", "artshow: --baud takes a line speed"},

@@ -133,6 +133,15 @@ TEST_F(PackE2E, TheSharedPack) {
     EXPECT_TRUE(pictures.count("WZ - Owl.png"));
     EXPECT_TRUE(pictures.count("file_id.png"));
     EXPECT_EQ(left_in_tmp(), 0u);
+    // --info: the pack's FILE_ID.DIZ, then a line for each piece with its SAUCE fields.
+    EXPECT_EQ(run("--info " + zip + " >info.txt"), 0) << dir.read("err.txt");
+    const std::string info = dir.read("info.txt");
+    EXPECT_NE(info.find("/ansi-love.zip/file_id.diz:\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("blocktronics"), std::string::npos);
+    EXPECT_LT(info.find("blocktronics"), info.find("\nNAME "));
+    EXPECT_NE(info.find("/ansi-love.zip/WZ - Owl.ans "), std::string::npos) << info;
+    EXPECT_NE(info.find("Owl  "), std::string::npos) << "its title";
+    EXPECT_EQ(left_in_tmp(), 0u);
 }
 
 }  // namespace
