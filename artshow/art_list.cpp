@@ -168,7 +168,7 @@ std::string collect(const request::Request& r, const std::vector<std::string>& o
     request::Request drawing = r;
     drawing.shown = out.packs.shown;
     drawing.screen = false;
-    auto add = [&](const std::string& path, const std::string& name) {
+    auto add = [&](const std::string& path, const std::string& name, const std::string& inner) {
         if (is_diz(path)) {
             out.diz.push_back({name, text_of(path)});
             return;
@@ -176,6 +176,7 @@ std::string collect(const request::Request& r, const std::vector<std::string>& o
         Piece p;
         p.path = path;
         p.name = name;
+        p.inner = inner;
         measure(drawing, p);
         out.pieces.push_back(std::move(p));
     };
@@ -186,9 +187,14 @@ std::string collect(const request::Request& r, const std::vector<std::string>& o
         if (S_ISDIR(st.st_mode)) {
             const std::vector<std::string> names = art_in(f);
             if (names.empty()) return cli::quote::name(f) + ": no art files in the directory";
-            for (const std::string& n : names) add(f + "/" + n, (fs::path(f) / n).string());
+            for (const std::string& n : names) add(f + "/" + n, (fs::path(f) / n).string(), n);
+        } else if (shown == out.packs.shown.end()) {
+            add(f, f, fs::path(f).filename().string());
         } else {
-            add(f, shown == out.packs.shown.end() ? f : shown->second);
+            const pack::Pack* in = nullptr;  // the pack it came from
+            for (const pack::Pack& p : out.packs.packs)
+                if (f.compare(0, p.root.size() + 1, p.root + "/") == 0) in = &p;
+            add(f, shown->second, in ? f.substr(in->root.size() + 1) : shown->second);
         }
     }
     // FILE_ID.DIZ first, before FILE_ID.ANS of the same pack.
@@ -196,6 +202,12 @@ std::string collect(const request::Request& r, const std::vector<std::string>& o
         return upper(a.name).ends_with(".DIZ") > upper(b.name).ends_with(".DIZ");
     });
     return "";
+}
+
+std::string date_of(const art::sauce::Record& r) {
+    const std::string& d = r.date;
+    return pc::cp437_to_utf8(d.size() == 8 ? d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2)
+                                           : d);
 }
 
 std::string table(const List& list) {
@@ -216,9 +228,7 @@ std::string table(const List& list) {
             row.cells[3] = pc::cp437_to_utf8(p.sauce->title);
             row.cells[4] = pc::cp437_to_utf8(p.sauce->author);
             row.cells[5] = pc::cp437_to_utf8(p.sauce->group);
-            const std::string& d = p.sauce->date;
-            row.cells[6] = pc::cp437_to_utf8(
-                d.size() == 8 ? d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) : d);
+            row.cells[6] = date_of(*p.sauce);
         }
         rows.push_back(row);
     }

@@ -18,6 +18,7 @@ namespace artshow::art_list {
 struct Piece {
     std::string path;           // where it is on this host
     std::string name;           // as it is shown: PACK.zip/NAME, DIR/NAME or FILE as given
+    std::string inner;          // NAME inside its pack or directory; a FILE's own name
     std::string format;         // SAUCE's file type, else what the extension says
     int columns = 0, rows = 0;  // SAUCE's, else the drawing's; 0: not known
     std::optional<art::sauce::Record> sauce;
@@ -43,6 +44,9 @@ std::string harmless(std::string_view name);
 // measure a file without SAUCE by drawing it). "" or what is wrong: an
 // operand that cannot be read, a pack refused.
 std::string collect(const request::Request& r, const std::vector<std::string>& operands, List& out);
+
+// A SAUCE date (CCYYMMDD) as CCYY-MM-DD, as UTF-8.
+std::string date_of(const art::sauce::Record& r);
 
 // --info's table: the DIZ texts, then one line per piece.
 std::string table(const List& list);

@@ -14,6 +14,7 @@
 #include "artshow/art_file.h"
 #include "artshow/art_list.h"
 #include "artshow/file_run.h"
+#include "artshow/gallery.h"
 #include "artshow/pack_files.h"
 #include "artshow/png_picture.h"
 #include "artshow/recording.h"
@@ -71,10 +72,10 @@ int main(int argc, char** argv) {
     using cli::command_line::find;
     artshow::pack_files::Opened packs;
     std::vector<std::string> operands(args.operands.begin(), args.operands.end());
-    // --info reads its packs itself, and one FILE alone is its record.
-    const bool viewer_run = !find(args, "--png") && !find(args, "--record") && !find(args, "--info");
-    if (std::string e = find(args, "--info") ? "" : artshow::pack_files::open(operands, viewer_run, packs);
-        !e.empty()) {
+    // --info and --gallery read their packs themselves (one FILE alone is its record).
+    const bool listed = find(args, "--info") || find(args, "--gallery");
+    const bool viewer_run = !find(args, "--png") && !find(args, "--record") && !listed;
+    if (std::string e = listed ? "" : artshow::pack_files::open(operands, viewer_run, packs); !e.empty()) {
         std::fprintf(stderr, "artshow: %s\n", e.c_str());
         return cli::exit_code::kNoInput;
     }
@@ -94,6 +95,19 @@ int main(int argc, char** argv) {
                                          cli::exit_code::kNoInput);
     using artshow::request::Run;
     if (r.run == Run::kInfo) return print_info(r);
+    if (r.run == Run::kGallery) {
+        artshow::art_list::List list;
+        if (std::string e = artshow::art_list::collect(r, r.files, list); !e.empty()) {
+            std::fprintf(stderr, "artshow: %s\n", e.c_str());
+            return cli::exit_code::kNoInput;
+        }
+        if (list.pieces.empty()) {
+            std::fprintf(stderr, "artshow: no art files to show\n");
+            return cli::exit_code::kNoInput;
+        }
+        const std::string first = r.files[0].substr(0, r.files[0].find_last_not_of('/') + 1);
+        return artshow::gallery::write(r, list, first.substr(first.rfind('/') + 1), stderr);
+    }
     if (r.run == Run::kRecord) {
         std::string notes;
         const int code = artshow::recording::run(r, error, &notes);

@@ -96,15 +96,6 @@ struct CastRecorder : Recorder {
     }
 };
 
-std::string write_file(const std::string& path, const std::string& bytes) {
-    cli::output_file::File f;
-    std::string e = cli::output_file::open(f, path);
-    if (e.empty()) e = cli::output_file::write_all(f.fd, bytes);
-    if (e.empty()) return cli::output_file::commit(f);
-    cli::output_file::discard(f);
-    return e;
-}
-
 host::raster::View vga_view(const pc::Machine& m, uint64_t frame) {
     host::raster::View v = host::raster::view_of(m, host::raster::phase_at_frame(frame));
     v.cursor = false;  // as in the picture --png makes
@@ -192,7 +183,8 @@ int run(const request::Request& r, std::string& error, std::string* notes) {
         else cli::output_file::discard(out);
     } else {
         cast.close(end_us, r.hold_us);
-        e = write_file(r.out, host::asciicast::header(m.columns, host::visible_rows(m)) + cast.events);
+        e = cli::output_file::write_whole(
+            r.out, host::asciicast::header(m.columns, host::visible_rows(m)) + cast.events);
     }
     if (!e.empty()) {
         error = picture::shown_out(r.out) + ": " + e;

@@ -21,7 +21,7 @@
 namespace artshow::request {
 namespace {
 
-constexpr uint8_t kDrawn = kFiles | kPng | kRecord;
+constexpr uint8_t kDrawn = kFiles | kPng | kRecord | kGallery;
 
 // Which runs each option is part of; given in another run it is a usage
 // error. `not_with`: an option it does not go together with in any run.
@@ -36,6 +36,7 @@ constexpr auto kRules = std::to_array<Rule>({
     {"--png",        kPng,                      ""},
     {"--record",     kRecord,                   ""},
     {"--info",       kInfo,                     ""},
+    {"--gallery",    kGallery,                  ""},
     {"--screen",     kPng,                      ""},
     {"--hold",       kRecord,                   ""},
     {"--mode",       kDrawn,                    ""},
@@ -67,6 +68,7 @@ static_assert(every_option_has_its_rule(), "each option of artshow's table needs
 constexpr auto kRunNames = std::to_array<std::pair<Run, std::string_view>>({
     {kPng, "--png"},
     {kRecord, "--record"},
+    {kGallery, "--gallery"},
     {kFiles, "FILEs"},
 });
 
@@ -114,7 +116,7 @@ std::optional<uint64_t> number(const cli::command_line::Result& args, std::strin
 std::string goes_with(const Rule& rule, Run run) {
     if (run == kInfo) return "--info goes alone";
     std::string s(rule.option);
-    if ((rule.goes_with & kViewer) || run == kPng || run == kRecord) {
+    if ((rule.goes_with & kViewer) || run == kPng || run == kRecord || run == kGallery) {
         for (const auto& [r, name] : kRunNames)
             if (r == run) return s + " does not go with " + std::string(name);
     }
@@ -186,10 +188,12 @@ std::string parse(const cli::command_line::Result& args, Request& r) {
     const auto* info = find(args, "--info");
     const auto* record = find(args, "--record");
     const auto* png = find(args, "--png");
+    const auto* gallery = find(args, "--gallery");
     std::error_code ec;
     if (info) r.run = kInfo;
     else if (record) r.run = kRecord;
     else if (png) r.run = kPng;
+    else if (gallery) r.run = kGallery;
     else if (r.files.size() == 1 && std::filesystem::is_directory(r.files[0], ec)) r.dir = r.files[0];
     else if (!r.files.empty()) r.run = kFiles;
     if (r.dir.size()) r.files.clear();
@@ -231,6 +235,12 @@ std::string parse(const cli::command_line::Result& args, Request& r) {
         r.out = png->args[0];
         d.speed = 0;  // a picture is drawn at full speed
         if (std::string e = png_files(r); !e.empty()) return e;
+    }
+    if (gallery) {
+        r.out = gallery->args[0];
+        if (r.files.empty()) return "--gallery needs PACK, DIR or FILE";
+        if (std::find(r.files.begin(), r.files.end(), "-") != r.files.end())
+            return "--gallery takes no standard input ('-'): its pages name their files";
     }
     if (record) {
         r.out = record->args[0];

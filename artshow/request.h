@@ -20,11 +20,12 @@ namespace artshow::request {
 
 // The runs, one bit each, so that an option's rule can name several.
 enum Run : uint8_t {
-    kViewer = 1,  // no FILE: the main screen, on the current directory or DIR
-    kFiles = 2,   // FILE...: each drawn in turn
-    kPng = 4,     // --png OUT FILE...
-    kRecord = 8,  // --record OUT FILE
-    kInfo = 16,   // --info FILE: its SAUCE record; --info PACK|DIR|FILE...: a table of their art
+    kViewer = 1,    // no FILE: the main screen, on the current directory or DIR
+    kFiles = 2,     // FILE...: each drawn in turn
+    kPng = 4,       // --png OUT FILE...
+    kRecord = 8,    // --record OUT FILE
+    kInfo = 16,     // --info FILE: its SAUCE record; --info PACK|DIR|FILE...: a table of their art
+    kGallery = 32,  // --gallery OUT PACK|DIR|FILE...
 };
 
 // How one file is drawn, whatever the run.
