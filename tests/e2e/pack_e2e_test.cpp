@@ -5,7 +5,10 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,6 +145,74 @@ TEST_F(PackE2E, TheSharedPack) {
     EXPECT_NE(info.find("/ansi-love.zip/WZ - Owl.ans "), std::string::npos) << info;
     EXPECT_NE(info.find("Owl  "), std::string::npos) << "its title";
     EXPECT_EQ(left_in_tmp(), 0u);
+}
+
+// Where Debian's chromium is, "" when it is not installed.
+std::string chromium() {
+    for (const char* p : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
+        if (fs::exists(p)) return p;
+    return "";
+}
+
+// What `command` printed on standard output and standard error.
+std::string output_of(const std::string& command) {
+    std::string out;
+    if (std::FILE* p = ::popen((command + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+// The gallery in a real browser, from the file system: every picture of the
+// index and of a piece's page loads, and the browser reports nothing on its
+// console (a blocked load, a script error).
+TEST_F(PackE2E, TheGalleryLoadsInChromium) {
+    const std::string browser = chromium();
+    if (browser.empty()) GTEST_SKIP() << "chromium not installed (tools/install-deps --test installs it)";
+    dir.write("FILE_ID.DIZ", "");
+    dir.write("gallery.zip", zip_of({{"Pack/", ""},
+                                     {"Pack/FILE_ID.DIZ", "a pack <of> art\r\n"},
+                                     {"Pack/A.ANS", "\x1b[1;33;44mA PIECE\x1b[0m\r\n"},
+                                     {"Pack/B <b>.ASC", "plain text\r\n"},
+                                     {"Pack/C.ANS", std::string(4000, '\xdb')}}));
+    ASSERT_EQ(run("--gallery web gallery.zip"), 0) << dir.read("err.txt");
+    const std::string flags = e2e::shell_quote(browser) +
+                              " --headless --no-sandbox --disable-gpu --user-data-dir=" +
+                              e2e::shell_quote(dir.path("profile").string()) + " --virtual-time-budget=10000";
+    struct Case {
+        std::string page;
+        int images;
+    } cases[] = {{"index.html", 3}, {"002.html", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        const fs::path page = dir.path("web") / c.page;
+        // A copy that may run one script of its own, under the page's own
+        // policy otherwise: it writes what loaded into the DOM.
+        std::string html = test_support::read_file(page);
+        const size_t csp = html.find("default-src 'none';");
+        ASSERT_NE(csp, std::string::npos);
+        html.insert(csp + 19, " script-src 'unsafe-inline';");
+        html.replace(html.find("</body>"), 7,
+                     "<script>addEventListener('load', () => { const i = Array.from(document.images);"
+                     " document.body.dataset.check = 'images=' + i.length + ' broken=' +"
+                     " i.filter(x => !(x.complete && x.naturalWidth > 0)).length; });</script></body>");
+        const fs::path check = dir.path("web") / ("check-" + c.page);
+        test_support::write_file(check, html);
+        const std::string dom =
+            output_of(flags + " --dump-dom " + e2e::shell_quote("file://" + check.string()));
+        EXPECT_NE(dom.find("data-check=\"images=" + std::to_string(c.images) + " broken=0\""),
+                  std::string::npos)
+            << dom;
+        // The page itself: nothing on the console.
+        const std::string log = output_of(flags + " --enable-logging=stderr --v=0 --screenshot=" +
+                                          e2e::shell_quote(dir.path("shot.png").string()) + " " +
+                                          e2e::shell_quote("file://" + page.string()));
+        EXPECT_EQ(log.find(":CONSOLE"), std::string::npos) << log;
+        EXPECT_GT(test_support::read_png(dir.path("shot.png")).width, 0) << log;
+        fs::remove(dir.path("shot.png"));
+    }
 }
 
 }  // namespace
