@@ -3,13 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <thread>
 #include <vector>
 
+#include "artshow/every_core.h"
 #include "artshow/png_picture.h"
 #include "cli/exit_codes.h"
 #include "cli/output_file.h"
@@ -188,17 +187,8 @@ int write(const request::Request& r, const art_list::List& list, const std::stri
     drawing.drawing.speed = 0;
     drawing.screen = false;
     std::vector<Drawn> drawn(list.pieces.size());
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < list.pieces.size();)
-            drawn[i] = draw_piece(drawing, list.pieces[i], img, i);
-    };
-    const size_t n =
-        std::max<size_t>(1, std::min<size_t>(std::thread::hardware_concurrency(), list.pieces.size()));
-    std::vector<std::thread> threads;
-    for (size_t t = 1; t < n; ++t) threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads) t.join();
+    every_core::run(list.pieces.size(),
+                    [&](size_t i) { drawn[i] = draw_piece(drawing, list.pieces[i], img, i); });
 
     const std::string shown_title = escaped(art_list::harmless(title));
     bool failed = false;

@@ -12,6 +12,7 @@
 
 #include "art/sauce.h"
 #include "artshow/ansi_renderer.h"
+#include "artshow/every_core.h"
 #include "artshow/runtime/text_console.h"
 #include "artshow/video.h"
 #include "cli/output_file.h"
@@ -115,16 +116,24 @@ std::string picture_path(const std::string& dir, const std::string& file) {
 }
 
 int run_all(const request::Request& r, std::FILE* err) {
-    bool failed = false;
-    for (const std::string& file : r.files) {
-        std::string error, notes;
+    struct Done {
         int code = cli::exit_code::kNoPicture;
+        std::string error, notes;
+    };
+    std::vector<Done> done(r.files.size());
+    every_core::run(r.files.size(), [&](size_t i) {
+        const std::string& file = r.files[i];
+        Done& d = done[i];
         const std::string out = r.into_dir ? picture_path(r.out, file) : r.out;
-        if (out.empty()) error = request::shown(r, file) + ": no file name to name its picture after";
-        else code = run(r, file, out, error, &notes);
-        std::fputs(notes.c_str(), err);
-        if (code != 0) {
-            std::fprintf(err, "artshow: %s\n", error.c_str());
+        if (out.empty()) d.error = request::shown(r, file) + ": no file name to name its picture after";
+        else d.code = run(r, file, out, d.error, &d.notes);
+    });
+    // What went wrong, in the FILEs' order.
+    bool failed = false;
+    for (const Done& d : done) {
+        std::fputs(d.notes.c_str(), err);
+        if (d.code != 0) {
+            std::fprintf(err, "artshow: %s\n", d.error.c_str());
             failed = true;
         }
     }
