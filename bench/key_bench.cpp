@@ -9,6 +9,10 @@
 // Cases: main (artshow, Tab), prompt (artshow at "Press Any Key"), menu
 // (formrun, Down), editor (formrun, typing into a question field).
 // Prints figures; asserts nothing. The slowest keys matter, not the median.
+// Beside each key's figure: how long the program's threads waited in the run
+// queue meanwhile (/proc/PID/task/*/schedstat, second field, read before the
+// key and after its answer): on a busy machine a slow key is mostly that wait,
+// the scheduler's and not the program's.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -65,6 +69,20 @@ double cpu_s(pid_t pid) {
     for (int i = 3; i <= 15 && rest >> field; ++i)
         if (i == 14 || i == 15) ticks += std::atoll(field.c_str());
     return double(ticks) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The time the process's threads have waited in the run queue, in ms.
+double run_queue_ms(pid_t pid) {
+    std::error_code ec;
+    unsigned long long ns = 0;
+    bool any = false;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream f(task.path() / "schedstat");
+        unsigned long long on_cpu = 0, waiting = 0;
+        if (f >> on_cpu >> waiting) ns += waiting, any = true;
+    }
+    return any ? double(ns) / 1e6 : -1;
 }
 
 class Run {
@@ -169,9 +187,16 @@ bool to_prompt(Run& run) {
     return run.read_for(30, kPrompt);
 }
 
+struct Key {
+    double ms;       // from the key to its answer
+    double wait_ms;  // of that, the program's threads in the run queue (-1: not known)
+    bool operator<(const Key& o) const { return ms < o.ms; }
+};
+
 struct Figures {
-    std::vector<double> ms;
+    std::vector<Key> keys;
     double cpu_share = -1;
+    double wait_ms = -1;  // in the run queue while the CPU share was measured
     bool ok = false;
 };
 
@@ -188,24 +213,27 @@ Figures measure(const Case& c, int keys, double seconds, std::mt19937& rng) {
     for (int i = 0; i < keys; ++i) {
         if (c.at_prompt && !to_prompt(run)) return f;
         run.read_for(pause(rng));
+        const double wait0 = run_queue_ms(run.pid());
         const double s = run.answer_after(c.keys[i % 2], c.at_prompt ? kMainScreen : std::string_view{});
+        const double wait1 = run_queue_ms(run.pid());
         if (s < 0) {
             std::fprintf(stderr, "key_bench: %s: no answer to key %d\n", std::string(c.name).c_str(), i + 1);
             return f;
         }
-        f.ms.push_back(s * 1000);
+        f.keys.push_back({s * 1000, wait0 >= 0 && wait1 >= 0 ? wait1 - wait0 : -1});
     }
     // CPU: one key a second, or (at the prompt) only waiting there.
     if (c.at_prompt && !to_prompt(run)) return f;
     run.read_for(1.0);
-    const double cpu0 = cpu_s(run.pid());
+    const double cpu0 = cpu_s(run.pid()), wait0 = run_queue_ms(run.pid());
     const auto t0 = Clock::now();
     for (int i = 0; since_s(t0) < seconds; ++i) {
         if (!c.at_prompt) run.type(c.keys[i % 2]);
         run.read_for(std::min(1.0, seconds - since_s(t0)));
     }
-    const double cpu1 = cpu_s(run.pid());
+    const double cpu1 = cpu_s(run.pid()), wait1 = run_queue_ms(run.pid());
     if (cpu0 >= 0 && cpu1 >= 0) f.cpu_share = (cpu1 - cpu0) / since_s(t0);
+    if (wait0 >= 0 && wait1 >= 0) f.wait_ms = wait1 - wait0;
     f.ok = true;
     return f;
 }
@@ -231,16 +259,26 @@ int main(int argc, char** argv) {
             ++failed;
             continue;
         }
-        std::sort(f.ms.begin(), f.ms.end());
+        std::sort(f.keys.begin(), f.keys.end());
         const auto at = [&](double q) {
-            return f.ms[std::min(f.ms.size() - 1, size_t(q * double(f.ms.size())))];
+            return f.keys[std::min(f.keys.size() - 1, size_t(q * double(f.keys.size())))];
         };
+        // "12.3 ms (run queue 9.8)": the key's time and the program's wait in it.
+        const auto shown = [](const Key& k) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%6.1f ms (run queue %5.1f)", k.ms, k.wait_ms);
+            return std::string(buf);
+        };
+        size_t late = 0, late_by_waiting = 0;
+        for (const Key& k : f.keys)
+            if (k.ms > 20) ++late, late_by_waiting += k.ms - std::max(0.0, k.wait_ms) <= 20;
         std::printf(
-            "%-7s %-8s %3zu keys: median %6.1f ms  p99 %6.1f ms  max %6.1f ms  late (>20 ms) %zu;  "
-            "cpu %.2f%% of a core %s\n",
-            std::string(c.name).c_str(), std::string(c.program).c_str(), f.ms.size(), at(0.5), at(0.99),
-            f.ms.back(), size_t(f.ms.end() - std::upper_bound(f.ms.begin(), f.ms.end(), 20.0)),
-            100 * f.cpu_share, c.at_prompt ? "waiting at the prompt" : "at one key a second");
+            "%-7s %-8s %3zu keys: median %s  p99 %s  max %s  late (>20 ms) %zu, %zu of them within 20 ms "
+            "but for the run queue;  cpu %.2f%% of a core %s (run queue %.1f ms)\n",
+            std::string(c.name).c_str(), std::string(c.program).c_str(), f.keys.size(),
+            shown(at(0.5)).c_str(), shown(at(0.99)).c_str(), shown(f.keys.back()).c_str(), late,
+            late_by_waiting, 100 * f.cpu_share, c.at_prompt ? "waiting at the prompt" : "at one key a second",
+            f.wait_ms);
         std::fflush(stdout);
     }
     return failed ? 1 : 0;

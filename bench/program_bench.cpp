@@ -20,7 +20,25 @@
 
 namespace {
 
-double cat_bytes(const std::string& bytes) { return double(pc::cp437_to_utf8(bytes).size()); }
+constexpr const char* kUsage =
+    "usage: program_bench [--quick] [--bytes] [ARTSHOW]\n"
+    "  The built artshow (default: the one beside this benchmark) in a pseudo-terminal of its own:\n"
+    "  drawing times at \"No DeLaY\" against libvterm, Esc during a drawing, drawings onto one\n"
+    "  cell, and the bytes it writes against cat of each file of the corpus and of demo/.\n"
+    "  --quick  one run of each drawing, fewer at a time\n"
+    "  --bytes  only the bytes against cat\n";
+
+// What `cat` of the drawn part (up to the first 1Ah, where the viewer stops)
+// writes on a UTF-8 terminal: each glyph in UTF-8, but the control bytes (CR,
+// LF, ESC and the rest below 20h, and 7Fh) as the single bytes they are.
+double cat_bytes(const std::string& file) {
+    size_t n = 0;
+    for (const char c : bench::drawn_part(file)) {
+        const auto u = uint8_t(c);
+        n += u < 0x20 || u == 0x7F ? 1 : pc::cp437_to_utf8(std::string_view(&c, 1)).size();
+    }
+    return double(n);
+}
 
 // Each file viewed once at the speed labelled `label`, `jobs` artshows at a
 // time, each in its own pseudo-terminal: output bytes against cat, -1 for a
@@ -89,9 +107,19 @@ void timings(const std::string& program, const std::vector<bench::Input>& inputs
 int main(int argc, char** argv) {
     bool quick = false, bytes_only = false;
     int i = 1;
-    for (; i < argc && std::string(argv[i]).starts_with("--"); ++i) {
-        quick = quick || std::string(argv[i]) == "--quick";
-        bytes_only = bytes_only || std::string(argv[i]) == "--bytes";
+    for (; i < argc && std::string(argv[i]).starts_with("-"); ++i) {
+        const std::string a = argv[i];
+        if (a == "--quick") {
+            quick = true;
+        } else if (a == "--bytes") {
+            bytes_only = true;
+        } else if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else {
+            std::fprintf(stderr, "program_bench: unknown option %s\n%s", a.c_str(), kUsage);
+            return 2;
+        }
     }
     const std::string program = i < argc ? argv[i] : VORN_BINARY_DIR "/artshow";
     const int runs = quick ? 1 : 3;

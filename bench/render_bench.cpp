@@ -1,9 +1,11 @@
 // Drawing speed of the ANSI renderer at speed 0 against libvterm's screen
 // layer on the same bytes, and the real-time pacing of speed levels 1 to 4.
-// "headless" runs on the test host, which waives 63 of 64 key tests and has no
-// terminal to write to: cheaper than any real host (ratio: libvterm's time
-// over it). "bare host": key tests that only read memory, as the terminal
-// host's do while nothing comes in: the renderer's own cost.
+// "bare host": key tests that only read memory, as the terminal host's do
+// while nothing comes in: the renderer's own cost, the figure to quote (ratio:
+// libvterm's time over it). "test host": the headless host the tests run on,
+// which stops the renderer for only one key test in 64, as no user's host
+// does, and has no terminal to write to: cheaper than any real host, shown
+// beside it only.
 // "whole program": the built artshow in a pseudo-terminal on all the inputs
 // joined, what a user gets (program_bench has the details).
 //   render_bench [--no-pacing] [FILE...]
@@ -119,9 +121,9 @@ void compare(const std::vector<Input>& inputs) {
     double total_bytes = 0, total_ours = 0, total_bare = 0, total_vterm = 0;
     auto line = [](const std::string& name, double n, double ours, double bare, double theirs) {
         std::printf(
-            "%-32s %8.0f bytes  headless %6.1f MB/s  bare host %6.1f MB/s (x%.2f)  "
-            "vterm %5.1f MB/s  ratio %.2f\n",
-            name.c_str(), n, n / ours / 1e6, n / bare / 1e6, theirs / bare, n / theirs / 1e6, theirs / ours);
+            "%-32s %8.0f bytes  bare host %6.1f MB/s  vterm %5.1f MB/s  ratio %.2f  "
+            "(test host, 1 key test in 64: %6.1f MB/s)\n",
+            name.c_str(), n, n / bare / 1e6, n / theirs / 1e6, theirs / bare, n / ours / 1e6);
     };
     for (const Input& in : inputs) {
         int fd = memfd_with(in.bytes);

@@ -2,11 +2,13 @@
 // page of one of a few geometries. Bytes 0 and 1 give the row and column (and
 // byte 1 the geometry), byte 2 cuts the rest into two writes (a sequence may
 // straddle them); the cursor must stay on the page, and nothing past the page
-// may change.
+// may change but as a mode set clears it. A mode the bytes set (ESC[=Nh)
+// makes a page of its own: the cursor stays on that one.
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -15,8 +17,10 @@
 
 namespace {
 
-void check(bool ok) {
-    if (!ok) std::abort();
+void check(bool ok, int line = __builtin_LINE()) {
+    if (ok) return;
+    std::fprintf(stderr, "fuzz: check failed at line %d\n", line);
+    std::abort();
 }
 
 struct Geometry {
@@ -43,7 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fill(m.video.begin() + page, m.video.end(), kUntouched);
     m.cursor_row = uint8_t(data[0] % g.rows);
     m.cursor_col = uint8_t(data[1] % g.columns);
-    auto on_page = [&] { return m.cursor_row < g.rows && m.cursor_col < g.columns; };
+    // Past a mode set, the mode's own page.
+    bool mode_set = false;
+    auto on_page = [&] {
+        mode_set = mode_set || m.mode != g.mode || m.columns != g.columns || m.rows != g.rows;
+        return mode_set ? m.cursor_row < m.rows && m.cursor_col < m.columns
+                        : m.cursor_row < g.rows && m.cursor_col < g.columns;
+    };
 
     pc::ansi_sys::State s;
     pc::ansi_sys::write(m, s, bytes.substr(0, cut));
@@ -53,6 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Later output carries on from the saved position and colours.
     pc::ansi_sys::write(m, s, "\x1b[u*");
     check(on_page());
-    for (size_t i = page; i < m.video.size(); ++i) check(m.video[i] == kUntouched);
+    // Past the page (the mode's own, after a mode set): untouched, or blank as
+    // a mode set (even of the same mode) leaves it.
+    const size_t end = std::max(page, 2 * size_t(m.columns) * m.rows);
+    const bool blank = m.video[end] == ' ';
+    for (size_t i = end; i < m.video.size(); ++i)
+        check(blank ? m.video[i] == (i % 2 ? 0x07 : ' ') : m.video[i] == kUntouched);
     return 0;
 }

@@ -1,6 +1,7 @@
 // SAUCE records: any bytes as the end of an art file. What --info prints must
-// hold no control byte but line ends, and reading only the file's end (as
-// --info does) must find what the whole file gives.
+// be UTF-8 holding no control character but line ends (C0, DEL and C1 all
+// act on some terminal), and reading only the file's end (as --info does)
+// must find what the whole file gives.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -8,6 +9,7 @@
 
 #include "art/sauce.h"
 #include "fuzz/fuzz_support.h"
+#include "pc/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     namespace sauce = art::sauce;
@@ -16,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const sauce::Result r = sauce::parse(bytes);
     const std::string text = sauce::describe(r);
     check(!text.empty() && text.back() == '\n');
-    for (const char c : text) check(c == '\n' || static_cast<unsigned char>(c) >= 0x20);
+    const auto shown = pc::utf8_code_points(text);
+    check(shown.has_value());
+    for (const char32_t c : *shown) check(c == U'\n' || (c >= 0x20 && c != 0x7F && (c < 0x80 || c > 0x9F)));
     if (r.record) {
         // Comments other than the record announces are never passed over in silence.
         const size_t found = r.record->comments.size();

@@ -5,7 +5,8 @@
 fuzz_corpus=${FUZZ_CORPUS:-${VORN_CORPUS:-../shared/corpus}}
 
 fuzz_targets=(renderer_fuzz terminal_fuzz script_fuzz ansi_sys_fuzz cp437_fuzz
-  dos_dir_fuzz line_editor_fuzz formrun_menu_fuzz viewer_keys_fuzz sauce_fuzz pack_fuzz)
+  dos_dir_fuzz line_editor_fuzz formrun_menu_fuzz viewer_keys_fuzz sauce_fuzz
+  command_line_fuzz output_file_fuzz pack_fuzz)
 
 # fuzz_options TARGET: the libFuzzer options the target needs besides time and runs.
 fuzz_options() {
@@ -13,7 +14,8 @@ fuzz_options() {
   case $1 in
     renderer_fuzz | ansi_sys_fuzz) echo -max_len=65536 "${common[@]}" ;;
     cp437_fuzz) echo -max_len=256 "${common[@]}" ;;
-    dos_dir_fuzz | viewer_keys_fuzz) echo -max_len=1024 "${common[@]}" ;;
+    dos_dir_fuzz | viewer_keys_fuzz | output_file_fuzz) echo -max_len=1024 "${common[@]}" ;;
+    command_line_fuzz) echo -max_len=512 "${common[@]}" ;;
     line_editor_fuzz) echo -max_len=1100 "${common[@]}" ;;
     # A record with 255 comment lines and a little art before it.
     sauce_fuzz) echo -max_len=17000 "${common[@]}" ;;

@@ -149,8 +149,13 @@ void text_byte(Driver& d, uint8_t b) {
         if (d.col > 1) --d.col;
         break;
     case 9:
-        do glyph(d, ' ');
-        while ((d.col - 1) % 8 != 0);
+        // Blanks to the next stop of 8; with the wrap off the last column is
+        // the last stop, which the cursor cannot pass.
+        for (bool last = false; !last;) {
+            last = d.col == d.columns() && !d.s.wrap;
+            glyph(d, ' ');
+            last = last || (d.col - 1) % 8 == 0;
+        }
         break;
     case 10: line_feed(d); break;
     case 13: d.col = 1; break;

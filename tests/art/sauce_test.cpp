@@ -105,6 +105,11 @@ TEST(Sauce, ReadsRecordsAndSaysWhatIsDamaged) {
          true,
          {"date", "data type 42", "letter spacing", "aspect ratio"}},
         {"a blank date is no nonsense", kArt + record(with([](Fields& f) { f.date = ""; })), true, {}},
+        {"the last day of the year is a date",
+         kArt + record(with([](Fields& f) { f.date = "19941231"; })),
+         true,
+         {}},
+        {"month 13 is not", kArt + record(with([](Fields& f) { f.date = "19941301"; })), true, {"date"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -22,6 +23,8 @@
 #include "artshow/usage.h"
 #include "host/window/gif.h"
 #include "pc/bios_video.h"
+#include "pc/colour.h"
+#include "pc/cp437.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -43,21 +46,25 @@ int run(const std::vector<std::string>& args, std::string& error) {
 }
 
 // Twelve coloured lines of 40 characters from the top left: 480 cells drawn.
-std::string lines_fixture() {
+// `word`: 8 characters in the middle of each line.
+std::string lines_fixture(std::string_view word = "recorded") {
     std::string s = "\x1b[2J";
     for (int i = 1; i <= 12; ++i) {
-        char line[64];
-        std::snprintf(line, sizeof line, "\x1b[1;3%dmLine %02d of the recorded drawing.........\r\n",
-                      i % 7 + 1, i);
+        char line[80];
+        std::snprintf(line, sizeof line, "\x1b[1;3%dmLine %02d of the %.8s drawing.........\r\n", i % 7 + 1,
+                      i, word.data());
         s += line;
     }
     return s;
 }
+// A blinking cell far below the lines, drawn first.
+const std::string kBlinkBelow = "\x1b[2J\x1b[22;70H\x1b[5;31mB\x1b[0m\x1b[H";
 constexpr int kFixtureCells = 12 * 40;
 
 // The GIF played: every frame composed onto the canvas, as RGB.
 struct Played {
     int width = 0, height = 0;
+    bool loops = false;  // the application extension players read as "loop for ever"
     std::vector<std::vector<uint32_t>> canvases;
     std::vector<int> delays;
     std::vector<GifImageDesc> rects;
@@ -78,6 +85,15 @@ Played play(const std::string& path) {
         return p;
     }
     p.width = g->SWidth, p.height = g->SHeight;
+    // Before the first image, so giflib files it with that image's blocks.
+    const int blocks = g->ImageCount > 0 ? g->SavedImages[0].ExtensionBlockCount : 0;
+    for (int i = 0; i + 1 < blocks; ++i) {
+        const ExtensionBlock& id = g->SavedImages[0].ExtensionBlocks[i];
+        const ExtensionBlock& data = g->SavedImages[0].ExtensionBlocks[i + 1];
+        p.loops = p.loops || (id.Function == APPLICATION_EXT_FUNC_CODE && id.ByteCount == 11 &&
+                              std::memcmp(id.Bytes, "NETSCAPE2.0", 11) == 0 && data.ByteCount == 3 &&
+                              data.Bytes[0] == 1 && data.Bytes[1] == 0 && data.Bytes[2] == 0);
+    }
     std::vector<uint32_t> canvas(size_t(p.width) * p.height, 0);
     for (int i = 0; i < g->ImageCount; ++i) {
         const SavedImage& s = g->SavedImages[i];
@@ -103,34 +119,43 @@ TEST(Recording, GifPlaysTheDrawingInPacedTimeAndEndsOnThePicture) {
         std::vector<std::string> options;
         uint64_t paced_us;
         int width;
+        const char* file = "LINES.ANS";
     };
     test_support::WorkDir dir;
     const std::string art = lines_fixture();
     dir.write("LINES.ANS", art);
+    dir.write("BLINK.ANS", kBlinkBelow + art);
     const uint64_t line_us = art.size() * 10'000'000 / 1200;
     for (const Case& c : std::vector<Case>{
              {{}, kFixtureCells * 1'000, 720},
              {{"--speed", "4"}, kFixtureCells * 4'000, 720},
              {{"--speed", "3", "--mode", "5"}, kFixtureCells * 3'000, 1056},
              {{"--baud", "1200"}, line_us, 720},
+             {{}, (kFixtureCells + 1) * 1'000, 720, "BLINK.ANS"},
          }) {
-        std::vector<std::string> args{"--record", "out.gif", "LINES.ANS", "--hold", "1"};
+        std::vector<std::string> args{"--record", "out.gif", c.file, "--hold", "1"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         std::string error;
         ASSERT_EQ(run(args, error), 0) << error;
         const Played p = play("out.gif");
-        const std::string what = ::testing::PrintToString(c.options);
+        const std::string what = c.file + ::testing::PrintToString(c.options);
         ASSERT_EQ(p.width, c.width) << what;
         ASSERT_EQ(p.height, 400) << what;
+        EXPECT_TRUE(p.loops) << what;
         const double paced_cs = double(c.paced_us) / 10'000;
         EXPECT_NEAR(p.total_cs() - 100, paced_cs, std::max(1.0, paced_cs / 100)) << what;
         EXPECT_GE(p.delays.size(), 10u) << what << ": the drawing plays, it does not jump to its end";
         for (size_t i = 0; i < p.delays.size(); ++i)
             EXPECT_GE(p.delays[i], host::gif::kMinDelayCs) << what << " frame " << i;
         EXPECT_GE(p.delays.back(), 100) << what << ": the hold";
-        EXPECT_LT(p.rects[p.rects.size() / 2].Height, p.height / 4) << what << ": frames hold what changed";
+        // Frames hold what changed: a tall one only first and, with a blinking
+        // cell below, where its phase turns while the lines are drawn.
+        const size_t turns = c.file == std::string("BLINK.ANS") ? size_t(p.total_cs() * 70 / 1600) : 0;
+        size_t tall = 0;
+        for (const GifImageDesc& r : p.rects) tall += r.Height > p.height / 4;
+        EXPECT_LE(tall, 1 + turns) << what << ": frames hold what changed";
 
-        std::vector<std::string> png{"--png", "out.png", "LINES.ANS", "--screen"};
+        std::vector<std::string> png{"--png", "out.png", c.file, "--screen"};
         if (c.width != 720) png.insert(png.end(), {"--mode", "5"});
         ASSERT_EQ(run(png, error), 0) << error;
         const test_support::Pixels picture = test_support::read_png("out.png");
@@ -141,32 +166,82 @@ TEST(Recording, GifPlaysTheDrawingInPacedTimeAndEndsOnThePicture) {
     }
 }
 
+// However the hold falls on the blink clock, the text turns where the VGA's
+// does: at every 16th frame.
 TEST(Recording, BlinkingTextTurnsEverySixteenFramesWhileHeld) {
     test_support::WorkDir dir;
     pc::Machine m;
     pc::bios::set_mode(m, 0x03);
     for (int col = 1; col <= 5; ++col) pc::put_cell(m, col, 1, uint8_t("BLINK"[col - 1]), 0x8F);
     pc::put_cell(m, 1, 2, 'x', 0x07);
-    const int fd = ::open("blink.gif", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    host::gif::Animation a;
-    ASSERT_EQ(host::gif::open(a, fd), "");
-    const uint64_t end = recording::gif_hold(a, m, 0, 1'000'000);
-    ASSERT_EQ(host::gif::finish(a, end), "");
-    EXPECT_GE(end, 1'000'000u);
-    EXPECT_LT(end, 1'500'000u);
+    const auto frame_us = [](uint64_t k) { return (k * 1'000'000 + 69) / 70; };
+    for (const uint64_t from_frame : {0, 5, 16, 21, 40}) {
+        SCOPED_TRACE(testing::Message() << "held from frame " << from_frame);
+        const uint64_t start = frame_us(from_frame);
+        const int fd = ::open("blink.gif", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        host::gif::Animation a;
+        ASSERT_EQ(host::gif::open(a, fd), "");
+        const uint64_t end = recording::gif_hold(a, m, start, 1'000'000);
+        ASSERT_EQ(host::gif::finish(a, end), "");
+        EXPECT_GE(end, start + 1'000'000u);
+        EXPECT_LT(end, start + 1'500'000u);
 
-    const Played p = play("blink.gif");
-    ASSERT_GE(p.canvases.size(), 5u);
-    // The B's stem at (1, 5) of its cell, white when shown.
-    auto b_shown = [&](size_t frame) { return p.canvases[frame][size_t(5) * p.width + 1] == 0xFFFFFF; };
-    for (size_t i = 0; i < p.canvases.size(); ++i) {
-        EXPECT_EQ(b_shown(i), i % 2 == 0) << "frame " << i;
-        if (i > 0 && i + 1 < p.delays.size()) {
-            EXPECT_NEAR(p.delays[i], 16 * 100 / 70.0, 1) << "frame " << i;
+        const Played p = play("blink.gif");
+        ASSERT_GE(p.canvases.size(), 5u);
+        // The B's stem at (1, 5) of its cell, white when shown.
+        auto b_shown = [&](size_t frame) { return p.canvases[frame][size_t(5) * p.width + 1] == 0xFFFFFF; };
+        uint64_t at_cs = (start + 5'000) / 10'000;
+        for (size_t i = 0; i < p.canvases.size(); ++i) {
+            const uint64_t k = (at_cs * 70 + 50) / 100;  // the VGA frame the GIF's frame starts at
+            if (i > 0) {
+                EXPECT_EQ(k % 16, 0u) << "frame " << i << " starts at " << at_cs << " cs";
+            }
+            EXPECT_EQ(b_shown(i), (k & 16) == 0) << "frame " << i << " at VGA frame " << k;
+            EXPECT_LE(p.rects[i].Top + p.rects[i].Height, i == 0 ? 400 : 16)
+                << "only the blinking row changes";
+            at_cs += uint64_t(p.delays[i]);
         }
-        EXPECT_LE(p.rects[i].Top + p.rects[i].Height, i == 0 ? 400 : 16) << "only the blinking row changes";
+        EXPECT_TRUE(b_shown(p.canvases.size() - 1)) << "the last frame shows the text, as the picture does";
     }
-    EXPECT_TRUE(b_shown(p.canvases.size() - 1)) << "the last frame shows the text, as the picture does";
+}
+
+// Frames 2 cs apart play as they are; a shorter one gives way to the next.
+TEST(Recording, GifFramesShorterThanTwoCentisecondsGiveWayToTheNext) {
+    struct Case {
+        std::vector<uint64_t> changes_us;  // a new screen at each, the last one held to 100 ms
+        std::vector<int> delays;
+    };
+    test_support::WorkDir dir;
+    for (const Case& c : std::vector<Case>{
+             {{0, 20'000, 40'000}, {2, 2, 6}},
+             {{0, 10'000, 20'000}, {2, 8}},
+             {{0, 14'286, 28'571}, {3, 7}},
+             {{0, 30'000}, {3, 7}},
+         }) {
+        SCOPED_TRACE(testing::PrintToString(c.changes_us));
+        pc::Machine m;
+        pc::bios::set_mode(m, 0x03);
+        const int fd = ::open("steps.gif", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        host::gif::Animation a;
+        ASSERT_EQ(host::gif::open(a, fd), "");
+        pc::put_cell(m, 80, 25, 'Z', 0x0E);  // the first frame reaches the last cell
+        host::raster::View v = host::raster::view_of(m, {});
+        v.cursor = false;  // as recordings have it
+        for (size_t i = 0; i < c.changes_us.size(); ++i) {
+            pc::put_cell(m, int(c.changes_us.size() - i), 1, 'A', 0x07);  // the last change: the first cell
+            host::gif::frame(a, v, c.changes_us[i]);
+        }
+        ASSERT_EQ(host::gif::finish(a, 100'000), "");
+        const Played p = play("steps.gif");
+        EXPECT_EQ(p.delays, c.delays);
+        // The last frame shows the screen as it ends, pixel for pixel.
+        std::vector<uint8_t> indexed(size_t(host::raster::width_of(v)) * host::raster::height_of(v));
+        host::raster::draw_rows_indexed(v, 0, v.rows, indexed.data(), size_t(host::raster::width_of(v)));
+        std::vector<uint32_t> screen;
+        for (const uint8_t i : indexed) screen.push_back(pc::kVgaPalette[i]);
+        ASSERT_FALSE(p.canvases.empty());
+        EXPECT_TRUE(p.canvases.back() == screen);
+    }
 }
 
 // The "o" events of a cast: time and data, the JSON string decoded.
@@ -175,6 +250,8 @@ struct Event {
     std::string data;
 };
 
+// False unless every line is a JSON array whose string is valid JSON: a raw
+// quote, backslash or control byte in it is not.
 bool read_cast(const std::string& text, std::string& header, std::vector<Event>& events) {
     std::istringstream in(text);
     if (!std::getline(in, header)) return false;
@@ -184,13 +261,27 @@ bool read_cast(const std::string& text, std::string& header, std::vector<Event>&
         if (line.front() != '[' || open == std::string::npos || line.substr(line.size() - 2) != "\"]")
             return false;
         for (size_t i = open + 8; i + 2 < line.size(); ++i) {
-            if (line[i] != '\\') {
-                e.data += line[i];
-            } else if (line[++i] == 'u') {
-                e.data += char(std::stoi(line.substr(i + 1, 4), nullptr, 16));
+            const char c = line[i];
+            if (c == '"' || uint8_t(c) < 0x20) return false;
+            if (c != '\\') {
+                e.data += c;
+                continue;
+            }
+            if (i + 3 >= line.size()) return false;
+            const char x = line[++i];
+            if (x == 'u') {
+                if (i + 6 >= line.size()) return false;
+                const std::string hex = line.substr(i + 1, 4);
+                if (hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+                pc::append_utf8(e.data,
+                                char32_t(std::stoi(hex, nullptr, 16)));  // a code point, as JSON has it
                 i += 4;
+            } else if (const char* plain = std::strchr("\"\\/", x); plain && x) {
+                e.data += x;
+            } else if (const char* named = std::strchr("bfnrt", x); named && x) {
+                e.data += "\b\f\n\r\t"[named - "bfnrt"];
             } else {
-                e.data += line[i];
+                return false;
             }
         }
         events.push_back(e);
@@ -204,7 +295,7 @@ std::string vterm_row(VTerm* vt, int row, int width) {
     for (int col = 0; col < width; ++col) {
         VTermScreenCell c{};
         vterm_screen_get_cell(screen, VTermPos{row, col}, &c);
-        s += c.chars[0] ? char(c.chars[0]) : ' ';
+        pc::append_utf8(s, c.chars[0] ? char32_t(c.chars[0]) : U' ');
     }
     return s;
 }
@@ -214,13 +305,17 @@ TEST(Recording, CastIsTheTerminalHostsOutputAtPacedTimes) {
         std::vector<std::string> options;
         int width, height;
         double last_s;
+        std::string word = "recorded";  // in the middle of each line
     };
     test_support::WorkDir dir;
-    dir.write("LINES.ANS", lines_fixture());
     for (const Case& c : std::vector<Case>{
              {{"--hold", "0"}, 80, 25, kFixtureCells / 1000.0},
              {{"--mode", "5", "--speed", "2", "--hold", "2.5"}, 132, 25, kFixtureCells * 2 / 1000.0 + 2.5},
+             // JSON's own escapes, and a glyph that the terminal gets in UTF-8
+             {{"--hold", "0"}, 80, 25, kFixtureCells / 1000.0, "\"\xb0\\b\"\\\\/"},
          }) {
+        SCOPED_TRACE(c.word);
+        dir.write("LINES.ANS", lines_fixture(c.word));
         std::vector<std::string> args{"--record", "out.cast", "LINES.ANS"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         std::string error;
@@ -238,9 +333,19 @@ TEST(Recording, CastIsTheTerminalHostsOutputAtPacedTimes) {
         vterm_set_utf8(vt, 1);
         vterm_screen_reset(vterm_obtain_screen(vt), 1);
         for (const Event& e : events) vterm_input_write(vt, e.data.data(), e.data.size());
-        EXPECT_EQ(vterm_row(vt, 0, 40), "Line 01 of the recorded drawing.........");
-        EXPECT_EQ(vterm_row(vt, 11, 40), "Line 12 of the recorded drawing.........");
+        const std::string word = pc::cp437_to_utf8(c.word);
+        EXPECT_EQ(vterm_row(vt, 0, 40), "Line 01 of the " + word + " drawing.........");
+        EXPECT_EQ(vterm_row(vt, 11, 40), "Line 12 of the " + word + " drawing.........");
         EXPECT_EQ(vterm_row(vt, 12, 40), std::string(40, ' '));
+        // The player's terminal is given back: what is written next wraps, in
+        // the terminal's own colours.
+        const std::string after = "\x1b[20;1H" + std::string(size_t(c.width) + 1, 'w');
+        vterm_input_write(vt, after.data(), after.size());
+        EXPECT_EQ(vterm_row(vt, 20, 1), "w") << "autowrap is on again";
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(vterm_obtain_screen(vt), VTermPos{19, 0}, &cell);
+        EXPECT_FALSE(cell.attrs.bold);
+        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
         vterm_free(vt);
     }
 }
@@ -349,6 +454,7 @@ TEST(Recording, BadRequestsFailAndLeaveTheOutputAsItWas) {
               "do not go together"},
              {{"--record", "out.gif", "--png", "o.png", "A.ANS"}, cli::exit_code::kUsage, "does not go with"},
              {{"--speed", "2"}, cli::exit_code::kUsage, "--speed goes with --record or FILEs"},
+             {{"--hold", "1", "A.ANS"}, cli::exit_code::kUsage, "--hold goes with --record"},
              {{"--record", "out.gif", "GONE.ANS"}, cli::exit_code::kNoPicture, "GONE.ANS: No such file"},
              {{"--record", "dir.gif", "A.ANS"}, cli::exit_code::kNoPicture, "dir.gif: Is a directory"},
              {{"--record", "nodir/out.cast", "A.ANS"},

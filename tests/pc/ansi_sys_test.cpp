@@ -89,6 +89,18 @@ TEST_F(AnsiSysTest, BytesToCells) {
          }(),
          {{3, 5, 'k', 0x04}},
          {3, 6}},
+        {"a parameter past the cap is not merged into the last one kept",
+         [] {
+             std::string b = "\x1b[";
+             for (int i = 0; i < 15; ++i) b += "1;";
+             return b + "3;1mk";  // the 16th is 3, no rendition; the 17th is dropped, not read as 31
+         }(),
+         {{3, 5, 'k', 0x0F}},
+         {3, 6}},
+        {"ESC[1K erases from the cursor's own cell, nothing written over it",
+         "abcdef\x1b[3D\x1b[1K",
+         {{3, 7, 'c', 0x07}, {3, 8, ' ', 0x07}, {3, 9, ' ', 0x07}, {3, 10, ' ', 0x07}},
+         {3, 8}},
         {"other glyphs, 0, 1Ah and FFh included",
          std::string("\0\x1a\x80\xff", 4),
          {{3, 5, 0, 0x07}, {3, 6, 0x1a, 0x07}, {3, 7, '\x80', 0x07}, {3, 8, '\xff', 0x07}},
@@ -170,6 +182,11 @@ TEST_F(AnsiSysTest, EachSequenceOnTheWholeLine) {
         {"?7l likewise",
          "\x1b[?7l" + std::string(79, 'a') + "bcd",
          std::string(79, 'a') + "d",
+         "07*80",
+         {1, 80}},
+        {"=7l: a tab ends at the last column",
+         "\x1b[=7l" + std::string(77, 'a') + "\tb\tc",
+         std::string(77, 'a') + "  c",
          "07*80",
          {1, 80}},
         {"=7h wraps again",

@@ -181,6 +181,8 @@ const Case kCases[] = {
     // UTF-8 input maps to the code page 437 byte, scan 0
     {"utf8_to_cp437",                "\xc3\xa9\xe2\x96\x91\xc3\x87", {0x0082, 0x00B0, 0x0080}},
     {"utf8_without_a_cp437_glyph_dropped", "\xe2\x82\xac" "a", {0x1E61}},
+    // ←, ♪ and ☺ are the glyphs of Esc, CR and ^A: pasted, they are no such key
+    {"utf8_of_a_control_glyph_dropped", "\xe2\x86\x90\xe2\x99\xaa\xe2\x98\xba" "a", {0x1E61}},
     {"broken_utf8_dropped",          "\xc3" "a\xff" "b",   {0x1E61, 0x3062}},
     {"overlong_and_surrogate_utf8_dropped", "\xe0\x80\xa0" "a\xed\xa0\x80" "b", {0x1E61, 0x3062}},
 };
