@@ -53,6 +53,10 @@ TEST(ArtList, HostTextIsMadeHarmless) {
          "31m.ans",
          "\xc2\xa2"
          "31m.ans"},  // a byte that is no UTF-8: its code page 437 glyph
+        {"no\xc2\xa0"
+         "break",
+         "no\xc2\xa0"
+         "break"},  // U+00A0, the first past the C1 controls
         {"\xc2\x9b"
          "31m",
          "?31m"},  // C1 in UTF-8
@@ -68,6 +72,8 @@ TEST(ArtList, TheTableOfADirectory) {
               "after the end");
     dir.write("Long Name.ans", sauced("\x1b[31mart", "Title", "Author", "Group", 132, 40));
     dir.write("small.xb", std::string("XBIN\x1a\x50\x00\x07\x00\x00", 10));
+    dir.write("tall.xb", std::string("XBIN\x1a\x50\x00\x2c\x01\x00", 10));  // 300 rows
+    dir.write("cells.bin", std::string(160 * 2 * 3, '\x1f'));               // 160 columns by default
     dir.write("plain.asc", "one\r\ntwo\r\nthree\r\n");
     dir.write("logo.png", "\x89PNG");
     art_list::List list;
@@ -82,9 +88,11 @@ TEST(ArtList, TheTableOfADirectory) {
         EXPECT_NE(sized.find(cell), std::string::npos) << cell << " in " << sized;
     EXPECT_NE(line_of(t, d + "/small.xb").find("XBin"), std::string::npos);
     EXPECT_NE(line_of(t, d + "/small.xb").find("80x7"), std::string::npos) << "its own header's size";
+    EXPECT_NE(line_of(t, d + "/tall.xb").find("80x300"), std::string::npos);
+    EXPECT_NE(line_of(t, d + "/cells.bin").find("160x3"), std::string::npos) << "two bytes a cell";
     EXPECT_NE(line_of(t, d + "/plain.asc").find("80x3"), std::string::npos) << "drawn, with no record";
     EXPECT_EQ(line_of(t, d + "/logo.png"), "") << "no art";
-    EXPECT_EQ(list.pieces.size(), 3u);
+    EXPECT_EQ(list.pieces.size(), 5u);
 }
 
 // Hostile names and SAUCE fields: whatever the bytes, the table holds no control.
