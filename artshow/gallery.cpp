@@ -174,6 +174,11 @@ host::raster::Image thumbnail(const host::raster::View& v, int width, int max_he
     return t;
 }
 
+std::string title_of(const std::string& operand) {
+    const std::string trimmed = operand.substr(0, operand.find_last_not_of('/') + 1);
+    return trimmed.empty() ? operand : trimmed.substr(trimmed.rfind('/') + 1);
+}
+
 int write(const request::Request& r, const art_list::List& list, const std::string& title, std::FILE* err) {
     const std::string img = r.out + "/img";
     for (const std::string& d : {r.out, img})

@@ -24,6 +24,9 @@ std::string escaped(std::string_view text);
 // height cut to `max_height`.
 host::raster::Image thumbnail(const host::raster::View& v, int width, int max_height);
 
+// The gallery's title: the name of its first operand, without its folders.
+std::string title_of(const std::string& operand);
+
 // Writes the gallery of `list` (its title `title`) into r.out. Returns the
 // exit code: 0, or cli::exit_code::kNoPicture when a page or picture could
 // not be written (named on `err`); the others are still written.

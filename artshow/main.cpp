@@ -105,8 +105,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "artshow: no art files to show\n");
             return cli::exit_code::kNoInput;
         }
-        const std::string first = r.files[0].substr(0, r.files[0].find_last_not_of('/') + 1);
-        return artshow::gallery::write(r, list, first.substr(first.rfind('/') + 1), stderr);
+        return artshow::gallery::write(r, list, artshow::gallery::title_of(r.files[0]), stderr);
     }
     if (r.run == Run::kRecord) {
         std::string notes;

@@ -148,6 +148,29 @@ TEST(Gallery, EveryPieceHasItsPagePictureAndThumbnail) {
     }
 }
 
+TEST(Gallery, TheTitleIsTheFirstOperandsName) {
+    for (const auto& [operand, title] : std::vector<std::pair<std::string, std::string>>{
+             {"ansi-love.zip", "ansi-love.zip"},
+             {"../shared/corpus/packs/ansi-love.zip", "ansi-love.zip"},
+             {"art/", "art"},
+             {"/srv/art//", "art"},
+             {"/", "/"},
+         })
+        EXPECT_EQ(gallery::title_of(operand), title) << operand;
+}
+
+// What cannot be written is named and fails the run; the rest is still written.
+TEST(Gallery, APictureThatCannotBeWrittenFailsTheRun) {
+    test_support::TempDir dir;
+    dir.write("art/A.ANS", "a");
+    dir.write("art/B.ANS", "b");
+    fs::create_directories(dir.path("web/img/001.png"));  // no file can take its place
+    EXPECT_EQ(write_gallery(dir, dir.path("web").string()), 73);
+    EXPECT_TRUE(fs::exists(dir.path("web/img/002.png")));
+    EXPECT_TRUE(fs::exists(dir.path("web/index.html")));
+    EXPECT_NE(test_support::read_file(dir.path("web/001.html")).find("No picture: "), std::string::npos);
+}
+
 TEST(Gallery, ThumbnailsShrinkByAWholeFactor) {
     artshow::picture::Drawn d;
     std::vector<uint8_t> cells(2 * 200 * 60);
