@@ -177,6 +177,15 @@ TEST_F(PackTest, HostilePacksAreRefusedAndLeaveNothing) {
         EXPECT_EQ(leftovers(), 0u);
     }
     EXPECT_FALSE(fs::exists(tmp.path().parent_path() / "evil"));
+    // The documented bounds themselves: a small pack may unpack to 16 MiB, not more.
+    for (const auto& [bytes, refused] :
+         {std::pair{size_t(16) << 20, false}, {(size_t(16) << 20) + 65536, true}}) {
+        pack::Pack p;
+        const std::string why = pack::unpack_memory(make_archive({{"Z.ANS", std::string(bytes, '\0')}}), p);
+        EXPECT_EQ(why.empty(), !refused) << bytes << ": " << why;
+        if (!p.dir.empty()) pack::remove(p.dir.c_str());
+        EXPECT_EQ(leftovers(), 0u);
+    }
 }
 
 TEST_F(PackTest, RemoveTakesEverythingAndStaysInside) {
