@@ -18,8 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string sauced(const std::string& art, const std::string& title, const std::string& author) {
-    std::string f = test_support::with_sauce(art, 0, 80, title);
+std::string sauced(const std::string& art, const std::string& title, const std::string& author,
+                   uint16_t columns = 80) {
+    std::string f = test_support::with_sauce(art, 0, columns, title);
     std::string a = author;
     a.resize(20, ' ');
     f.replace(f.size() - 128 + 42, 20, a);
@@ -118,7 +119,7 @@ TEST(Gallery, EveryPieceHasItsPagePictureAndThumbnail) {
     for (int i = 0; i < 12; ++i)
         dir.write("art/P" + std::to_string(i) + ".ANS",
                   "\x1b[1;3" + std::to_string(i % 8) + "mPIECE " + std::to_string(i));
-    dir.write("art/WIDE.ANS", sauced(std::string(300, '\xdb'), "wide", "me"));
+    dir.write("art/WIDE.ANS", sauced(std::string(300, '\xdb'), "wide", "me", 132));
     const std::string web = dir.path("web").string();
     ASSERT_EQ(write_gallery(dir, web), 0);
     // Each piece's picture is the one --png --sauce draws of it, whichever core drew it.
@@ -141,9 +142,13 @@ TEST(Gallery, EveryPieceHasItsPagePictureAndThumbnail) {
             test_support::read_png(dir.path("web") / "img" / (std::string(num) + "-t.png"));
         EXPECT_GT(thumb.width, 0);
         EXPECT_LE(thumb.width, 360);
-        // Shrunk, never blended: every pixel is one of the picture's.
-        const std::set<uint32_t> colours(want.pixels.begin(), want.pixels.end());
-        for (uint32_t px : thumb.pixels) ASSERT_TRUE(colours.count(px)) << std::hex << px;
+        // Shrunk, never blended: every pixel is the picture's at k times its place.
+        const int k = want.width / thumb.width;
+        for (int y = 0; y < thumb.height; ++y)
+            for (int x = 0; x < thumb.width; ++x)
+                ASSERT_EQ(thumb.pixels[size_t(y) * thumb.width + x],
+                          want.pixels[size_t(y) * k * want.width + x * k])
+                    << x << "," << y;
         EXPECT_TRUE(fs::exists(dir.path("web") / (std::string(num) + ".html")));
     }
 }
