@@ -4,6 +4,7 @@
 // hosts draw it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,8 @@ namespace art {
 // as tall as the viewer's drawings keep.
 inline constexpr int kMaxColumns = 1024;
 inline constexpr int kMaxRows = 100'000;
+// And no more cells than a 160-column picture of that height (32 MiB).
+inline constexpr size_t kMaxCells = size_t(160) * kMaxRows;
 
 struct Cell {
     uint8_t ch = ' ';
@@ -30,8 +33,8 @@ static_assert(sizeof(Cell) == 2);
 inline constexpr uint32_t kNoRgb = 0xFF00'0000;
 
 // A font of 256 or 512 glyphs, each `height` lines of 8 dots (bit 7 leftmost).
-// With 512, attribute bit 3 picks glyphs 256-511 (and the foreground is
-// then the low three bits, as on the adapter).
+// With 512, attribute bit 3 picks glyphs 256-511 (and still brightens the
+// foreground, as on the adapter).
 struct Font {
     int height = 16;              // 1 to 32
     int count = 256;              // 256 or 512
@@ -57,10 +60,15 @@ inline Cell* row(Picture& p, int r) { return p.cells.data() + size_t(r) * size_t
 inline const Cell* row(const Picture& p, int r) { return p.cells.data() + size_t(r) * size_t(p.columns); }
 inline bool has_rgb(const Picture& p) { return !p.fg_rgb.empty(); }
 
+// The most rows a picture `columns` wide may have.
+inline int row_limit(int columns) {
+    return columns > 0 ? int(std::min<size_t>(kMaxRows, kMaxCells / size_t(columns))) : 0;
+}
+
 // One more row of blanks on black (what an empty cell of every format shows);
-// false when the picture has kMaxRows already.
+// false when the picture has row_limit rows already.
 inline bool add_row(Picture& p) {
-    if (rows(p) >= kMaxRows) return false;
+    if (rows(p) >= row_limit(p.columns)) return false;
     p.cells.resize(p.cells.size() + size_t(p.columns), Cell{' ', 0x00});
     if (has_rgb(p)) {
         p.fg_rgb.resize(p.cells.size(), kNoRgb);
@@ -69,17 +77,12 @@ inline bool add_row(Picture& p) {
     return true;
 }
 
-// Which glyph a cell shows, and in which foreground: a 512-glyph font takes
-// attribute bit 3 for its second half.
+// Which glyph a cell shows: a 512-glyph font takes attribute bit 3 for its
+// second half.
 inline unsigned glyph_of(const Picture& p, Cell c) {
     return p.font && p.font->count == 512 && (c.attr & pc::kBrightBit) ? 256u + c.ch : c.ch;
 }
-inline unsigned foreground_of(const Picture& p, Cell c) {
-    return p.font && p.font->count == 512 ? c.attr & pc::kForegroundColour : pc::attr_fg(c.attr);
-}
-inline unsigned background_of(const Picture& p, Cell c) {
-    return p.ice ? unsigned(c.attr >> 4) : pc::attr_bg(c.attr);
-}
-inline bool blinks(const Picture& p, Cell c) { return !p.ice && pc::attr_blinks(c.attr); }
+inline unsigned background_of(const Picture& p, Cell c) { return pc::attr_bg(c.attr, p.ice); }
+inline bool blinks(const Picture& p, Cell c) { return pc::attr_blinks(c.attr, p.ice); }
 
 }  // namespace art

@@ -55,8 +55,8 @@ bool Source::read_line() {
             runtime::line_break(c);
             return true;
         }
-        if (ch == kEndOfFile) {
-            buf[len++] = kEndOfFile;
+        if (ch == pc::dos::kEndOfFile) {
+            buf[len++] = pc::dos::kEndOfFile;
             at_end = true;
             return true;
         }

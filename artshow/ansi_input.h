@@ -13,8 +13,6 @@
 
 namespace artshow::ansi {
 
-inline constexpr uint8_t kEndOfFile = 26;
-
 inline constexpr size_t kBufferBytes = 64 * 1024;
 inline constexpr uint8_t kGuard = 27;  // ends a run of drawn bytes, and a number
 inline constexpr size_t kGuardBytes = 8;

@@ -199,9 +199,11 @@ struct State {
         runtime::clear_window(s.con);
         s.row = s.col = 1;
         break;
-    case 'j': video::scroll_window_up(v, 1, 1, v.m->columns, v.row_limit, v.row_limit); break;
+    case 'j':
+        pc::scroll_up(*v.m, v.row_limit, 0, 0, 0, uint8_t(v.row_limit - 1), uint8_t(v.m->columns - 1));
+        break;
     case 'K':
-        for (int x = s.col; x <= v.m->columns; ++x) video::store_cell(v, uint8_t(x), s.row, 0, ' ');
+        for (int x = s.col; x <= v.m->columns; ++x) pc::put_cell(*v.m, x, s.row, ' ', 0);
         break;
     case 'm': {
         auto apply = [&s](const Param& p) {
@@ -228,7 +230,7 @@ constexpr std::array<ByteClass, 256> kByteClass = [] {
     t[13] = kReturn;
     t[10] = kLineFeed;
     t[27] = kEscape;
-    t[kEndOfFile] = kEndMark;
+    t[pc::dos::kEndOfFile] = kEndMark;
     return t;
 }();
 static_assert(kByteClass.size() == 256 && kByteClass['A'] == kDrawn);
@@ -267,7 +269,7 @@ const uint8_t* draw_run(video::Video& v, const uint8_t* p, const uint8_t* lim, u
     const uint8_t row_limit = v.row_limit;
     while (p < end) {
         if (col > 80 || row >= row_limit) {
-            video::write_cell(v, col, row, attr, *p++);
+            video::write_cell(v, col, row, *p++, video::Attr{attr});
             continue;
         }
         const uint32_t at = video::cell_offset(v, col, row);
@@ -384,7 +386,7 @@ RenderResult draw(State s, Source& in, uint8_t speed) {
         }
         account();
         const uint8_t b = *p;
-        if (b == kEndOfFile) {
+        if (b == pc::dos::kEndOfFile) {
             end_mark = true;
             return p;
         }
@@ -406,7 +408,7 @@ RenderResult draw(State s, Source& in, uint8_t speed) {
         } else if (b == 10) {
             ++s.row;
         } else {
-            video::write_cell(v, s.col, s.row, s.attr, b);
+            video::write_cell(v, s.col, s.row, b, video::Attr{s.attr});
             if (speed != 0) runtime::delay(con, speed);
         }
         return p;
@@ -444,7 +446,7 @@ RenderResult draw(State s, Source& in, uint8_t speed) {
     if (in.error != 0) return {in.error, runtime_error(in.error, "0002:0002")};
     if (interrupted) return {0, "", keys::kCtrlC};
     ++s.row;
-    video::write_cell(v, s.col, s.row, 0, ' ');
+    video::write_cell(v, s.col, s.row, ' ', video::Attr{0});
     if (v.scrolled_off) return {};  // a picture of the drawing as it ends: no prompt
     return closing_prompt(v, s.attr);
 }
@@ -457,7 +459,7 @@ RenderResult closing_prompt(video::Video& v, uint8_t attr) {
     uint8_t col = prompt_col;
     auto row = uint8_t(v.row_limit - 1);
     auto write_prompt = [&] {
-        for (char ch : kPrompt) video::write_cell(v, col, row, attr, uint8_t(ch));
+        for (char ch : kPrompt) video::write_cell(v, col, row, uint8_t(ch), video::Attr{attr});
     };
     write_prompt();
     do {

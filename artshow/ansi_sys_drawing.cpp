@@ -7,7 +7,6 @@ namespace artshow::ansi_sys_drawing {
 
 namespace {
 
-constexpr char kEndOfFile = 26;
 constexpr size_t kBlockBytes = 4096;
 constexpr uint8_t kEsc = 27;
 
@@ -41,7 +40,7 @@ int draw(pc::Machine& m, pc::ansi_sys::State& driver, pc::dos::File& in, const P
             return int(e);
         if (got == 0) return 0;
         std::string_view bytes(block.data(), got);
-        const size_t end = bytes.find(kEndOfFile);
+        const size_t end = bytes.find(char(pc::dos::kEndOfFile));
         bytes = bytes.substr(0, end);
         if (!per_byte) {
             if (const Next n = next(m, pace); n != Next::go_on) return ended(n);

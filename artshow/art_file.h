@@ -2,13 +2,42 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "art/formats.h"
 #include "art/sauce.h"
+#include "pc/dos_file.h"
 
 namespace artshow::art_file {
 
 // Reads the SAUCE record of the host file `path` (only the file's end):
 // "" or what is wrong, in the host's words.
 std::string read_sauce(const std::string& path, art::sauce::Result& r);
+
+// What a host file is, and the picture of the formats art/ reads.
+struct Art {
+    art::Format format = art::Format::ansi;  // ansi (and those read as ANSI): the renderer draws it
+    std::string refused;                     // not empty: nothing can be drawn, and why
+    art::Picture picture;                    // art::has_reader(format): the art
+    std::string text;                        // art::is_translated(format): the ANSI text it stands for
+    std::vector<std::string> notes;          // what was odd but drawn
+};
+
+// Reads as much of the host file `path` as telling its format takes (its
+// first bytes, its SAUCE record, its name), and the whole of it when art/
+// reads the format. "" or what is wrong with reading it, in the host's words.
+std::string load(const std::string& path, Art& a);
+
+// What the renderer reads for `a`, a file `load` found to be for the
+// renderer: the ANSI text of a PCBoard or Avatar file, from memory; the file
+// `path` itself otherwise. "" or what is wrong, in the host's words.
+std::string open_for_renderer(const std::string& path, const Art& a, pc::dos::File& in);
+
+// `load` as the drawings take it: "" or one line about `path` for the user
+// ("PATH: ..."); `refused` tells a file that cannot be drawn from one that
+// cannot be read. The notes go to `notes` as lines "PATH: note". `shown`:
+// how the lines name the file, when not as `path` (a file of a pack).
+std::string load_named(const std::string& path, Art& a, bool& refused, std::string* notes,
+                       const std::string& shown = "");
 
 }  // namespace artshow::art_file

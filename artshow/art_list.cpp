@@ -139,8 +139,8 @@ void measure(const request::Request& r, Piece& p) {
     }
     auto drawn = std::make_unique<picture::Drawn>();
     if (!picture::draw_file(r, p.path, *drawn).empty()) return;
-    if (p.columns <= 0) p.columns = drawn->m.columns;
-    if (p.rows <= 0) p.rows = drawn->view.rows;
+    if (p.columns <= 0) p.columns = drawn->picture ? drawn->art.picture.columns : drawn->m.columns;
+    if (p.rows <= 0) p.rows = drawn->picture ? art::rows(drawn->art.picture) : drawn->view.rows;
 }
 
 }  // namespace

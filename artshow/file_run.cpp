@@ -1,6 +1,8 @@
 #include "artshow/file_run.h"
 
 #include "artshow/ansi_renderer.h"
+#include "artshow/art_file.h"
+#include "artshow/art_screen.h"
 #include "artshow/key_reader.h"
 #include "artshow/viewer.h"
 #include "cli/exit_codes.h"
@@ -15,47 +17,84 @@ namespace {
 // The driver reads a file; the keyboard is read so by the renderer only.
 constexpr std::string_view kAnsiSysStdin = "--ansi-sys reads standard input only from a file or a pipe";
 
+// Lines for the user, each after the program's name.
+void add_lines(std::string& report, const std::string& lines) {
+    for (size_t at = 0, end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1)
+        report += "artshow: " + lines.substr(at, end + 1 - at);
+}
+
+// A file of a format art/ reads, shown as a picture, then the prompt: true
+// when it was one, or when it could not be read or drawn (with `not_drawn`
+// set and the reason in `report`); false for the renderer's files.
+bool drawn_as_picture(const request::Request& r, viewer::App& a, const std::string& file,
+                      const request::Drawing& dr, art_file::Art& art, pc::Font& font,
+                      const PictureShown& shown, ansi::RenderResult& drawn, std::string& report,
+                      bool& not_drawn) {
+    bool refused = false;
+    std::string notes;
+    const std::string e = art_file::load_named(file, art, refused, &notes, request::shown(r, file));
+    add_lines(report, notes);
+    if (!e.empty()) {
+        report += "artshow: " + e + "\n";
+        not_drawn = true;
+        return true;
+    }
+    if (!art::has_reader(art.format)) return false;
+    art::Picture& p = art.picture;
+    p.ice = p.ice || dr.ice;
+    const uint8_t mode = dr.mode_given ? dr.mode : art_screen::mode_for(p);
+    if (const std::string note = art_screen::cut_note(p, mode); !note.empty())
+        report += "artshow: " + request::shown(r, file) + ": " + note + "\n";
+    if (shown) shown(&p);
+    art_screen::show(a.v, p, mode, dr.speed, font);
+    drawn = ansi::closing_prompt(a.v, 0x07);
+    if (shown) shown(nullptr);
+    return true;
+}
+
 }  // namespace
 
 std::string unreadable(const request::Request& r, size_t& drawable) {
     std::string report;
     drawable = 0;
     for (const std::string& file : r.files) {
-        pc::dos::File in;
+        art_file::Art art;
+        bool refused = false;
         if (file == "-" && r.drawing.ansi_sys && pc::dos::stdin_is_console()) {
             report += "artshow: -: " + std::string(kAnsiSysStdin) + "\n";
         } else if (file == "-") {
             ++drawable;  // what else standard input is, the host tells once it is open
-        } else if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
-            report += "artshow: " + request::shown(r, file) + ": " + e + "\n";
+        } else if (std::string e = art_file::load_named(file, art, refused, nullptr, request::shown(r, file));
+                   !e.empty()) {
+            report += "artshow: " + e + "\n";  // cannot be read, or no screen can show it
         } else {
-            pc::dos::close(in);
             ++drawable;
         }
     }
     return report;
 }
 
-int run(pc::Machine& m, const request::Request& r, std::string& report) {
+int run(pc::Machine& m, const request::Request& r, std::string& report, const PictureShown& shown) {
     viewer::App a;
     viewer::start_up(a, m);
     a.v.ctrl_c_ends = true;
     bool failed = false;
+    // A picture's own, shown until the next mode set; kept past the run, which
+    // may end at its prompt with the font still loaded.
+    static pc::Font font;
     for (const std::string& file : r.files) {
         // The colours the main screen leaves for Enter: the renderer's clear takes them.
         video::set_colours(a.v, 0, 0);
         request::Drawing dr = r.drawing;
         int dots = 0;
-        if (dr.sauce && file != "-") {
-            std::string notes;
-            dots = request::follow_sauce(r, file, dr, &notes).dots;
-            for (size_t at = 0, end; (end = notes.find('\n', at)) != std::string::npos; at = end + 1)
-                report += "artshow: " + notes.substr(at, end + 1 - at);
-        }
+        // What --sauce could not follow; a picture takes its record itself.
+        std::string sauce_notes;
+        if (dr.sauce && file != "-") dots = request::follow_sauce(r, file, dr, &sauce_notes).dots;
         m.ice = dr.ice;
         m.dots = uint8_t(dots);
         m.aspect = dr.aspect;
         ansi::RenderResult drawn;
+        bool not_drawn = false;
         if (file == "-" && dr.ansi_sys) {
             const bool from_elsewhere = m.host && m.host->redirected() && !pc::dos::stdin_is_console();
             if (!from_elsewhere) {
@@ -67,9 +106,16 @@ int run(pc::Machine& m, const request::Request& r, std::string& report) {
             drawn = request::draw(a.v, &in, dr);
         } else if (file == "-") {
             drawn = request::draw(a.v, nullptr, dr);
+        } else if (art_file::Art art;
+                   drawn_as_picture(r, a, file, dr, art, font, shown, drawn, report, not_drawn)) {
+            if (not_drawn) {
+                failed = true;
+                continue;
+            }
         } else {
+            add_lines(report, sauce_notes);
             pc::dos::File in;
-            if (std::string e = pc::dos::open_host_file(file, in); !e.empty()) {
+            if (std::string e = art_file::open_for_renderer(file, art, in); !e.empty()) {
                 report += "artshow: " + request::shown(r, file) + ": " + e + "\n";
                 failed = true;
                 continue;

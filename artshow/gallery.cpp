@@ -15,6 +15,7 @@
 #include "cli/quote.h"
 #include "host/window/png.h"
 #include "pc/cp437.h"
+#include "pc/rom_font.h"
 
 namespace artshow::gallery {
 namespace {
@@ -115,14 +116,16 @@ Drawn draw_piece(const request::Request& r, const art_list::Piece& p, const std:
     auto drawn = std::make_unique<picture::Drawn>();
     if (out.error = picture::draw_file(r, p.path, *drawn); !out.error.empty()) return out;
     const host::raster::View& v = drawn->view;
-    out.width = host::raster::width_of(v);
-    out.height = host::raster::height_of(v);
+    const art::Picture& pic = drawn->art.picture;
+    out.width = drawn->picture ? host::raster::picture_width(pic) : host::raster::width_of(v);
+    out.height = drawn->picture ? host::raster::picture_height(pic) : host::raster::height_of(v);
     const std::string full = img + "/" + number(i) + ".png", small = img + "/" + number(i) + "-t.png";
-    if (std::string e = host::png::save(v, full, drawn->hints.text); !e.empty()) {
+    if (std::string e = picture::save(*drawn, full); !e.empty()) {
         out.error = cli::quote::name(full) + ": " + e;
         return out;
     }
-    const host::raster::Image t = thumbnail(v, kThumbWidth, kThumbHeight);
+    const host::raster::Image t =
+        drawn->picture ? thumbnail(pic, kThumbWidth, kThumbHeight) : thumbnail(v, kThumbWidth, kThumbHeight);
     out.thumb_w = t.width;
     out.thumb_h = t.height;
     if (std::string e = host::png::save_image(t, small); !e.empty())
@@ -156,22 +159,42 @@ std::string escaped(std::string_view text) {
     return out;
 }
 
-host::raster::Image thumbnail(const host::raster::View& v, int width, int max_height) {
-    const int full_w = host::raster::width_of(v), full_h = host::raster::lines_of(v);
+namespace {
+
+// A thumbnail of a picture `full_w` x `full_h` whose cell rows `draw` gives.
+template <typename Draw>
+host::raster::Image shrunk(int full_w, int full_h, int rows_in_all, int cell_height, int width,
+                           int max_height, Draw draw) {
     const int k = std::max(1, (full_w + width - 1) / width);
     host::raster::Image t;
     t.width = full_w / k;
     t.height = std::min(full_h / k, max_height);
     if (t.width <= 0 || t.height <= 0) return {};
     // Only the cell rows the thumbnail shows are drawn.
-    const int rows = std::min(v.rows, (t.height * k + v.cell_height - 1) / v.cell_height);
-    std::vector<uint32_t> band(size_t(full_w) * rows * v.cell_height);
-    host::raster::draw_rows(v, 0, rows, band.data(), size_t(full_w));
+    const int rows = std::min(rows_in_all, (t.height * k + cell_height - 1) / cell_height);
+    std::vector<uint32_t> band(size_t(full_w) * rows * cell_height);
+    draw(rows, band.data(), size_t(full_w));
     t.pixels.resize(size_t(t.width) * t.height);
     for (int y = 0; y < t.height; ++y)
         for (int x = 0; x < t.width; ++x)
             t.pixels[size_t(y) * t.width + x] = band[size_t(y) * k * full_w + size_t(x) * k];
     return t;
+}
+
+}  // namespace
+
+host::raster::Image thumbnail(const host::raster::View& v, int width, int max_height) {
+    return shrunk(
+        host::raster::width_of(v), host::raster::lines_of(v), v.rows, v.cell_height, width, max_height,
+        [&](int rows, uint32_t* out, size_t stride) { host::raster::draw_rows(v, 0, rows, out, stride); });
+}
+
+host::raster::Image thumbnail(const art::Picture& p, int width, int max_height) {
+    return shrunk(host::raster::picture_width(p), host::raster::picture_height(p), art::rows(p),
+                  host::raster::picture_cell_height(p), width, max_height,
+                  [&](int rows, uint32_t* out, size_t stride) {
+                      host::raster::draw_picture_rows(p, pc::rom_font(), {}, 0, rows, out, stride);
+                  });
 }
 
 std::string title_of(const std::string& operand) {

@@ -134,9 +134,12 @@ int main(int argc, char** argv) {
     const bool viewer = r.run == Run::kViewer;
     int code;
     try {
-        code = viewer ? artshow::viewer::run(m, report, r.mask) : artshow::file_run::run(m, r, report);
+        code = viewer ? artshow::viewer::run(m, report, r.mask)
+                      : artshow::file_run::run(m, r, report, [&](const art::Picture* p) {
+                            if (host.window()) host.window()->show_picture(p);
+                        });
     } catch (const pc::InputEnded&) {
-        return host.input_ended();
+        code = host.input_ended();  // the files that failed so far are still named
     }
     // A fatal stop's report (on standard output, as DOS wrote it) and the
     // files that could not be read (on standard error) go out only once the

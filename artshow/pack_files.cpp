@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "cli/quote.h"
+#include "cli/run_end.h"
 
 namespace artshow::pack_files {
 namespace {
@@ -59,6 +60,7 @@ bool is_art(std::string_view name) {
 
 Opened::~Opened() {
     for (const pack::Pack& p : packs) pack::remove(p.dir.c_str());
+    for (const int slot : slots) cli::run_end::remove(slot);
 }
 
 std::string open(std::vector<std::string>& operands, bool viewer, Opened& opened) {
@@ -73,6 +75,10 @@ std::string open(std::vector<std::string>& operands, bool viewer, Opened& opened
         if (std::string e = pack::unpack_file(given, p); !e.empty())
             return cli::quote::name(given) + ": " + e;
         opened.packs.push_back(p);
+        opened.dirs.push_back(p.dir);
+        opened.slots.push_back(
+            cli::run_end::add([](void* dir) { pack::remove(static_cast<const std::string*>(dir)->c_str()); },
+                              &opened.dirs.back()));
         auto add = [&](size_t f) {
             const std::string path = p.root + "/" + p.files[f];
             opened.shown[path] = given + "/" + p.files[f];

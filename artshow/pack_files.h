@@ -5,6 +5,7 @@
 // PACK.zip/NAME, never the private folder they were unpacked into.
 #pragma once
 
+#include <list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -17,10 +18,13 @@ namespace artshow::pack_files {
 // What makes a file an art file when a pack stands for all of its files.
 bool is_art(std::string_view name);
 
-// The packs a run opened; each private folder is removed when this goes.
+// The packs a run opened; each private folder is removed when this goes,
+// and however else the run ends (cli/run_end: a signal, a fault).
 struct Opened {
     std::vector<pack::Pack> packs;
     std::map<std::string, std::string> shown;  // a file's path as opened -> how messages name it
+    std::list<std::string> dirs;               // the folders as the cleanups read them (never moved)
+    std::vector<int> slots;                    // their run_end slots
     Opened() = default;
     Opened(const Opened&) = delete;
     Opened& operator=(const Opened&) = delete;

@@ -12,6 +12,7 @@
 
 #include "art/sauce.h"
 #include "artshow/ansi_renderer.h"
+#include "artshow/art_file.h"
 #include "artshow/every_core.h"
 #include "artshow/runtime/text_console.h"
 #include "artshow/video.h"
@@ -21,6 +22,7 @@
 #include "host/window/png.h"
 #include "pc/colour.h"
 #include "pc/dos_file.h"
+#include "pc/rom_font.h"
 
 namespace artshow::picture {
 namespace {
@@ -61,12 +63,13 @@ std::string shown_out(const std::string& out) {
     return out == "-" ? "standard output" : cli::quote::name(out);
 }
 
-std::string open_file(const request::Request& r, const std::string& file, pc::dos::File& in) {
+std::string open_file(const request::Request& r, const std::string& file, const art_file::Art& art,
+                      pc::dos::File& in) {
     if (file == "-") {
         in = pc::dos::standard_input();
         return "";
     }
-    if (std::string e = pc::dos::open_host_file(file, in); !e.empty())
+    if (std::string e = art_file::open_for_renderer(file, art, in); !e.empty())
         return request::shown(r, file) + ": " + e;
     return "";
 }
@@ -91,16 +94,12 @@ std::string out_error(const request::Request& r) {
            ": OUT ends in .png, or is a PNG file, a directory, a device, a pipe or -";
 }
 
-namespace {
-
 void set_up(host::HeadlessHost& host, pc::Machine& m, Drawing& d) {
     host.exhaust_after_us = UINT64_MAX / 2;  // no keys come, and none are waited for
     host.poll_cost_us = 0;
     runtime::init(d.con, m);
     video::init(d.v, m, d.con);
 }
-
-}  // namespace
 
 ansi::RenderResult draw(host::HeadlessHost& host, pc::Machine& m, pc::dos::File& in,
                         const request::Drawing& dr, Drawing& d) {
@@ -128,24 +127,46 @@ int run_all(const request::Request& r, std::FILE* err) {
         if (out.empty()) d.error = request::shown(r, file) + ": no file name to name its picture after";
         else d.code = run(r, file, out, d.error, &d.notes);
     });
-    // What went wrong, in the FILEs' order.
-    bool failed = false;
+    // What went wrong, in the FILEs' order; the first failure's exit code.
+    int failed = 0;
     for (const Done& d : done) {
         std::fputs(d.notes.c_str(), err);
         if (d.code != 0) {
             std::fprintf(err, "artshow: %s\n", d.error.c_str());
-            failed = true;
+            if (failed == 0) failed = d.code;
         }
     }
-    return failed ? cli::exit_code::kNoPicture : 0;
+    return failed;
 }
 
-std::string draw_file(const request::Request& r, const std::string& path, Drawn& out, std::string* notes) {
+std::string draw_file(const request::Request& r, const std::string& path, Drawn& out, std::string* notes,
+                      int* code) {
+    int failure = cli::exit_code::kNoPicture;
+    if (!code) code = &failure;
+    *code = cli::exit_code::kNoPicture;
     request::Drawing dr = r.drawing;
-    if (dr.sauce) out.hints = request::follow_sauce(r, path, dr, notes);
+    // What --sauce could not follow, for the renderer's drawing; a picture
+    // takes its record itself.
+    std::string sauce_notes;
+    if (dr.sauce) out.hints = request::follow_sauce(r, path, dr, &sauce_notes);
     const std::string file = request::shown(r, path);
+    art_file::Art& art = out.art;
+    if (path != "-") {
+        bool refused = false;
+        std::string error = art_file::load_named(path, art, refused, notes, file);
+        if (!error.empty()) {
+            if (refused) *code = cli::exit_code::kNoInput;
+            return error;
+        }
+        if (art::has_reader(art.format)) {
+            art.picture.ice = art.picture.ice || dr.ice;
+            out.picture = true;
+            return "";
+        }
+    }
+    if (notes) *notes += sauce_notes;
     pc::dos::File in;
-    if (std::string e = open_file(r, path, in); !e.empty()) return e;
+    if (std::string e = open_file(r, path, art, in); !e.empty()) return e;
     pc::Machine& m = out.m;
     Drawing& d = out.d;
     const ansi::RenderResult drawn = draw(out.host, m, in, dr, d);
@@ -186,11 +207,17 @@ std::string draw_file(const request::Request& r, const std::string& path, Drawn&
     return "";
 }
 
+std::string save(const Drawn& d, const std::string& path) {
+    return d.picture ? host::png::save_picture(d.art.picture, pc::rom_font(), path, d.hints.text)
+                     : host::png::save(d.view, path, d.hints.text);
+}
+
 int run(const request::Request& r, const std::string& path, const std::string& out_path, std::string& error,
         std::string* notes) {
     auto drawn = std::make_unique<Drawn>();
-    if (error = draw_file(r, path, *drawn, notes); !error.empty()) return cli::exit_code::kNoPicture;
-    if (std::string e = host::png::save(drawn->view, out_path, drawn->hints.text); !e.empty()) {
+    int code = 0;
+    if (error = draw_file(r, path, *drawn, notes, &code); !error.empty()) return code;
+    if (std::string e = save(*drawn, out_path); !e.empty()) {
         error = shown_out(out_path) + ": " + e;
         return cli::exit_code::kNoPicture;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "artshow/ansi_renderer.h"
+#include "artshow/art_file.h"
 #include "artshow/request.h"
 #include "artshow/runtime/text_console.h"
 #include "artshow/video.h"
@@ -26,6 +27,10 @@ struct Drawing {
     std::vector<uint8_t> scrolled_off;
 };
 
+// Sets `d` up on `host` as pictures and recordings draw: no keys come, and
+// key tests cost no time.
+void set_up(host::HeadlessHost& host, pc::Machine& m, Drawing& d);
+
 // Draws the open file `in` on `host` as pictures and recordings do, as `dr`
 // says: no keys, key tests that cost no time, and no closing prompt.
 ansi::RenderResult draw(host::HeadlessHost& host, pc::Machine& m, pc::dos::File& in,
@@ -34,8 +39,11 @@ ansi::RenderResult draw(host::HeadlessHost& host, pc::Machine& m, pc::dos::File&
 // How messages name OUT: quoted, "-" as standard output (FILEs: request::shown).
 std::string shown_out(const std::string& out);
 
-// Opens FILE to draw, "-" standard input. "" or what is wrong, naming FILE.
-std::string open_file(const request::Request& r, const std::string& file, pc::dos::File& in);
+// Opens FILE to draw, "-" standard input; what art_file::load found of it
+// (`art`: a PCBoard or Avatar file is drawn as its ANSI). "" or what is
+// wrong, naming FILE.
+std::string open_file(const request::Request& r, const std::string& file, const art_file::Art& art,
+                      pc::dos::File& in);
 
 // Whether OUT may take the pictures of the request, before anything is
 // drawn: never one of the FILEs, and never a file that holds something else
@@ -43,19 +51,26 @@ std::string open_file(const request::Request& r, const std::string& file, pc::do
 // a PNG file). "" or what is wrong, a usage error.
 std::string out_error(const request::Request& r);
 
-// A file drawn as --png draws it, on a machine of its own: `view` is the
-// picture (the whole drawing, or the last screen with --screen), its cells
+// A file drawn as --png draws it, on a machine of its own: a picture of a
+// format art/ reads (`picture`: art.picture), or the renderer's drawing,
+// `view` (the whole drawing, or the last screen with --screen), its cells
 // kept in `d` or the machine.
 struct Drawn {
     pc::Machine m;
     host::HeadlessHost host{m};
     Drawing d;
     request::Hints hints;
+    art_file::Art art;
+    bool picture = false;
     host::raster::View view;
 };
-// "" or what went wrong, naming the file. `notes`: what --sauce could not follow.
+// "" or what went wrong, naming the file; `code` then has the exit code
+// (kNoInput for a file that cannot be drawn, else kNoPicture). `notes`: what
+// --sauce could not follow.
 std::string draw_file(const request::Request& r, const std::string& path, Drawn& out,
-                      std::string* notes = nullptr);
+                      std::string* notes = nullptr, int* code = nullptr);
+// Writes the picture of `d` to `path`: "" or what went wrong.
+std::string save(const Drawn& d, const std::string& path);
 
 // Where --png DIR writes FILE's picture: DIR/NAME.png, NAME the file's name
 // without its extension (NB-NIGHT.VOR gives DIR/NB-NIGHT.png); "" for a FILE
@@ -69,7 +84,8 @@ int run(const request::Request& r, const std::string& file, const std::string& o
         std::string* notes = nullptr);
 
 // Every FILE of the request, going on past one that fails; what went wrong
-// goes to `err`. Returns 0, or cli::exit_code::kNoPicture if any failed.
+// goes to `err`. Returns 0, or the first failure's exit code: cli::exit_code::kNoPicture, or
+// kNoInput for a file that cannot be drawn (a zip archive, a damaged XBIN).
 int run_all(const request::Request& r, std::FILE* err);
 
 }  // namespace artshow::picture

@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 
+#include "artshow/art_file.h"
+#include "artshow/art_screen.h"
 #include "artshow/png_picture.h"
 #include "cli/output_file.h"
 #include "host/headless_host.h"
@@ -17,6 +19,7 @@
 #include "host/window/rasterizer.h"
 #include "pc/colour.h"
 #include "pc/dos_file.h"
+#include "pc/rom_font.h"
 
 namespace artshow::recording {
 namespace {
@@ -96,6 +99,15 @@ struct CastRecorder : Recorder {
     }
 };
 
+std::string write_file(const std::string& path, const std::string& bytes) {
+    cli::output_file::File f;
+    std::string e = cli::output_file::open(f, path);
+    if (e.empty()) e = cli::output_file::write_all(f.fd, bytes);
+    if (e.empty()) return cli::output_file::commit(f);
+    cli::output_file::discard(f);
+    return e;
+}
+
 host::raster::View vga_view(const pc::Machine& m, uint64_t frame) {
     host::raster::View v = host::raster::view_of(m, host::raster::phase_at_frame(frame));
     v.cursor = false;  // as in the picture --png makes
@@ -132,14 +144,78 @@ uint64_t gif_hold(host::gif::Animation& a, const pc::Machine& m, uint64_t end_us
     return until;
 }
 
+namespace {
+
+// The cast's last frames after the drawing ended at `end_us`, written to OUT.
+std::string write_cast(CastRecorder& cast, const pc::Machine& m, uint64_t end_us, const request::Request& r) {
+    cast.close(end_us, r.hold_us);
+    return write_file(r.out, host::asciicast::header(m.columns, host::visible_rows(m)) + cast.events);
+}
+
+// The exit code of a recording whose writing ended in `e` ("" or the reason).
+int written(const request::Request& r, const std::string& e, std::string& error) {
+    if (e.empty()) return 0;
+    error = picture::shown_out(r.out) + ": " + e;
+    return cli::exit_code::kNoPicture;
+}
+
+// A picture of a format art/ reads, which has no drawing order of its own:
+// the GIF shows it whole from the start, in its font and palette (the first
+// frame is the last); the cast shows the terminal's screen of it, the rows
+// coming as the FILE drawings show them.
+int record_picture(const request::Request& r, art::Picture& p, std::string& error, std::string* notes) {
+    const std::string& file = r.files.at(0);
+    p.ice = p.ice || r.drawing.ice;
+    std::string e;
+    if (r.format == request::Format::gif) {
+        cli::output_file::File out;
+        host::gif::Animation anim;
+        e = cli::output_file::open(out, r.out);
+        if (e.empty()) {
+            const int fd = ::fcntl(out.fd, F_DUPFD_CLOEXEC, 3);  // as run() does
+            e = fd < 0 ? std::strerror(errno) : host::gif::open(anim, fd);
+        }
+        if (e.empty()) {
+            host::gif::picture(anim, p, pc::rom_font(), r.hold_us);
+            e = host::gif::finish(anim, r.hold_us);
+        } else {
+            host::gif::abandon(anim);
+        }
+        if (e.empty()) e = cli::output_file::commit(out);
+        else cli::output_file::discard(out);
+    } else {
+        pc::Machine m;
+        CastRecorder cast{m};
+        RecordingHost host{m, cast};
+        picture::Drawing d;
+        picture::set_up(host, m, d);
+        const uint8_t mode = r.drawing.mode_given ? r.drawing.mode : art_screen::mode_for(p);
+        if (const std::string note = art_screen::cut_note(p, mode); !note.empty() && notes)
+            *notes += request::shown(r, file) + ": " + note + "\n";
+        pc::Font font;
+        art_screen::show(d.v, p, mode, r.drawing.speed, font);
+        e = write_cast(cast, m, host.now_us(), r);
+    }
+    return written(r, e, error);
+}
+
+}  // namespace
+
 int run(const request::Request& r, std::string& error, std::string* notes) {
     using request::Format;
     const std::string& file = r.files.at(0);
     request::Drawing dr = r.drawing;
-    int dots = 0;
+    art_file::Art art;
+    if (file != "-") {
+        bool refused = false;
+        error = art_file::load_named(file, art, refused, notes, request::shown(r, file));
+        if (!error.empty()) return refused ? cli::exit_code::kNoInput : cli::exit_code::kNoPicture;
+        if (art::has_reader(art.format)) return record_picture(r, art.picture, error, notes);
+    }
+    int dots = 0;  // --sauce for the renderer's drawing; a picture takes its record itself
     if (dr.sauce) dots = request::follow_sauce(r, file, dr, notes).dots;
     pc::dos::File in;
-    if (error = picture::open_file(r, file, in); !error.empty()) return cli::exit_code::kNoPicture;
+    if (error = picture::open_file(r, file, art, in); !error.empty()) return cli::exit_code::kNoPicture;
     pc::Machine m;
     m.ice = dr.ice;
     m.dots = uint8_t(dots);
@@ -182,15 +258,9 @@ int run(const request::Request& r, std::string& error, std::string* notes) {
         if (e.empty()) e = cli::output_file::commit(out);
         else cli::output_file::discard(out);
     } else {
-        cast.close(end_us, r.hold_us);
-        e = cli::output_file::write_whole(
-            r.out, host::asciicast::header(m.columns, host::visible_rows(m)) + cast.events);
+        e = write_cast(cast, m, end_us, r);
     }
-    if (!e.empty()) {
-        error = picture::shown_out(r.out) + ": " + e;
-        return cli::exit_code::kNoPicture;
-    }
-    return 0;
+    return written(r, e, error);
 }
 
 }  // namespace artshow::recording

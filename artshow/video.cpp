@@ -126,21 +126,13 @@ void set_foreground(Video& v, uint8_t fg) { runtime::set_foreground(*v.con, fg);
 void set_cursor_shape(Video& v) { pc::bios::set_cursor_shape(*v.m, 9, 10); }
 void hide_cursor(Video& v) { pc::bios::set_cursor_shape(*v.m, 1, 0); }
 
-void scroll_up(Video& v, uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t lines) {
-    pc::scroll_up(*v.m, lines, 0, top, left, bottom, right);
-}
-
-void scroll_window_up(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t lines) {
-    scroll_up(v, uint8_t(x1 - 1), uint8_t(y1 - 1), uint8_t(x2 - 1), uint8_t(y2 - 1), lines);
-}
-
 uint8_t scroll_at_row_limit(Video& v) {
     const uint8_t columns = v.m->columns;
     if (v.scrolled_off && v.scrolled_off->size() < kScrolledOffStore * 2 * size_t(columns)) {
         const uint8_t* top = v.m->video.data();
         v.scrolled_off->insert(v.scrolled_off->end(), top, top + 2 * size_t(columns));
     }
-    scroll_up(v, 0, 0, columns, static_cast<uint8_t>(v.row_limit - 1), 1);
+    pc::scroll_up(*v.m, 1, 0, 0, 0, static_cast<uint8_t>(v.row_limit - 1), columns);
     return static_cast<uint8_t>(v.row_limit - 1);
 }
 

@@ -53,20 +53,14 @@ void set_foreground(Video& v, uint8_t fg);
 void set_cursor_shape(Video& v);  // scan lines 9 to 10
 void hide_cursor(Video& v);
 
-// BIOS coordinates from 0; blanks with attribute 0 come in.
-void scroll_up(Video& v, uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t lines);
-// Coordinates from 1.
-void scroll_window_up(Video& v, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t lines);
-
 // Offset of the cell (col, row), both from 1, in the current mode's columns.
 inline uint16_t cell_offset(const Video& v, uint8_t col, uint8_t row) {
     return pc::cell_offset(v.m->columns, col, row);
 }
 
-// Stores one cell at (col, row); no position moves.
-inline void store_cell(Video& v, uint8_t col, uint8_t row, uint8_t attr, uint8_t ch) {
-    pc::store_cell(*v.m, cell_offset(v, col, row), ch, attr);
-}
+// An attribute byte the cell writer takes: a type of its own, so that the
+// character and the attribute cannot trade places in a call and still build.
+enum class Attr : uint8_t {};
 
 // The cell writer's scroll: rows 1 to the row limit up one; gives the row the
 // position goes back to, the last drawing row (a value, so that the caller's
@@ -75,9 +69,9 @@ uint8_t scroll_at_row_limit(Video& v);
 
 // Stores one cell at (col, row) and advances the caller's position. Inline:
 // the renderer calls it for every character it draws.
-inline void write_cell(Video& v, uint8_t& col, uint8_t& row, uint8_t attr, uint8_t ch) {
-    store_cell(v, col, row, attr, ch);  // before any check of the position
-    if (++col > 80) {                   // 80 in every mode, whatever the column count
+inline void write_cell(Video& v, uint8_t& col, uint8_t& row, uint8_t ch, Attr attr) {
+    pc::store_cell(*v.m, cell_offset(v, col, row), ch, uint8_t(attr));  // before any check of the position
+    if (++col > 80) {  // 80 in every mode, whatever the column count
         col = 1;
         ++row;
     }

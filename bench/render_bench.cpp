@@ -56,11 +56,10 @@ int memfd_with(const std::string& bytes) {
 // done. Shows the renderer's own cost apart from the host's.
 class BareHost : public pc::Host {
 public:
-    explicit BareHost(pc::Machine& m) : m_(m) { m.attention = &attention; }
+    explicit BareHost(pc::Machine& m) : m_(m) { pc::shut_key_gate(m, pc::KeyGate::kTillOpened); }
     uint64_t clock = 0;
-    std::atomic<bool> attention{false};
     bool poll() override {
-        attention.store(false, std::memory_order_relaxed);
+        pc::shut_key_gate(m_, pc::KeyGate::kTillOpened);
         if (clock > 0 && m_.keys.empty()) pc::push_key(m_, ' ', 0x39);
         return true;
     }
@@ -68,7 +67,7 @@ public:
     uint64_t now_us() override { return clock; }
     void sleep_until_us(uint64_t t) override {
         clock = std::max(clock, t);
-        attention.store(true, std::memory_order_relaxed);  // the prompt's key is due
+        pc::open_key_gate(m_.key_gate);  // the prompt's key is due
     }
     pc::LocalTime local_time() override { return {}; }
     void bell() override {}
@@ -92,7 +91,7 @@ struct BareViewer {
     void render(int fd) {
         lseek(fd, 0, SEEK_SET);
         host.clock = 0;
-        host.attention.store(false);
+        pc::shut_key_gate(m, pc::KeyGate::kTillOpened);
         artshow::ansi::render_fd(v, fd, 0, 0);
     }
 };

@@ -1,8 +1,9 @@
 // The exit codes both programs share, in one place so that no two meanings
-// share a code. Beside them: artshow's DOS error numbers (2 to 39, its
-// "Runtime error NNN") and formrun's 255 after its error report
-// (formrun/runtime/error_report.h); a program killed by signal N ends with
-// 128 + N as usual. Where one fits, the code is the one of <sysexits.h>.
+// share a code: the table of cli/run_end, which owns how a run ends. Beside
+// them: artshow's DOS error numbers (2 to 39, its "Runtime error NNN") and
+// formrun's 255 after its error report (formrun/runtime/error_report.h); a
+// program ended by signal N dies of it, and its caller sees 128 + N. Where
+// one fits, the code is the one of <sysexits.h>.
 #pragma once
 
 namespace cli::exit_code {
@@ -16,6 +17,8 @@ inline constexpr int kNoDisplay = 69;      // EX_UNAVAILABLE: no terminal to tak
 inline constexpr int kNoPicture = 73;      // EX_CANTCREAT: artshow --png or --record wrote nothing
 inline constexpr int kCannotWrite = 74;    // EX_IOERR: --help or --version could not be written
 inline constexpr int kWindowClosed = 129;  // as a hung-up terminal (128 + SIGHUP)
-inline constexpr int kInterrupted = 130;   // Ctrl-C in artshow FILE...: as a shell counts it (128 + SIGINT)
+// Ctrl-C under the notice of a terminal too small, or in artshow FILE...:
+// as a shell counts SIGINT (128 + SIGINT).
+inline constexpr int kInterrupted = 130;
 
 }  // namespace cli::exit_code

@@ -1,8 +1,9 @@
 #include "cli/output_file.h"
 
+#include "cli/run_end.h"
+
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -17,59 +18,10 @@
 namespace cli::output_file {
 namespace {
 
-// The signals that end a run. While a named temporary file exists they
-// remove it first; around the moment a file takes its name they wait.
-constexpr std::array<int, 3> kEndSignals = {SIGINT, SIGTERM, SIGHUP};
-static_assert(kEndSignals.back() != 0, "a signal is missing");
-
-// One named temporary file at a time: the handlers know only this one.
-const char* volatile g_temp_name = nullptr;  // null again once a handler removed it
-bool g_handlers_ours = false;
-struct sigaction g_old[kEndSignals.size()];
 bool g_named_only = false;
 
-void on_end_signal(int sig, siginfo_t* info, void* ctx) {
-    if (const char* name = g_temp_name) ::unlink(name);
-    g_temp_name = nullptr;
-    for (size_t i = 0; i < kEndSignals.size(); ++i) {
-        if (kEndSignals[i] != sig) continue;
-        const struct sigaction& old = g_old[i];
-        if (old.sa_flags & SA_SIGINFO) {
-            old.sa_sigaction(sig, info, ctx);
-        } else if (old.sa_handler == SIG_DFL) {
-            sigaction(sig, &old, nullptr);
-            raise(sig);  // delivered, by default, as this handler returns
-        } else if (old.sa_handler != SIG_IGN) {
-            old.sa_handler(sig);
-        }
-    }
-}
-
-sigset_t end_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : kEndSignals) sigaddset(&set, sig);
-    return set;
-}
-
-// The end signals held back for as long as it lives.
-struct Held {
-    sigset_t old;
-    Held() {
-        const sigset_t set = end_signals();
-        pthread_sigmask(SIG_BLOCK, &set, &old);
-    }
-    ~Held() { pthread_sigmask(SIG_SETMASK, &old, nullptr); }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-};
-
-// The handlers as they were before the named temporary file; call held.
-void release_handlers() {
-    g_temp_name = nullptr;
-    g_handlers_ours = false;
-    for (size_t i = 0; i < kEndSignals.size(); ++i) sigaction(kEndSignals[i], &g_old[i], nullptr);
-}
+// A named temporary file goes with the run however it ends.
+void unlink_temp(void* name) { ::unlink(static_cast<const char*>(name)); }
 
 std::string dir_of(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -79,31 +31,22 @@ std::string dir_of(const std::string& path) {
 
 // A new temporary file in the directory of `near`: unnamed where the
 // filesystem allows it (nothing to clean up, whatever ends the run), else
-// named and removed by the end signals. "" or the reason.
+// named and removed however the run ends (cli/run_end). "" or the reason.
 std::string open_temp(File& f, const std::string& near) {
     // An unnamed file takes a name through /proc (or a capability root has).
     if (!g_named_only && ::access("/proc/self/fd", X_OK) == 0) {
         f.fd = ::open(dir_of(near).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (f.fd >= 0) return "";
     }
-    if (g_handlers_ours) return "another output file is being written";
     std::vector<char> name(near.begin(), near.end());
     for (char c : std::string_view(".XXXXXX")) name.push_back(c);
     name.push_back('\0');
-    Held held;
+    run_end::Hold hold;
     f.fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (f.fd < 0) return std::strerror(errno);
     f.temp = name.data();
-    g_temp_name = f.temp.c_str();
-    g_handlers_ours = true;
-    struct sigaction sa {};
-    sa.sa_sigaction = on_end_signal;
-    sa.sa_flags = SA_SIGINFO;
-    sigemptyset(&sa.sa_mask);
-    for (size_t i = 0; i < kEndSignals.size(); ++i) {
-        sigaction(kEndSignals[i], nullptr, &g_old[i]);
-        if (g_old[i].sa_handler != SIG_IGN) sigaction(kEndSignals[i], &sa, nullptr);
-    }
+    f.cleanup = run_end::add(unlink_temp, f.temp.data());
+    if (f.cleanup < 0) return "too many output files at once";
     return "";
 }
 
@@ -136,15 +79,17 @@ int link_temp(const File& f, const std::string& to) {
 
 // The temporary file replaces the plain file (or takes the free name) `target`.
 std::string replace(File& f) {
+    // The step is held against the end signals: OUT is replaced, or not, and
+    // no name of the temporary file is left.
+    run_end::Hold hold;
     if (!f.temp.empty()) {
-        Held held;
-        if (g_temp_name == nullptr) return "interrupted";  // a handler that returned removed it
         const int fd = f.fd;
         f.fd = -1;
         if (::close(fd) != 0) return std::strerror(errno);
         if (std::rename(f.temp.c_str(), f.target.c_str()) != 0) return std::strerror(errno);
+        run_end::remove(f.cleanup);
+        f.cleanup = -1;
         f.temp.clear();
-        release_handlers();
         return "";
     }
     // An unnamed file can take only a free name: a fresh one, then renamed.
@@ -312,9 +257,10 @@ void discard(File& f) {
     f.in_place = false;
     f.target.clear();
     if (f.temp.empty()) return;
-    Held held;
+    run_end::Hold hold;
     ::unlink(f.temp.c_str());
-    release_handlers();
+    run_end::remove(f.cleanup);
+    f.cleanup = -1;
     f.temp.clear();
 }
 

@@ -5,7 +5,8 @@
 // target replaced so, keeping its permission bits and group; a new file
 // gets 0666 less the umask. An existing node that is no plain file (a device, a
 // pipe, a socket) is written in place; a terminal is refused. Nothing else is
-// created, and a SIGINT, SIGTERM or SIGHUP meanwhile leaves nothing behind.
+// created, and however the run ends meanwhile nothing is left behind
+// (cli/run_end); a signal during the step that gives OUT its name waits for it.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +21,7 @@ struct File {
     bool in_place = false;  // fd is the node itself (standard output, a device, a pipe, a socket)
     std::string target;     // the plain file (or free name) the temporary file becomes
     std::string temp;       // the temporary file's name; "" while it has none
+    int cleanup = -1;       // its removal, registered with run_end
 
     File() = default;
     File(const File&) = delete;

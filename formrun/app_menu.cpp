@@ -12,14 +12,6 @@ namespace {
 
 namespace con = runtime;
 
-// Steps of the menu a report can name (the runner's are 03xxh).
-enum MenuStep : uint16_t {
-    kAtDiscovery = 0x0100,
-    kAtTitle = 0x0110,
-    kAtBanner = 0x0200,
-    kAtMenu = 0x0210,
-};
-
 constexpr std::string_view kMask = "*.VRN";
 constexpr std::string_view kNoScriptMessage =
     "@C~R10~C28|15S|07or|08ry |15n|07o |15V|12o|08R|04N |15a|07pp|08's |15f|07ou|08nd|09!";

@@ -10,7 +10,6 @@ namespace {
 
 namespace con = runtime;
 
-constexpr uint8_t kCtrlZ = 0x1A;
 constexpr std::string_view kCrLf = "\r\n";
 constexpr size_t kBlockBytes = 1024;
 
@@ -29,7 +28,7 @@ Error peek(ScriptReader& r, int& c) {
         }
     }
     const uint8_t b = static_cast<uint8_t>(r.buf[r.pos]);
-    if (b == kCtrlZ) {
+    if (b == pc::dos::kEndOfFile) {
         r.ended = true;
         return Error::None;
     }

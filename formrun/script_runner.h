@@ -21,8 +21,12 @@ struct Fault {
     explicit operator bool() const { return error != Error::None; }
 };
 
-// Steps of the runner a report can name (the menu's are 01xxh and 02xxh).
+// Steps a report can name: the menu's (01xxh, 02xxh) and the runner's (03xxh).
 enum Where : uint16_t {
+    kAtDiscovery = 0x0100,
+    kAtTitle = 0x0110,
+    kAtBanner = 0x0200,
+    kAtMenu = 0x0210,
     kAtScriptOpen = 0x0300,
     kAtScriptRead = 0x0310,
     kAtOutfile = 0x0320,

@@ -4,9 +4,8 @@
 # The art corpus: $FUZZ_CORPUS, else the tests' $VORN_CORPUS, else beside the checkout.
 fuzz_corpus=${FUZZ_CORPUS:-${VORN_CORPUS:-../shared/corpus}}
 
-fuzz_targets=(renderer_fuzz terminal_fuzz script_fuzz ansi_sys_fuzz cp437_fuzz
-  dos_dir_fuzz line_editor_fuzz formrun_menu_fuzz viewer_keys_fuzz sauce_fuzz
-  command_line_fuzz output_file_fuzz pack_fuzz)
+# The targets: those fuzz/CMakeLists.txt builds, in its order (the one list of them).
+mapfile -t fuzz_targets < <(sed -n 's/^vorn_fuzz_target(\([a-z0-9_]*\) .*/\1/p' "$(dirname "${BASH_SOURCE[0]}")/CMakeLists.txt")
 
 # fuzz_options TARGET: the libFuzzer options the target needs besides time and runs.
 fuzz_options() {
@@ -19,36 +18,46 @@ fuzz_options() {
     line_editor_fuzz) echo -max_len=1100 "${common[@]}" ;;
     # A record with 255 comment lines and a little art before it.
     sauce_fuzz) echo -max_len=17000 "${common[@]}" ;;
+    # An ArtWorx or iCE Draw header and font, and a little art.
+    art_formats_fuzz) echo -max_len=65536 "${common[@]}" ;;
     # Small packs: a few entries, enough to reach every format's header parser.
     pack_fuzz) echo -max_len=65536 "${common[@]}" ;;
     *) echo -max_len=4096 "${common[@]}" ;;
   esac
 }
 
+# corpus_seeds DIR "EXT..." CMD...: DIR/0, DIR/1, ... each what CMD FILE writes, for
+# every file of the art corpus with one of those extensions.
+corpus_seeds() {
+  local dir=$1 exts=$2 f i=0 e names=()
+  shift 2
+  [ -d "$fuzz_corpus" ] || return 0
+  for e in $exts; do names+=(-o -iname "*.$e"); done
+  while IFS= read -r -d '' f; do
+    "$@" "$f" >"$dir/$i"
+    i=$((i + 1))
+  done < <(find "$fuzz_corpus" -type f \( "${names[@]:1}" \) -print0)
+}
+
+# Renderer: mode 0, no key; ANSI driver: cursor home, 80x25, one write. Then the file.
+seed_drawing() {
+  printf '\0\0\0'
+  cat "$1"
+}
+
 # fuzz_seeds TARGET DIR: fills DIR with seeds made from the demo files and the art corpus
 # (the committed ones under fuzz/seeds/TARGET are read from there).
 fuzz_seeds() {
-  local t=$1 dir=$2 f i=0
+  local t=$1 dir=$2 f
   mkdir -p "$dir"
   case $t in
-    renderer_fuzz | ansi_sys_fuzz)
-      # Renderer: mode 0, no key; ANSI driver: cursor home, 80x25, one write. Then the file.
-      [ -d "$fuzz_corpus" ] || return 0
-      while IFS= read -r -d '' f; do
-        { printf '\0\0\0'; cat "$f"; } >"$dir/$i"
-        i=$((i + 1))
-      done < <(find "$fuzz_corpus" -type f \( -iname '*.ans' -o -iname '*.asc' \) -print0)
-      ;;
-    sauce_fuzz)
-      # The ends of the art files, where their records are.
-      [ -d "$fuzz_corpus" ] || return 0
-      while IFS= read -r -d '' f; do
-        tail -c 2048 "$f" >"$dir/$i"
-        i=$((i + 1))
-      done < <(find "$fuzz_corpus" -type f \( -iname '*.ans' -o -iname '*.asc' \) -print0)
-      ;;
+    renderer_fuzz | ansi_sys_fuzz) corpus_seeds "$dir" "ans asc" seed_drawing ;;
+    # The ends of the art files, where their records are.
+    sauce_fuzz) corpus_seeds "$dir" "ans asc" tail -c 2048 ;;
+    # The packs' BinaryText and XBIN files (the committed seeds hold the other formats).
+    art_formats_fuzz) corpus_seeds "$dir" "bin xb" head -c 65536 ;;
     pack_fuzz)
-      # The shared packs that are small enough, and a tar and a zip of the demo files.
+      # The shared packs that are small enough, and a tar of the demo files.
       [ -d "$fuzz_corpus/packs" ] &&
         find "$fuzz_corpus/packs" -type f -size -64k \( -iname '*.zip' -o -iname '*.rar' -o -iname '*.lzh' \
           -o -iname '*.7z' -o -iname '*.tar' \) -exec cp {} "$dir/" \;

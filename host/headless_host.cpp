@@ -65,12 +65,12 @@ constexpr uint32_t kWaivedPolls = 64;
 
 void HeadlessHost::settle() {
     if (granted_ == 0) return;
-    const uint32_t used = granted_ - m_.poll_skip;
+    const uint32_t used = granted_ - pc::key_gate_count(m_);
     polls += used;
     now_ += uint64_t{used} * poll_cost_us;
     if (counting_polls_) polls_left_ -= std::min(used, polls_left_);
     granted_ = 0;
-    m_.poll_skip = 0;
+    pc::shut_key_gate(m_, 0);
 }
 
 // How many of the next key tests surely deliver nothing.
@@ -104,7 +104,7 @@ bool HeadlessHost::poll() {
     } else {
         exhausted_ = false;
     }
-    if (m.keys.empty()) m.poll_skip = granted_ = quiet_polls();
+    if (m.keys.empty()) granted_ = pc::shut_key_gate(m, quiet_polls());
     return true;
 }
 

@@ -27,8 +27,8 @@ inline constexpr uint64_t kMaxNapUs = 50'000;
 inline constexpr uint64_t kClockNapUs = 1'000;    // naps inside clock reads
 inline constexpr uint64_t kGiveUpUs = 1'000'000;  // polling after input ended
 
-// A host whose key tests are memory reads has a watcher thread raise their
-// attention on input, on its tick and at look_at_us, so that a busy program
+// A host that shuts the key gate till it opens it (pc::KeyGate) has a watcher
+// thread open it on input, on its tick and at look_at_us, so that a busy program
 // still reaches the host for its frames. While every key test comes to the
 // host anyway (Step's stay) the tick has nothing to do and slows down; the
 // program's thread says so itself, and wakes the watcher when it stops, so no
@@ -93,6 +93,20 @@ inline uint64_t look_at_us(const State& s) {
 inline uint64_t quiet_until_us(const State& s) {
     if (s.answer_until_us != 0) return 0;
     return std::min(s.next_frame_us, s.active_us + kStayUs);
+}
+
+// A host that answers key tests from its own clock (the window's) shuts the
+// key-test gate for the tests it can vouch for: half of those that fit before
+// `until_ns` (when a key test next has something to do) at the pace they came
+// (`ns_per_test`), at most twice the last grant and one more, at most
+// kMaxWaivedTests. So it is asked again no later than the first test at or
+// after `until_ns` while the pace holds, and a pace that slows at once costs
+// at most the last grant's tests.
+inline constexpr uint32_t kMaxWaivedTests = 64;
+inline uint32_t waivable_tests(uint64_t now_ns, uint64_t until_ns, uint64_t ns_per_test, uint32_t last) {
+    if (until_ns <= now_ns) return 0;
+    const uint64_t fit = (until_ns - now_ns) / std::max<uint64_t>(ns_per_test, 1);
+    return uint32_t(std::min<uint64_t>({fit / 2, uint64_t{last} * 2 + 1, kMaxWaivedTests}));
 }
 
 }  // namespace host::pacing

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "cli/exit_codes.h"
+#include "cli/run_end.h"
 
 namespace host {
 
@@ -24,7 +24,8 @@ void ProgramHost::close() {
 
 int ProgramHost::input_ended() {
     close();  // the message goes below what the program left
-    if (window_) return cli::exit_code::kWindowClosed;
+    // The host ended the run itself: Ctrl-C under the notice, the window closed.
+    if (const int code = cli::run_end::stopped()) return code;
     std::fputs("Input ended while the program was waiting for a key.\n", stderr);
     return cli::exit_code::kInputEnded;
 }

@@ -30,7 +30,8 @@ public:
     // Gives the terminal or the window back. Idempotent.
     void close();
     // Once the program stopped on InputEnded: closes, says why and gives the
-    // exit code. A closed window says nothing: it ends as a hung-up terminal.
+    // exit code. A run the host ended itself says nothing: a closed window
+    // ends as a hung-up terminal (129), Ctrl-C under the notice as SIGINT (130).
     int input_ended();
 
 private:

@@ -170,9 +170,7 @@ uint16_t key_word(PcKey key, uint8_t mods) {
     if (mods & kModAlt) return r.alt;
     if (mods & kModCtrl) return r.ctrl;
     bool shift = (mods & kModShift) != 0;
-    if ((r.group == Group::Letter && (mods & kModCapsLock)) ||
-        (r.group == Group::KpDigit && (mods & kModNumLock)))
-        shift = !shift;
+    if (r.group == Group::KpDigit && (mods & kModNumLock)) shift = !shift;
     return shift ? r.shift : r.normal;
 }
 

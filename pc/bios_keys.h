@@ -110,8 +110,10 @@ inline constexpr int kPcKeyCount = static_cast<int>(PcKey::KpEnter) + 1;
 
 // Modifier bits (the first three as in the terminals' "CSI 1;m" forms, m - 1).
 // With more than one of Shift, Ctrl and Alt, Alt wins, then Ctrl, as in the
-// BIOS. Caps Lock swaps Shift for letters, Num Lock for the keypad's digits.
-inline constexpr uint8_t kModShift = 1, kModAlt = 2, kModCtrl = 4, kModCapsLock = 8, kModNumLock = 16;
+// BIOS. Num Lock swaps Shift for the keypad's digits. Caps Lock is no
+// modifier here: push_key applies it to letters as keys arrive, from the
+// keyboard flags, as the BIOS's keyboard interrupt did.
+inline constexpr uint8_t kModShift = 1, kModAlt = 2, kModCtrl = 4, kModNumLock = 16;
 
 // The key word the BIOS queues for `key` under `mods`; 0 when it queues
 // nothing (Ctrl-1, Alt with a keypad digit, which enters a code instead).

@@ -40,6 +40,14 @@ inline constexpr uint8_t kBackgroundBlueBit = 0x10;
 inline constexpr uint8_t attr_fg(uint8_t attr) { return attr & (kBrightBit | kForegroundColour); }
 inline constexpr uint8_t attr_bg(uint8_t attr) { return (attr & kBackgroundBits) >> kBackgroundShift; }
 inline constexpr bool attr_blinks(uint8_t attr) { return (attr & kBlinkBit) != 0; }
+// With iCE colours (INT 10h AX=1003h BL=0, Machine::ice) bit 7 is the
+// background's bright bit instead, and nothing blinks.
+inline constexpr uint8_t kIceBackgroundBits = 0xF0;
+inline constexpr uint8_t attr_bg(uint8_t attr, bool ice) {
+    return ice ? attr >> kBackgroundShift : attr_bg(attr);
+}
+inline constexpr bool attr_blinks(uint8_t attr, bool ice) { return !ice && attr_blinks(attr); }
+inline constexpr uint8_t background_bits(bool ice) { return ice ? kIceBackgroundBits : kBackgroundBits; }
 
 // The attribute bits of a foreground colour number: 16 and up are the low
 // four bits, blinking.

@@ -12,6 +12,9 @@
 
 namespace pc::dos {
 
+// Ctrl-Z, DOS's end-of-file mark: readers of text stop at it.
+inline constexpr uint8_t kEndOfFile = 0x1A;
+
 struct File {
     int fd = -1;
     std::string device;  // the device the name means ("NUL", "CON", ...), else empty

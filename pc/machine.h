@@ -36,6 +36,37 @@ inline constexpr uint8_t kCapsLockBit = 0x40;
 inline constexpr uint8_t kNumLockBit = 0x20;
 inline constexpr uint8_t kScrollLockBit = 0x10;
 
+// The key-test gate: whether a key test (INT 16h 01h) that finds the buffer
+// empty asks the host, or answers "no key" from memory alone, as a PC's did
+// between keyboard and timer interrupts. The one place that decision lives;
+// every host sets it, the key services and the renderer's runs read it.
+//   open (0)             every such test asks the host;
+//   shut for n tests     the next n answer "no key" without it, each counting
+//                        one down: a host that knows they would find nothing
+//                        and accounts for them at its next call;
+//   shut till opened     all answer "no key" until the host opens it from its
+//                        own thread or a signal handler (input came, a tick or
+//                        a due frame passed).
+// Only the program's thread shuts it and counts it down, and only in a host's
+// answer to a key test; another thread or a handler may only open it, and
+// only a gate shut till opened (so no count is lost to a race).
+struct KeyGate {
+    static constexpr uint32_t kTillOpened = UINT32_MAX;
+    std::atomic<uint32_t> shut{0};
+    // Every key test asks the host whatever the host says: the reference
+    // against which tests hold the hosts' gates.
+    bool held_open = false;
+
+    KeyGate() = default;
+    KeyGate(const KeyGate& g) : shut(g.shut.load(std::memory_order_relaxed)), held_open(g.held_open) {}
+    KeyGate& operator=(const KeyGate& g) {
+        shut.store(g.shut.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        held_open = g.held_open;
+        return *this;
+    }
+};
+static_assert(std::atomic<uint32_t>::is_always_lock_free, "opened from signal handlers");
+
 struct Machine {
     static constexpr uint32_t kVideoBytes = 0x10000;
 
@@ -71,15 +102,8 @@ struct Machine {
 
     // BIOS keyboard buffer: key words, scan code in the high byte, character low.
     std::deque<uint16_t> keys;
-    // Empty key tests the host has waived: that many more may answer "no key"
-    // without asking it, which keeps a key test per drawn byte cheap. A host
-    // that grants them accounts for them on its next call.
-    uint32_t poll_skip = 0;
-    // Raised by a host, from its own thread or a signal handler, when its key
-    // test has work: input arrived, a tick passed. While it is clear a key test
-    // only reads memory, as on the PC, where the keyboard and the timer came
-    // by interrupt. Null: every key test asks the host.
-    const std::atomic<bool>* attention = nullptr;
+    // Whether a key test that finds no key asks the host (see KeyGate below).
+    KeyGate key_gate;
 
     // The INT 33h driver, when a host with a mouse has installed it.
     pc::mouse::State mouse;
@@ -153,28 +177,38 @@ void scroll_down(Machine& m, uint8_t lines, uint8_t attr, uint8_t top, uint8_t l
 
 // --- keyboard (INT 16h) ------------------------------------------------------
 
-// Function 01h: is a key waiting? Lets the host take in input and show a frame.
+// Function 01h: is a key waiting? Asks the host only while the gate is open.
 bool key_waiting_slow(Machine& m);
 inline bool key_waiting(Machine& m) {
     if (!m.keys.empty()) return true;
-    if (m.poll_skip != 0) {
-        --m.poll_skip;
-        return false;
-    }
-    if (m.attention && !m.attention->load(std::memory_order_relaxed)) return false;
-    return key_waiting_slow(m);
+    const uint32_t shut = m.key_gate.shut.load(std::memory_order_relaxed);
+    if (shut == 0) return key_waiting_slow(m);
+    if (shut != KeyGate::kTillOpened) m.key_gate.shut.store(shut - 1, std::memory_order_relaxed);
+    return false;
 }
+// A host shuts the gate for `n` key tests (KeyGate::kTillOpened: till it opens
+// it); gives what it granted: 0 while the gate is held open.
+inline uint32_t shut_key_gate(Machine& m, uint32_t n) {
+    if (m.key_gate.held_open) n = 0;
+    m.key_gate.shut.store(n, std::memory_order_relaxed);
+    return n;
+}
+// Opens it: the next key test asks the host. Safe in a signal handler and
+// from any thread.
+inline void open_key_gate(KeyGate& g) { g.shut.store(0, std::memory_order_release); }
+// The gate's count as it stands: how many of the granted tests are left.
+inline uint32_t key_gate_count(const Machine& m) { return m.key_gate.shut.load(std::memory_order_relaxed); }
 // How many key tests from now on surely answer "no key" without asking the
-// host (UINT32_MAX: all until attention is raised), so that a caller can make
-// a run of them at once and account for them with skip_key_tests.
-inline uint32_t quiet_key_tests(const Machine& m) {
-    if (!m.keys.empty()) return 0;
-    if (m.attention && !m.attention->load(std::memory_order_relaxed)) return UINT32_MAX;
-    return m.poll_skip;
-}
+// host (KeyGate::kTillOpened: all until it is opened), so that a caller can
+// make a run of them at once and account for them with skip_key_tests.
+inline uint32_t quiet_key_tests(const Machine& m) { return m.keys.empty() ? key_gate_count(m) : 0; }
 // `n` key tests made without asking, n <= quiet_key_tests(m): as n calls of
 // key_waiting that answered false.
-inline void skip_key_tests(Machine& m, uint32_t n) { m.poll_skip -= n < m.poll_skip ? n : m.poll_skip; }
+inline void skip_key_tests(Machine& m, uint32_t n) {
+    const uint32_t shut = key_gate_count(m);
+    if (shut != KeyGate::kTillOpened)
+        m.key_gate.shut.store(shut - (n < shut ? n : shut), std::memory_order_relaxed);
+}
 // Function 00h: waits for a key and takes it out of the buffer.
 uint16_t read_key(Machine& m);
 // Hosts call this for every key they decode. Applies Caps Lock to letters as

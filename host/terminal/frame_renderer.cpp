@@ -28,10 +28,9 @@ void append_rgb(std::string& out, uint32_t rgb) {
     append_num(out, rgb & 0xFF);
 }
 
-// With iCE colours bit 7 is the background's bright bit, and nothing blinks.
-uint8_t bg_of(const FrameRenderer& r, uint8_t attr) { return r.ice ? attr >> 4 : pc::attr_bg(attr); }
-bool blinks(const FrameRenderer& r, uint8_t attr) { return !r.ice && pc::attr_blinks(attr); }
-uint8_t bg_bits(const FrameRenderer& r) { return r.ice ? 0xF0 : 0x70; }
+uint8_t bg_of(const FrameRenderer& r, uint8_t attr) { return pc::attr_bg(attr, r.ice); }
+bool blinks(const FrameRenderer& r, uint8_t attr) { return pc::attr_blinks(attr, r.ice); }
+uint8_t bg_bits(const FrameRenderer& r) { return pc::background_bits(r.ice); }
 
 void append_colour(std::string& out, const FrameRenderer& r, bool background, int colour) {
     if (r.truecolor) {

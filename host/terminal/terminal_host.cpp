@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cli/run_end.h"
 #include "host/host_clock.h"
 #include "host/terminal/terminal_mode.h"
 #include "host/terminal/terminal_size.h"
@@ -53,7 +54,7 @@ std::unique_ptr<TerminalHost> TerminalHost::open_on(pc::Machine& m, int in_fd, i
     h->clock_.start();
     h->update_size();
     h->publish_restore();
-    if (!terminal_mode::take(in_fd, out_fd, &h->attention_, error)) return nullptr;
+    if (!terminal_mode::take(in_fd, out_fd, &m.key_gate, error)) return nullptr;
     g_host = h.get();
     h->open_ = true;
     static bool registered = false;
@@ -78,7 +79,6 @@ void TerminalHost::start_watcher() {
     watcher_ = std::make_unique<std::thread>([this] { watch_input(); });
     watcher_pid_ = getpid();
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    m_.attention = &attention_;
 }
 
 namespace {
@@ -86,7 +86,7 @@ std::thread* volatile abandoned_watcher = nullptr;  // volatile: a store nothing
 }  // namespace
 
 void TerminalHost::stop_watcher() {
-    if (m_.attention == &attention_) m_.attention = nullptr;
+    pc::open_key_gate(m_.key_gate);  // with no watcher to open it, every key test comes here
     if (watcher_ && getpid() != watcher_pid_) {
         // A forked child (a death test) has no watcher to stop or join; the
         // parent's thread object stays where a leak check can still see it.
@@ -101,7 +101,7 @@ void TerminalHost::stop_watcher() {
     wake_fd_ = -1;
 }
 
-// Raises attention when stdin has something and on every tick. Stops looking
+// Opens the key gate when stdin has something and on every tick. Stops looking
 // at stdin once it said so, until the program's thread has read it.
 void TerminalHost::watch_input() {
     bool look = true;
@@ -130,7 +130,7 @@ void TerminalHost::watch_input() {
             input_ready_.store(true, std::memory_order_relaxed);
             look = false;
         }
-        attention_.store(true, std::memory_order_release);
+        pc::open_key_gate(m_.key_gate);
     }
 }
 
@@ -270,7 +270,11 @@ void TerminalHost::deliver(uint64_t now) {
         const bool leave = std::any_of(decoded_.begin(), decoded_.end(),
                                        [](uint16_t w) { return (w & 0xFF) == kNoticeLeaveKey; });
         decoded_.clear();
-        if (leave) raise(SIGINT);  // gives the terminal back and ends, as Ctrl-C in a shell would
+        // The run ends as Ctrl-C in a shell would end it, whatever SIGINT's disposition.
+        if (leave) {
+            interrupted_ = true;
+            cli::run_end::stop(cli::exit_code::kInterrupted);  // the next key test that comes here ends it
+        }
         return;
     }
     for (uint16_t w : decoded_)
@@ -306,22 +310,23 @@ bool TerminalHost::pace(pacing::Kind kind, uint64_t now) {
 }
 
 bool TerminalHost::poll() {
-    // Cleared first: whatever raises it from here on is seen by the next test.
-    attention_.store(false, std::memory_order_relaxed);
+    // Shut first: whatever opens it from here on is seen by the next test.
+    if (watcher_) pc::shut_key_gate(m_, pc::KeyGate::kTillOpened);
     clock_.day_reads.same = 0;
     const uint64_t now = clock_.us();
     service(now);
+    if (interrupted_) return give_up();
     if (!m_.keys.empty()) {
         set_stay(false);  // it answers the key now: frames come on the watcher's tick and looks
         look_at(pacing::look_at_us(clock_.pace));
         return true;
     }
     const bool stay = pace(pacing::Kind::KeyTest, now);
-    if (gave_up_) return give_up();
+    if (gave_up_ || interrupted_) return give_up();
     // While idle, or while a lone Esc waits for its quiet time, every key
-    // test comes here; otherwise only when the watcher raises attention.
+    // test comes here; otherwise only when the watcher opens the gate.
     set_stay(m_.keys.empty() && (stay || decoder_pending(decoder_)));
-    if (stay_.load(std::memory_order_relaxed)) attention_.store(true, std::memory_order_relaxed);
+    if (stay_.load(std::memory_order_relaxed)) pc::open_key_gate(m_.key_gate);
     else look_at(pacing::look_at_us(clock_.pace));
     return true;
 }
@@ -332,7 +337,7 @@ void TerminalHost::look_at(uint64_t t) {
     if (t == 0 || t == was) return;
     if (t <= clock_.us()) {
         look_at_.store(0, std::memory_order_relaxed);
-        attention_.store(true, std::memory_order_relaxed);
+        pc::open_key_gate(m_.key_gate);
     } else if (was == 0 || t < was) {
         kick_watcher();  // it may sleep past it
     }
@@ -363,7 +368,7 @@ bool TerminalHost::wait_key() {
     present();
     set_stay(true);  // it blocks on the input itself
     while (m_.keys.empty()) {
-        if (in_eof_) return give_up();
+        if (in_eof_ || interrupted_) return give_up();
         int timeout = -1;
         if (decoder_pending(decoder_)) {
             uint64_t now = clock_.us();
@@ -398,7 +403,7 @@ void TerminalHost::sleep_until_us(uint64_t t) {
     while (!clock_.sleep_until_us(t)) {
         if (terminal_mode::signalled()) present();
     }
-    if (long_sleep) attention_.store(true, std::memory_order_relaxed);
+    if (long_sleep) pc::open_key_gate(m_.key_gate);
     // It paced itself till now: what it stores next is no sign of idling.
     clock_.note(pacing::Kind::Sleep, clock_.us());
     service(clock_.us());

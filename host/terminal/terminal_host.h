@@ -39,7 +39,8 @@ public:
     void close();
 
     // Host. Once input has ended, a wait for a key gives the terminal back
-    // and answers false.
+    // and answers false; after Ctrl-C under the notice, so does the next key
+    // test, and main ends with cli::run_end::stopped().
     bool poll() override;
     bool wait_key() override;
     uint64_t now_us() override;
@@ -67,7 +68,7 @@ private:
     void watch_input();  // the watcher thread
     void kick_watcher();
     void set_stay(bool on);
-    void look_at(uint64_t t);  // raises attention at `t` (0: on the tick only)
+    void look_at(uint64_t t);  // opens the key gate at `t` (0: on the tick only)
     void ring_due_bell();
     void follow_with_viewport(bool same_mode);
     void update_size();
@@ -96,24 +97,25 @@ private:
     std::vector<uint16_t> decoded_;
     bool in_eof_ = false;
     bool bell_due_ = false;
-    bool gave_up_ = false;  // input ended and the program still waits
+    bool gave_up_ = false;      // input ended and the program still waits
+    bool interrupted_ = false;  // Ctrl-C under the notice: the run ends
 
     HostClock clock_;             // started at open
     uint64_t next_input_us_ = 0;  // when stdin is looked at next, without a watcher
 
-    // A thread that only watches stdin and a tick, raising attention_ so that
-    // the program's key tests stay memory reads until there is work. Only this
+    // A thread that only watches stdin and a tick, opening the machine's key
+    // gate (shut till opened by each key test that reaches here) so that the
+    // program's key tests stay memory reads until there is work. Only this
     // thread's flags are shared; all reading and decoding stays on the program's.
     std::unique_ptr<std::thread> watcher_;
     int watcher_pid_ = 0;
     int wake_fd_ = -1;  // eventfd: look at stdin again, or stop
-    std::atomic<bool> attention_{true};
     std::atomic<bool> input_ready_{false};
     std::atomic<bool> stop_{false};
-    // Every key test comes to the host (attention kept raised): the watcher's
+    // Every key test comes to the host (the gate kept open): the watcher's
     // tick can be slow. Written only by the program's thread.
     std::atomic<bool> stay_{false};
-    // When the watcher raises attention of its own, off its tick (clock_.us(); 0: never).
+    // When the watcher opens the gate of its own, off its tick (clock_.us(); 0: never).
     // Set by the program's thread, cleared by the watcher once it raised it.
     std::atomic<uint64_t> look_at_{0};
 };

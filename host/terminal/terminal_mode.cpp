@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/run_end.h"
 #include "host/terminal/frame_renderer.h"
 #include "pc/colour.h"
 
@@ -27,17 +28,16 @@ struct SignalState {
     volatile sig_atomic_t resized = 0;
     char restore[96]{};
     volatile sig_atomic_t restore_len = 0;
-    std::atomic<bool>* attention = nullptr;  // the host's: a signal needs its key test
-    volatile sig_atomic_t active = 0;        // between take() and give_back()
+    pc::KeyGate* gate = nullptr;       // the machine's: a signal needs its key test
+    volatile sig_atomic_t active = 0;  // between take() and give_back()
 };
-static_assert(std::atomic<bool>::is_always_lock_free);
 SignalState g;
 
-constexpr std::array<int, 5> kEndSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
-constexpr std::array<int, 5> kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The signals that stop and resume a job, or resize its terminal: an end of
+// the run is cli/run_end's.
 constexpr std::array<int, 3> kJobSignals = {SIGTSTP, SIGCONT, SIGWINCH};
-struct sigaction g_old_end[kEndSignals.size()], g_old_fault[kFaultSignals.size()],
-    g_old_job[kJobSignals.size()];
+struct sigaction g_old_job[kJobSignals.size()];
+int g_cleanup = -1;  // the terminal given back, registered with run_end
 
 }  // namespace
 
@@ -76,33 +76,24 @@ void take_again() {
     g.repaint = 1;
 }
 
-void on_end_signal(int sig) {
-    give_back_now();
-    // The handler was reset (SA_RESETHAND): dying of the signal itself gives
-    // the caller the usual 128+N status.
-    raise(sig);
-    sigset_t s;
-    sigemptyset(&s);
-    sigaddset(&s, sig);
-    sigprocmask(SIG_UNBLOCK, &s, nullptr);
-}
+void give_back_at_end(void*) { give_back_now(); }
 
-void raise_attention() {
-    if (g.attention) g.attention->store(true, std::memory_order_relaxed);
+void open_gate() {
+    if (g.gate) pc::open_key_gate(*g.gate);
 }
 
 void on_job_signal(int sig) {
     int saved_errno = errno;
     if (sig == SIGWINCH) {
         g.resized = 1;
-        raise_attention();
+        open_gate();
     } else if (sig == SIGCONT) {
         if (g.active && !g.taken) take_again();
         // A terminal resized while the program was stopped sent its SIGWINCH
         // to nobody: its size is taken again.
         g.resized = 1;
         g.repaint = 1;
-        raise_attention();
+        open_gate();
     } else if (sig == SIGTSTP) {
         give_back_now();
         struct sigaction dfl {
@@ -123,25 +114,21 @@ void on_job_signal(int sig) {
 }
 
 void install_handlers() {
+    g_cleanup = cli::run_end::add(give_back_at_end, nullptr);
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
-    sa.sa_handler = on_end_signal;
-    sa.sa_flags = SA_RESETHAND;
-    // A signal the caller ignores (nohup) stays ignored.
-    const auto take = [&](int sig, struct sigaction& old) {
-        sigaction(sig, nullptr, &old);
-        if (old.sa_handler != SIG_IGN) sigaction(sig, &sa, nullptr);
-    };
-    for (size_t i = 0; i < kEndSignals.size(); ++i) take(kEndSignals[i], g_old_end[i]);
-    for (size_t i = 0; i < kFaultSignals.size(); ++i) take(kFaultSignals[i], g_old_fault[i]);
     sa.sa_handler = on_job_signal;
     sa.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < kJobSignals.size(); ++i) take(kJobSignals[i], g_old_job[i]);
+    // A signal the caller ignores stays ignored.
+    for (size_t i = 0; i < kJobSignals.size(); ++i) {
+        sigaction(kJobSignals[i], nullptr, &g_old_job[i]);
+        if (g_old_job[i].sa_handler != SIG_IGN) sigaction(kJobSignals[i], &sa, nullptr);
+    }
 }
 
 void remove_handlers() {
-    for (size_t i = 0; i < kEndSignals.size(); ++i) sigaction(kEndSignals[i], &g_old_end[i], nullptr);
-    for (size_t i = 0; i < kFaultSignals.size(); ++i) sigaction(kFaultSignals[i], &g_old_fault[i], nullptr);
+    cli::run_end::remove(g_cleanup);
+    g_cleanup = -1;
     for (size_t i = 0; i < kJobSignals.size(); ++i) sigaction(kJobSignals[i], &g_old_job[i], nullptr);
 }
 
@@ -157,7 +144,9 @@ int last_used_row(const pc::Machine& m) {
 
 }  // namespace
 
-bool take(int in_fd, int out_fd, std::atomic<bool>* attention, std::string& error) {
+bool take(int in_fd, int out_fd, pc::KeyGate* gate, std::string& error) {
+    // An end signal waits until the terminal is ours and its way back registered.
+    cli::run_end::Hold hold;
     if (isatty(in_fd) == 1) {
         termios saved{};
         if (tcgetattr(in_fd, &saved) != 0) {
@@ -184,7 +173,7 @@ bool take(int in_fd, int out_fd, std::atomic<bool>* attention, std::string& erro
     g.out_fd = out_fd;
     g.repaint = 0;
     g.resized = 0;
-    g.attention = attention;
+    g.gate = gate;
     g.active = 1;
     g.taken = 1;
     install_handlers();
@@ -195,14 +184,15 @@ bool take(int in_fd, int out_fd, std::atomic<bool>* attention, std::string& erro
 
 void give_back(std::string_view restore) {
     if (!g.active) return;
-    // Handlers first, so a signal now cannot give the terminal back twice.
+    // An end signal waits until the terminal is back.
+    cli::run_end::Hold hold;
     remove_handlers();
     write_all(g.out_fd, restore.data(), restore.size());
     if (g.have_termios) tcsetattr(g.in_fd, TCSANOW, &g.saved);
     g.taken = 0;
     g.have_termios = 0;
     g.restore_len = 0;
-    g.attention = nullptr;
+    g.gate = nullptr;
     g.active = 0;
 }
 

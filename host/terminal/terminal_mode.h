@@ -1,7 +1,7 @@
 // A terminal taken over for the PC and given back as it was found: raw mode,
-// auto-wrap off, and signal handlers that give it back on every way out (end
-// signals, faults, job stops; after a stop it is taken again). One terminal
-// per process: the handlers keep their state where they reach it without locks.
+// auto-wrap off, given back on every way out (an end of the run, through
+// cli/run_end; a job stop, after which it is taken again). One terminal per
+// process: the handlers keep their state where they reach it without locks.
 #pragma once
 
 #include <atomic>
@@ -13,9 +13,9 @@
 namespace host::terminal_mode {
 
 // Raw mode on in_fd when it is a terminal, handlers installed, auto-wrap off
-// and the screen cleared on out_fd. A resize or a return from a stop raises
-// `attention`. False, with error set, when the terminal cannot be taken.
-bool take(int in_fd, int out_fd, std::atomic<bool>* attention, std::string& error);
+// and the screen cleared on out_fd. A resize or a return from a stop
+// opens the machine's key `gate`. False, with error set, when the terminal cannot be taken.
+bool take(int in_fd, int out_fd, pc::KeyGate* gate, std::string& error);
 // Writes `restore` and puts back the settings and handlers found. Idempotent.
 void give_back(std::string_view restore);
 bool active();  // between take() and give_back()

@@ -35,7 +35,7 @@ bool ok(Animation& a, int result) {
 bool same_look(const uint8_t* x, raster::Phase px, const uint8_t* y, raster::Phase py, size_t i, bool ice) {
     const uint8_t attr = x[2 * i + 1];
     if (x[2 * i] != y[2 * i] || attr != y[2 * i + 1]) return false;
-    return ice || !pc::attr_blinks(attr) || px.text_shown == py.text_shown;
+    return !pc::attr_blinks(attr, ice) || px.text_shown == py.text_shown;
 }
 
 struct Rect {
@@ -75,15 +75,14 @@ bool put_image(Animation& a, const uint8_t* pixels, size_t stride, int x, int y,
 }
 
 // The first frame also sets the screen up: its size, the palette, the loop.
-bool put_screen(Animation& a, const raster::View& v) {
+bool put_screen(Animation& a, int width, int height, const std::array<uint32_t, 16>& palette) {
     std::array<GifColorType, 16> colours{};
     for (size_t i = 0; i < colours.size(); ++i)
-        colours[i] = {GifByteType(pc::kVgaPalette[i] >> 16), GifByteType(pc::kVgaPalette[i] >> 8),
-                      GifByteType(pc::kVgaPalette[i])};
+        colours[i] = {GifByteType(palette[i] >> 16), GifByteType(palette[i] >> 8), GifByteType(palette[i])};
     ColorMapObject* map = GifMakeMapObject(int(colours.size()), colours.data());
     if (!map) return fail(a, E_GIF_ERR_NOT_ENOUGH_MEM), false;
     EGifSetGifVersion(a.gif, true);
-    const bool put = ok(a, EGifPutScreenDesc(a.gif, raster::width_of(v), raster::height_of(v), 8, 0, map));
+    const bool put = ok(a, EGifPutScreenDesc(a.gif, width, height, 8, 0, map));
     GifFreeMapObject(map);
     if (!put) return false;
     // The application extension browsers read as "loop for ever".
@@ -105,7 +104,7 @@ void write(Animation& a, const Shot& s, uint64_t delay_cs) {
     v.dots = s.dots;
     v.aspect = s.aspect;
     v.screen_lines = s.screen_lines;
-    if (!a.has_shown && !put_screen(a, v)) return;
+    if (!a.has_shown && !put_screen(a, raster::width_of(v), raster::height_of(v), pc::kVgaPalette)) return;
     const Rect r = changed(a, s);
     const int cw = raster::cell_width_of(v), width = raster::width_of(v);
     const int first_line = r.row0 * v.cell_height, lines = (r.row1 - r.row0 + 1) * v.cell_height;
@@ -185,6 +184,24 @@ void frame(Animation& a, const raster::View& v, uint64_t at_us) {
     }
     take(a.pending, v, cs);
     a.has_pending = true;
+}
+
+void picture(Animation& a, const art::Picture& p, const pc::Font& face, uint64_t hold_us) {
+    const int width = raster::picture_width(p), height = raster::picture_height(p);
+    const int lines = raster::picture_cell_height(p);
+    if (!a.error.empty() || a.has_shown || a.has_pending) return;
+    if (!put_screen(a, width, height, p.palette)) return;
+    const uint64_t cs = std::max<uint64_t>(centiseconds(hold_us), kMinDelayCs);
+    if (!put_delay(a, int(std::min<uint64_t>(cs, kMaxDelayCs)))) return;
+    if (!ok(a, EGifPutImageDesc(a.gif, 0, 0, width, height, false, nullptr))) return;
+    a.band.resize(size_t(width) * size_t(lines));
+    for (int row = 0; row < art::rows(p); ++row) {
+        raster::draw_picture_rows_indexed(p, face, {}, row, 1, a.band.data(), size_t(width));
+        for (int y = 0; y < lines; ++y)
+            if (!ok(a, EGifPutLine(a.gif, a.band.data() + size_t(y) * size_t(width), width))) return;
+    }
+    ++a.frames;
+    a.has_shown = true;
 }
 
 std::string finish(Animation& a, uint64_t end_us) {

@@ -57,9 +57,9 @@ void rows(const View& v, int first, int count, Pixel* out, size_t stride,
         Pixel* line0 = out + size_t(r) * lines * stride;
         for (int c = 0; c < v.columns; ++c, cell += 2) {
             const uint8_t ch = cell[0], attr = cell[1];
-            const Pixel bg = colours[v.ice ? attr >> 4 : pc::attr_bg(attr)];
+            const Pixel bg = colours[pc::attr_bg(attr, v.ice)];
             const Pixel fg = colours[pc::attr_fg(attr)];
-            const bool hidden = !v.ice && pc::attr_blinks(attr) && !v.phase.text_shown;
+            const bool hidden = pc::attr_blinks(attr, v.ice) && !v.phase.text_shown;
             // Line-drawing glyphs C0h-DFh carry their eighth column into the ninth.
             const bool extend = cw == 9 && ch >= 0xC0 && ch <= 0xDF;
             const bool cursor_here =
@@ -98,6 +98,63 @@ void draw(const View& v, Image& out) {
     draw_rows(v, 0, v.rows, drawn.data(), w);
     for (int y = 0; y < out.height; ++y)
         std::copy_n(drawn.data() + size_t(drawn_line(v, y)) * w, w, out.pixels.data() + size_t(y) * w);
+}
+
+int picture_cell_width(const art::Picture& p) {
+    if (p.dots != 0) return p.dots;
+    return p.font ? 8 : cell_width(p.columns);
+}
+
+// The adapter's face in a picture: its glyphs 16 lines apart, as the
+// 80x25 mode shows them.
+constexpr int kFaceLines = 16;
+
+int picture_cell_height(const art::Picture& p) { return p.font ? p.font->height : kFaceLines; }
+
+namespace {
+
+// `colour(index, rgb)` gives the pixel of palette entry `index`, or of the
+// cell's 24-bit colour `rgb` where it has one (art::kNoRgb: none).
+template <typename Pixel, typename Colour>
+void picture_rows(const art::Picture& p, const pc::Font& face, Phase phase, int first, int count, Pixel* out,
+                  size_t stride, Colour colour) {
+    const int cw = picture_cell_width(p), ch = picture_cell_height(p);
+    const bool rgb = art::has_rgb(p);
+    for (int r = 0; r < count; ++r) {
+        const int row = first + r;
+        const art::Cell* cell = art::row(p, row);
+        const size_t at = size_t(row) * size_t(p.columns);
+        Pixel* line0 = out + size_t(r) * size_t(ch) * stride;
+        for (int c = 0; c < p.columns; ++c) {
+            const art::Cell cl = cell[c];
+            const Pixel bg = colour(art::background_of(p, cl), rgb ? p.bg_rgb[at + size_t(c)] : art::kNoRgb);
+            const Pixel fg = colour(pc::attr_fg(cl.attr), rgb ? p.fg_rgb[at + size_t(c)] : art::kNoRgb);
+            const bool hidden = art::blinks(p, cl) && !phase.text_shown;
+            const unsigned g = art::glyph_of(p, cl);
+            const uint8_t* glyph = p.font ? p.font->glyph(g) : face.glyphs.data() + size_t(kFaceLines) * g;
+            // Line-drawing glyphs C0h-DFh carry their eighth column into the ninth.
+            const bool extend = cw == 9 && cl.ch >= 0xC0 && cl.ch <= 0xDF;
+            Pixel* px = line0 + size_t(c) * size_t(cw);
+            for (int y = 0; y < ch; ++y, px += stride) {
+                const unsigned bits = hidden ? 0u : glyph[y];
+                for (int x = 0; x < 8; ++x) px[x] = (bits << x & 0x80) ? fg : bg;
+                if (cw == 9) px[8] = (extend && (bits & 1)) ? fg : bg;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void draw_picture_rows(const art::Picture& p, const pc::Font& face, Phase phase, int first, int count,
+                       uint32_t* out, size_t stride) {
+    picture_rows(p, face, phase, first, count, out, stride,
+                 [&](unsigned i, uint32_t rgb) { return rgb != art::kNoRgb ? rgb : p.palette[i]; });
+}
+
+void draw_picture_rows_indexed(const art::Picture& p, const pc::Font& face, Phase phase, int first, int count,
+                               uint8_t* out, size_t stride) {
+    picture_rows(p, face, phase, first, count, out, stride, [](unsigned i, uint32_t) { return uint8_t(i); });
 }
 
 }  // namespace host::raster

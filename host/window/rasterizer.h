@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "art/picture.h"
 #include "pc/machine.h"
 
 namespace host::raster {
@@ -85,6 +86,24 @@ inline int height_of(const View& v) { return shown_line(v, lines_of(v)); }
 void draw_rows(const View& v, int first, int count, uint32_t* out, size_t stride);
 // The same pixels as PC colour numbers 0-15 (what a palette PNG stores).
 void draw_rows_indexed(const View& v, int first, int count, uint8_t* out, size_t stride);
+
+// An art picture of any width as the VGA shows it: in its font (the adapter's
+// `face` when it has none; glyphs of the font's height), its palette and its
+// 24-bit colours. Letters are 9 dots where the picture says, or where it is
+// in the adapter's face at 80 columns or fewer (as the mode would show it);
+// a font of the picture's own is drawn 8 dots wide, as its editor drew it.
+int picture_cell_width(const art::Picture& p);
+int picture_cell_height(const art::Picture& p);
+inline int picture_width(const art::Picture& p) { return p.columns * picture_cell_width(p); }
+inline int picture_height(const art::Picture& p) { return art::rows(p) * picture_cell_height(p); }
+// Cell rows [first, first + count) into `out` as 0x00RRGGBB, `stride` pixels
+// a line; at `phase`, blinking cells show their glyph or not.
+void draw_picture_rows(const art::Picture& p, const pc::Font& face, Phase phase, int first, int count,
+                       uint32_t* out, size_t stride);
+// The same as colour numbers 0-15 of p.palette, for a picture without
+// 24-bit colours (what a palette PNG or GIF stores).
+void draw_picture_rows_indexed(const art::Picture& p, const pc::Font& face, Phase phase, int first, int count,
+                               uint8_t* out, size_t stride);
 
 struct Image {
     int width = 0, height = 0;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cli/run_end.h"
 #include "host/window/window_host_keys.h"
 #include "host/window/window_sdl.h"
 #include "host/window/x11_errors.h"
@@ -52,7 +53,10 @@ constexpr uint64_t kEventsEveryUs = 1'000;  // how often key tests look at the e
 // the display sent, not on the connection itself.
 constexpr uint64_t kSleepLookUs = 100'000;
 
-int display_fd(SDL_Window* window);  // at the end of this file, after the X headers
+// The X display's connection, which a sleep can wait on, and the window's X
+// id, whose loss ends the run (x11_errors); -1 and 0 on other window systems.
+// At the end of this file, after the X headers.
+int display_fd(SDL_Window* window, unsigned long& x_window);
 
 }  // namespace
 
@@ -117,7 +121,7 @@ bool WindowHost::create(std::string& error) {
     // Rows go straight to the window system (XShm on X11) rather than through
     // a GL texture that would redraw the whole window for every changed row.
     sdl.SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    if (std::getenv("DISPLAY")) x11_errors::pass_events_to_lost_windows();
+    if (std::getenv("DISPLAY")) x11_errors::install();
     if (sdl.SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + sdl.SDL_GetError();
         return false;
@@ -163,7 +167,9 @@ bool WindowHost::create(std::string& error) {
         return false;
     }
     update_title();
-    display_fd_ = display_fd(window_);
+    unsigned long x_window = 0;
+    display_fd_ = display_fd(window_, x_window);
+    x11_errors::watch_window(x_window);
     return true;
 }
 
@@ -175,6 +181,7 @@ WindowHost::~WindowHost() {
 void WindowHost::close() {
     if (!window_) return;
     if (grabbed_) sdl.SDL_SetRelativeMouseMode(SDL_FALSE);
+    x11_errors::watch_window(0);  // gone now of the program's own accord
     sdl.SDL_DestroyWindow(window_);
     window_ = nullptr;
     sdl.SDL_Quit();
@@ -258,8 +265,9 @@ void WindowHost::handle(const SDL_Event& e) {
     pc::Machine& m = m_;
     switch (e.type) {
     case SDL_QUIT:
-        close();  // the next key test or wait ends the program
+        close();  // the next key test or wait ends the program, as a hung-up terminal
         closed_ = true;
+        cli::run_end::stop(cli::exit_code::kWindowClosed);
         return;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -360,10 +368,22 @@ void WindowHost::nap(uint64_t us) {
 
 bool WindowHost::poll() {
     if (closed_) return false;
-    const uint64_t now = clock_.us();
+    const uint64_t now_ns = host_clock::mono_ns() - clock_.epoch_ns, now = now_ns / 1000;
     service(now);
     if (m_.keys.empty()) pace(pacing::Kind::KeyTest, now);
-    return !closed_;
+    if (closed_) return false;
+    if (m_.keys.empty()) shut_gate(now_ns);
+    return true;
+}
+
+// Till the events are due to be looked at or the pacing has something to do,
+// key tests need not come here: the gate is shut for those that surely come
+// before, at the pace the last ones came (all it granted, and this one).
+void WindowHost::shut_gate(uint64_t now_ns) {
+    const uint64_t per_test = (now_ns - gated_at_ns_) / (uint64_t{granted_} + 1);
+    const uint64_t until_us = std::min(next_events_us_, pacing::quiet_until_us(clock_.pace));
+    granted_ = pc::shut_key_gate(m_, pacing::waivable_tests(now_ns, until_us * 1000, per_test, granted_));
+    gated_at_ns_ = now_ns;
 }
 
 bool WindowHost::wait_key() {
@@ -443,8 +463,7 @@ void WindowHost::bell() {
 namespace host {
 namespace {
 
-// The X display's connection, which a sleep can wait on; -1 on other window systems.
-int display_fd(SDL_Window* window) {
+int display_fd(SDL_Window* window, unsigned long& x_window) {
     void* lib = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
     const auto get =
         lib ? reinterpret_cast<decltype(&::SDL_GetWindowWMInfo)>(::dlsym(lib, "SDL_GetWindowWMInfo"))
@@ -453,6 +472,7 @@ int display_fd(SDL_Window* window) {
     SDL_SysWMinfo wm;
     SDL_VERSION(&wm.version);
     if (!get || get(window, &wm) != SDL_TRUE || wm.subsystem != SDL_SYSWM_X11) return -1;
+    x_window = wm.info.x11.window;
     return ConnectionNumber(wm.info.x11.display);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "art/picture.h"
 #include "cli/command_line.h"
 #include "host/host_clock.h"
 #include "host/pacing.h"
@@ -67,6 +68,10 @@ public:
 
     void close();  // idempotent
 
+    // The art picture the screen shows part of, or null: Print Screen saves
+    // the whole of it (at any width, in its font and palette) instead of the screen.
+    void show_picture(const art::Picture* p) { picture_ = p; }
+
     // Host
     bool poll() override;
     bool wait_key() override;
@@ -89,6 +94,7 @@ private:
     // Feeds the pacing policy and does what it says.
     void pace(pacing::Kind kind, uint64_t now);
     void nap(uint64_t us);
+    void shut_gate(uint64_t now_ns);             // the key-test gate, after a key test found nothing to do
     void wait_until(uint64_t until);             // sleeps till then, handling events meanwhile
     uint64_t next_phase_us(uint64_t now) const;  // just after the blink phase turns; 0: nothing blinks
     // present's steps: what changed since the last frame, the rows the
@@ -120,6 +126,7 @@ private:
     std::vector<uint8_t> dirty_rows_;
     bool surface_stale_ = true;  // the window needs drawing in full
     std::string notice_;         // shown in the title after a Print Screen
+    const art::Picture* picture_ = nullptr;
     std::string title_;
 
     // What was last shown, to skip frames that would change nothing.
@@ -130,7 +137,9 @@ private:
 
     HostClock clock_;  // started at open; its frame period is the display's
     uint64_t next_events_us_ = 0;
-    int display_fd_ = -1;  // the X display's connection, to wait on; -1: none known
+    uint32_t granted_ = 0;      // key tests the gate was last shut for
+    uint64_t gated_at_ns_ = 0;  // when (clock_'s time)
+    int display_fd_ = -1;       // the X display's connection, to wait on; -1: none known
 
     int alt_code_ = -1;  // Alt + keypad digits so far
 

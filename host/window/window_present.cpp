@@ -8,6 +8,7 @@
 #include "host/window/png.h"
 #include "host/window/window_sdl.h"
 #include "pc/colour.h"
+#include "pc/rom_font.h"
 
 namespace host {
 namespace {
@@ -19,7 +20,7 @@ raster::View settle_phase(raster::View v, bool& blinks) {
     if (!v.cursor) v.phase.cursor_shown = true;
     blinks = false;
     const size_t cells = size_t(v.columns) * size_t(v.rows);
-    for (size_t i = 0; i < cells && !blinks && !v.ice; ++i) blinks = pc::attr_blinks(v.cells[2 * i + 1]);
+    for (size_t i = 0; i < cells && !blinks; ++i) blinks = pc::attr_blinks(v.cells[2 * i + 1], v.ice);
     if (!blinks) v.phase.text_shown = true;
     return v;
 }
@@ -169,7 +170,9 @@ void WindowHost::print_screen() {
     const uint64_t now = clock_.us();
     std::string saved;
     const std::string e =
-        png::save_new(raster::view_of(m, raster::phase_at_us(now)), opt_.shots + name_ + "-", saved);
+        picture_
+            ? png::save_new_picture(*picture_, pc::rom_font(), opt_.shots + name_ + "-", saved)
+            : png::save_new(raster::view_of(m, raster::phase_at_us(now)), opt_.shots + name_ + "-", saved);
     notice_ = e.empty() ? "saved " + saved : "Print Screen failed: " + e;
     update_title();
 }

@@ -11,39 +11,20 @@ namespace {
 
 namespace sauce = art::sauce;
 
-struct Fields {
-    std::string version = "00", title = "Night Sky", author = "nb", group = "VoRN", date = "19940606";
-    uint32_t size = 4;
-    uint8_t data_type = 1, file_type = 1;
-    uint16_t width = 80, lines = 25;
-    uint8_t comments = 0, flags = 0;
-    std::string font = "IBM VGA";
-};
-
-// A field of n bytes: the text, then `pad`.
-std::string field(std::string s, size_t n, char pad = ' ') {
-    s.resize(n, pad);
-    return s;
-}
-
-std::string le(uint32_t v, int bytes) {
-    std::string s;
-    for (int i = 0; i < bytes; ++i) s += char(v >> (8 * i) & 0xFF);
-    return s;
-}
+using Fields = test_support::SauceFields;
 
 std::string record(const Fields& f) {
-    std::string r = "SAUCE" + field(f.version, 2) + field(f.title, 35) + field(f.author, 20) +
-                    field(f.group, 20) + field(f.date, 8) + le(f.size, 4) + char(f.data_type) +
-                    char(f.file_type) + le(f.width, 2) + le(f.lines, 2) + le(0, 4) + char(f.comments) +
-                    char(f.flags) + field(f.font, 22, '\0');
+    const std::string r = test_support::sauce_record(f);
     EXPECT_EQ(r.size(), sauce::kRecordBytes);
     return r;
 }
 
 std::string comment_block(const std::vector<std::string>& lines) {
     std::string b = "COMNT";
-    for (const std::string& l : lines) b += field(l, 64);
+    for (std::string l : lines) {
+        l.resize(64, ' ');
+        b += l;
+    }
     return b;
 }
 
@@ -53,11 +34,7 @@ sauce::Result parse(const std::string& bytes) {
 
 const std::string kArt = "\x1b[1;33mHi\x1b[0m\x1a";
 
-Fields with(auto change) {
-    Fields f;
-    change(f);
-    return f;
-}
+Fields with(auto change) { return test_support::sauce_fields(change); }
 
 TEST(Sauce, ReadsRecordsAndSaysWhatIsDamaged) {
     struct Case {

@@ -109,7 +109,7 @@ void reference_drawing(video::Video& v, const std::string& bytes, uint8_t mode, 
         } else if (b == 10) {
             ++row;
         } else if (b != 27) {
-            video::write_cell(v, col, row, attr, b);
+            video::write_cell(v, col, row, b, video::Attr{attr});
             runtime::delay(con, speed);
         } else if (++at < bytes.size()) {  // the byte after ESC is dropped
             std::string params[3];
@@ -140,9 +140,10 @@ void reference_drawing(video::Video& v, const std::string& bytes, uint8_t mode, 
                 runtime::clear_window(con);
                 row = col = 1;
             }
-            if (final == 'j') video::scroll_window_up(v, 1, 1, v.m->columns, v.row_limit, v.row_limit);
-            for (unsigned x = col; final == 'K' && x <= v.m->columns; ++x)
-                video::store_cell(v, uint8_t(x), row, 0, ' ');
+            if (final == 'j')
+                pc::scroll_up(*v.m, v.row_limit, 0, 0, 0, uint8_t(v.row_limit - 1),
+                              uint8_t(v.m->columns - 1));
+            for (unsigned x = col; final == 'K' && x <= v.m->columns; ++x) pc::put_cell(*v.m, x, row, ' ', 0);
             for (unsigned i = 0; final == 'm' && i < index && i < 3; ++i) {
                 if (params[i].empty()) continue;
                 const uint8_t n = parameter(params[i]);
@@ -157,11 +158,11 @@ void reference_drawing(video::Video& v, const std::string& bytes, uint8_t mode, 
         }
     }
     ++row;
-    video::write_cell(v, col, row, 0, ' ');
+    video::write_cell(v, col, row, ' ', video::Attr{0});
     col = 28;
     row = uint8_t(v.row_limit - 1);
     for (char ch : std::string_view("Press Any Key To Continue"))
-        video::write_cell(v, col, row, attr, uint8_t(ch));
+        video::write_cell(v, col, row, uint8_t(ch), video::Attr{attr});
 }
 
 Outcome reference(const Case& c) {

@@ -262,4 +262,131 @@ TEST(FileRun, AnsiSysKeepsTheDrawingsKeys) {
     EXPECT_EQ(s.report, "artshow: -: --ansi-sys reads standard input only from a file or a pipe\n");
 }
 
+// Files of the formats art/ reads are shown in the first mode wide enough,
+// else the widest, cut, and said once; what cannot be drawn is named.
+TEST(FileRun, BinaryFormatsShowWhatFitsTheModeAndSaySo) {
+    test_support::WorkDir dir;
+    // 160 columns, 30 rows: each row's first cell its number's digit, its
+    // 133rd an 'X' that no mode shows.
+    std::string wide;
+    for (int r = 0; r < 30; ++r)
+        for (int c = 0; c < 160; ++c) wide += {c == 0 ? char('0' + r % 10) : c == 132 ? 'X' : '.', '\x1f'};
+    dir.write("WIDE.BIN", wide);
+    std::string screen(4000, '\0');
+    screen.replace(0, 4,
+                   "H\x1e"
+                   "i\x1e");
+    dir.write("SCREEN.BIN", screen);
+    dir.write("PACK.ANS", std::string("PK\x03\x04\x14\0", 6));
+    dir.write("EIGHT.XB", std::string("XBIN\x1a\x02\0\x01\0\x08\x02", 11) + std::string(8 * 256, '\0') +
+                              "H\x07"
+                              "i\x07");
+    dir.write("WHITE.ADF", "\x01" + std::string(192, '\x3f') + std::string(4096, '\0') +
+                               "H\x07"
+                               "i\x07");
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;
+        std::optional<int> code;
+        int columns;        // the mode's, at the end
+        const char* shown;  // on the screen at the end
+        std::string report;
+    };
+    const Case cases[] = {
+        {"wider than every mode: the widest, cut",
+         {"WIDE.BIN"},
+         std::nullopt,
+         132,
+         "9.....",
+         "artshow: WIDE.BIN: 160 columns, of which the screen shows 132 (--png draws them all)\n"},
+        {"a palette of its own",
+         {"WHITE.ADF"},
+         std::nullopt,
+         80,
+         "Hi",
+         "artshow: WHITE.ADF: its own palette is not shown on the screen (--png draws it)\n"},
+        {"a font of 8 lines",
+         {"EIGHT.XB"},
+         std::nullopt,
+         80,
+         "Hi",
+         "artshow: EIGHT.XB: its own font is not shown on the screen (--png draws it)\n"},
+        {"an 80x25 screen in the 80-column mode", {"SCREEN.BIN"}, std::nullopt, 80, "Hi", ""},
+        {"a zip archive is named and passed",
+         {"PACK.ANS", "SCREEN.BIN"},
+         std::nullopt,
+         80,
+         "Hi",
+         "artshow: PACK.ANS: not drawn: a zip archive (unpack it first)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        artshow::request::Request r;
+        r.files = c.files;
+        r.drawing.speed = 0;
+        EXPECT_EQ(s.run(r), c.code);
+        EXPECT_EQ(s.m.columns, c.columns);
+        EXPECT_TRUE(s.shows(c.shown)) << s.host.text_dump();
+        EXPECT_TRUE(s.shows("Press Any Key To Continue"));
+        EXPECT_EQ(s.cells_of('X'), 0);
+        EXPECT_EQ(s.report, c.report);
+    }
+    // Before the screen is taken: a file no screen can show counts as one
+    // that cannot be read.
+    artshow::request::Request none;
+    none.files = {"PACK.ANS", "GONE.BIN"};
+    size_t drawable = 9;
+    EXPECT_EQ(fr::unreadable(none, drawable),
+              "artshow: PACK.ANS: not drawn: a zip archive (unpack it first)\n"
+              "artshow: GONE.BIN: No such file or directory\n");
+    EXPECT_EQ(drawable, 0u);
+    none.files = {"PACK.ANS", "SCREEN.BIN"};
+    fr::unreadable(none, drawable);
+    EXPECT_EQ(drawable, 1u);
+
+    Session s;
+    artshow::request::Request r;
+    r.files = {"WIDE.BIN", "PACK.ANS"};
+    r.drawing.speed = 0;
+    s.host.pause_ms(1000);
+    s.host.key('x');
+    EXPECT_EQ(s.run(r), cli::exit_code::kNoInput) << "a file not drawn fails the run";
+
+    // An 8x16 font of the file's own is loaded for the screen; a key at the
+    // prompt goes on, and the run ends well.
+    std::string font(256 * 16, '\0');
+    font[16 * 'F'] = '\x81';
+    dir.write("FONT.XB", std::string("XBIN\x1a\x01\0\x01\0\x10\x02", 11) + font + "F\x07");
+    r.files = {"FONT.XB"};
+    Session at_prompt;
+    EXPECT_EQ(at_prompt.run(r), std::nullopt);
+    EXPECT_EQ(pc::cell_char(at_prompt.m, 1, 1), 'F') << "from the top left";
+    ASSERT_NE(at_prompt.m.font, nullptr);
+    EXPECT_EQ(at_prompt.m.font->glyphs[16 * 'F'], 0x81);
+    Session on;
+    on.host.pause_ms(1000);
+    on.host.key('x');
+    EXPECT_EQ(on.run(r), 0);
+
+    // --speed paces the cells shown, --ice is taken, and what the reader
+    // noted is said.
+    dir.write("ODD.BIN", screen + "!");
+    r.files = {"ODD.BIN"};
+    r.drawing.speed = 1;
+    r.drawing.ice = true;
+    Session paced;
+    EXPECT_EQ(paced.run(r), std::nullopt);
+    EXPECT_TRUE(paced.m.ice);
+    EXPECT_EQ(paced.report,
+              "artshow: ODD.BIN: its last byte is half a cell, left out\n"
+              "artshow: ODD.BIN: 160 columns, of which the screen shows 132 (--png draws them all)\n");
+    // A second in, at 132 ms a row, row 5 is there and row 9 not yet.
+    Session second;
+    second.host.exhaust_after_us = 1'000'000;
+    r.files = {"WIDE.BIN"};
+    EXPECT_EQ(second.run(r), std::nullopt);
+    EXPECT_GT(second.cells_of('5'), 0);
+    EXPECT_EQ(second.cells_of('9'), 0);
+}
 }  // namespace

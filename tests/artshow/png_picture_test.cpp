@@ -572,3 +572,108 @@ TEST(PngPicture, TheTallestDrawingIsWrittenWhole) {
 }
 
 }  // namespace
+
+namespace art_files {
+
+std::string le16(unsigned v) { return {char(v & 0xFF), char(v >> 8)}; }
+
+// An XBIN of two cells, "ab" in colours 1 and 2 on 0, with a palette (entry
+// 1 pure red, 2 pure green) and an 8-line font whose glyph 'a' is a bar on
+// its first line and 'b' on its last.
+std::string small_xbin(uint8_t flags = 0x03) {
+    std::string palette(48, '\0');
+    palette[3] = '\x3f', palette[7] = '\x3f';
+    std::string font(256 * 8, '\0');
+    font[8 * 'a'] = '\xff';
+    font[8 * 'b' + 7] = '\xff';
+    return "XBIN\x1a" + le16(2) + le16(1) + "\x08" + char(flags) + palette + font +
+           "a\x01"
+           "b\x02";
+}
+
+}  // namespace art_files
+
+TEST(PngPicture, BinaryFormatsAreDrawnWholeInTheirFontAndPalette) {
+    test_support::WorkDir dir;
+    // BinaryText without SAUCE: 160 columns of 8-dot cells; bit 7 of the
+    // third cell blinks (its background the dark blue) unless --ice.
+    dir.write("WIDE.BIN", std::string("A\x1f"
+                                      "\xdb\x0e"
+                                      " \x9f",
+                                      6));
+    dir.write("SMALL.XB", art_files::small_xbin());
+    std::string error;
+    ASSERT_EQ(run({"--png", "wide.png", "WIDE.BIN"}, error), 0) << error;
+    test_support::Pixels d = read_png("wide.png");
+    EXPECT_EQ(d.width, 160 * 8);
+    EXPECT_EQ(d.height, 16);
+    EXPECT_EQ(d.at(8 + 3, 8), 0xFFFF55u) << "the full block in yellow";
+    EXPECT_EQ(d.at(16 + 3, 8), 0x0000AAu) << "bit 7 blinks: the background stays dark";
+    EXPECT_EQ(d.at(40 * 8, 8), 0u) << "past the file's cells: black";
+    ASSERT_EQ(run({"--png", "wide.png", "--ice", "WIDE.BIN"}, error), 0) << error;
+    d = read_png("wide.png");
+    EXPECT_EQ(d.at(16 + 3, 8), 0x5555FFu) << "--ice: bit 7 a bright background";
+
+    // --sauce: the record's width is the picture's, with no word of a mode.
+    dir.write("SAUCED.BIN", std::string(320 * 2, '\x1f') + "\x1a" +
+                                test_support::sauce_record(test_support::sauce_fields(
+                                    [](auto& f) { f.data_type = 5, f.file_type = 80, f.title = "Wide"; })));
+    ASSERT_EQ(run({"--png", "sauced.png", "--sauce", "SAUCED.BIN"}, error), 0) << error;
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(read_png("sauced.png").height, 2 * 16);
+    EXPECT_EQ(png_texts("sauced.png")[0], "Title=Wide");
+
+    EXPECT_EQ(run({"--png", "gone/wide.png", "WIDE.BIN"}, error), cli::exit_code::kNoPicture);
+    EXPECT_NE(error.find("artshow: gone/wide.png: "), std::string::npos) << error;
+
+    ASSERT_EQ(run({"--png", "small.png", "SMALL.XB"}, error), 0) << error;
+    d = read_png("small.png");
+    EXPECT_EQ(d.width, 16) << "the font's 8 dots a letter";
+    EXPECT_EQ(d.height, 8) << "the font's 8 lines a row";
+    EXPECT_EQ(d.at(0, 0), 0xFF0000u) << "'a' in the file's own glyph and palette";
+    EXPECT_EQ(d.at(7, 1), 0u);
+    EXPECT_EQ(d.at(8, 0), 0u);
+    EXPECT_EQ(d.at(15, 7), 0x00FF00u);
+}
+
+TEST(PngPicture, WhatCannotBeDrawnIsRefusedWithItsReason) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"PACK.ANS", std::string("PK\x03\x04\x14\0\0\0", 8), "PACK.ANS: not drawn: a zip archive"},
+        {"LOGO.ANS", "GIF89a\x10\0\x10\0", "LOGO.ANS: not drawn: a GIF picture"},
+        {"MENU.RIP", "!|1K|#|#|#", "MENU.RIP: not drawn: a RIPscrip drawing"},
+        {"RUNS.XB",
+         art_files::small_xbin(0x04).substr(0, 11) + "\xc2"
+                                                     "a\x01",
+         "RUNS.XB: not drawn: a compressed run"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::WorkDir dir;
+        dir.write(c.name, c.bytes);
+        std::string error;
+        EXPECT_EQ(run({"--png", "out.png", c.name}, error), cli::exit_code::kNoInput);
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_FALSE(std::filesystem::exists("out.png")) << "nothing drawn";
+    }
+}
+
+// PCBoard and Avatar files go through the renderer as the ANSI they stand for.
+TEST(PngPicture, PcboardAndAvatarCodesAreDrawn) {
+    test_support::WorkDir dir;
+    dir.write("BOARD.PCB", "@X1F\xdb\xdb@X4E\xdb @USER@");
+    dir.write("BOARD.AVT", "\x0c\x16\x01\x1f\x19\xdb\x02\x16\x01\x4e\xdb");
+    for (const char* name : {"BOARD.PCB", "BOARD.AVT"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        ASSERT_EQ(run({"--png", "out.png", name}, error), 0) << error;
+        const test_support::Pixels d = read_png("out.png");
+        EXPECT_EQ(d.at(4, 8), 0xFFFFFFu) << "the first block bright white";
+        EXPECT_EQ(d.at(9 + 4, 8), 0xFFFFFFu);
+        EXPECT_EQ(d.at(18 + 4, 8), 0xFFFF55u) << "the third yellow";
+    }
+}

@@ -565,4 +565,41 @@ TEST(Recording, StandardInputIsTheFileDash) {
     EXPECT_NE(cast.find("Line 12 of the recorded drawing"), std::string::npos);
 }
 
+// A BinaryText file has no drawing order: the GIF shows the whole picture
+// from its first frame, at its own width, and holds it; the cast shows the
+// terminal's screen of it.
+TEST(Recording, BinaryFormatsAreRecordedAsTheirPicture) {
+    test_support::WorkDir dir;
+    dir.write("WIDE.BIN", std::string("A\x1f"
+                                      "\xdb\x0e",
+                                      4));
+    dir.write("PACK.ANS", std::string("PK\x03\x04\x14\0", 6));
+    std::string error;
+    ASSERT_EQ(run({"--record", "wide.gif", "--hold", "2", "WIDE.BIN"}, error), 0) << error;
+    const Played p = play("wide.gif");
+    EXPECT_EQ(p.width, 160 * 8);
+    EXPECT_EQ(p.height, 16);
+    ASSERT_EQ(p.canvases.size(), 1u);
+    EXPECT_EQ(p.total_cs(), 200);
+    EXPECT_EQ(p.canvases[0][16 * 8 * 160 / 2 + 8 + 3], 0xFFFF55u) << "the full block in yellow, mid-height";
+
+    dir.write("BLINK.BIN", std::string(" \x9f", 2));
+    for (const bool ice : {false, true}) {
+        std::vector<std::string> args{"--record", "blink.gif", "BLINK.BIN"};
+        if (ice) args.push_back("--ice");
+        ASSERT_EQ(run(args, error), 0) << error;
+        EXPECT_EQ(play("blink.gif").canvases.at(0)[0], ice ? 0x5555FFu : 0x0000AAu)
+            << "bit 7 with --ice " << ice;
+    }
+
+    ASSERT_EQ(run({"--record", "wide.cast", "WIDE.BIN"}, error), 0) << error;
+    const std::string cast = test_support::read_file("wide.cast");
+    EXPECT_NE(cast.find("\"width\": 132"), std::string::npos) << "the widest mode for 160 columns";
+    EXPECT_NE(cast.find("\u2588"), std::string::npos) << "the full block reached the terminal";
+
+    EXPECT_EQ(run({"--record", "pack.gif", "PACK.ANS"}, error), cli::exit_code::kNoInput);
+    EXPECT_NE(error.find("PACK.ANS: not drawn: a zip archive"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists("pack.gif"));
+}
+
 }  // namespace

@@ -77,7 +77,7 @@ TEST(Video, FontLoadsGiveThe80x25ModeWithTheFont) {
     EXPECT_TRUE(std::equal(data::main_screen().begin(), data::main_screen().end(), f.m.video.begin()));
 }
 
-TEST(Video, CursorShapeAndWindowScroll) {
+TEST(Video, CursorShape) {
     Fixture f;
     video::set_cursor_shape(f.v);
     EXPECT_EQ(f.m.cursor_start, 9);
@@ -85,16 +85,6 @@ TEST(Video, CursorShapeAndWindowScroll) {
     video::hide_cursor(f.v);
     EXPECT_EQ(f.m.cursor_start, 1);
     EXPECT_EQ(f.m.cursor_end, 0);
-
-    for (int row = 1; row <= 25; ++row)
-        for (int col = 1; col <= 80; ++col) pc::put_cell(f.m, col, row, uint8_t('a' + row), 0x1E);
-    video::scroll_window_up(f.v, 2, 3, 40, 20, 18);  // the window's height: blanked
-    for (int row = 1; row <= 25; ++row)
-        for (int col = 1; col <= 80; ++col) {
-            const bool inside = col >= 2 && col <= 40 && row >= 3 && row <= 20;
-            ASSERT_EQ(pc::cell_char(f.m, col, row), inside ? ' ' : 'a' + row) << col << "," << row;
-            ASSERT_EQ(pc::cell_attr(f.m, col, row), inside ? 0x00 : 0x1E) << col << "," << row;
-        }
 }
 
 TEST(Video, HighlightTouchesOnlyBackgroundBits) {
@@ -157,7 +147,7 @@ TEST(Video, CellWriterWrapsAndScrollsAtTheRowLimit) {
         // A marker row just above where a scroll would move things.
         for (int x = 1; x <= f.m.columns; ++x) f.m.video[2 * (x - 1) + 1] = 0x1E;
         uint8_t col = c.col, row = c.row;
-        video::write_cell(f.v, col, row, 0x4F, '#');
+        video::write_cell(f.v, col, row, '#', video::Attr{0x4F});
         EXPECT_EQ(col, c.want_col) << c.what;
         EXPECT_EQ(row, c.want_row) << c.what;
         if (c.shown_col) {
@@ -181,13 +171,13 @@ TEST(Video, CellWriterWrapsAndScrollsAtTheRowLimit) {
 TEST(Video, CellWriterOffsetsWrapInSixteenBits) {
     Fixture f;
     uint8_t col = 1, row = 0;  // (0 - 1) * 80 wraps to the end of the segment
-    video::write_cell(f.v, col, row, 0x2A, 'z');
+    video::write_cell(f.v, col, row, 'z', video::Attr{0x2A});
     EXPECT_EQ(f.m.video[0x10000 - 160], 'z');
     EXPECT_EQ(f.m.video[0x10000 - 159], 0x2A);
     EXPECT_EQ(col, 2);
     EXPECT_EQ(row, 0);
     col = 255, row = 255;  // the column wraps to 0 in 8 bits: no row change
-    video::write_cell(f.v, col, row, 0x2A, 'y');
+    video::write_cell(f.v, col, row, 'y', video::Attr{0x2A});
     EXPECT_EQ(col, 0);
     EXPECT_EQ(row, 25);  // 255 is past the limit: one scroll, back to 25
 }

@@ -265,48 +265,60 @@ TEST(OutputFile, DashIsStandardOutputAndATerminalIsRefused) {
     EXPECT_NE(put("", "x"), "");
 }
 
-// Whether `pid` holds a file open in `dir` that has no name there (an
-// unnamed one shows as "DIR/#INODE (deleted)") or a named one beside `keep`.
-bool writing(pid_t pid, const fs::path& dir, const std::set<std::string>& keep) {
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-        const std::string to = fs::read_symlink(e.path(), ec).string();
-        if (to.starts_with(dir.string() + "/#")) return true;
-    }
-    return entries(dir) != keep;
-}
-
+// However many outputs the run has written or is writing, an end signal
+// leaves only the files that were there and those it finished, and the run
+// dies of the signal (the caller sees 128 + N).
 TEST(OutputFile, AnEndingSignalDuringTheWriteLeavesNothingBehind) {
+    struct Case {
+        const char* what;
+        int done;     // outputs committed before: a.png, b.png, ...
+        int writing;  // outputs being written when the signal comes
+    };
+    const Case cases[] = {
+        {"one being written", 0, 1},
+        {"the second, the first written", 1, 1},
+        {"two at once", 0, 2},
+    };
     for (const bool named : {false, true})
-        for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
-            test_support::TempDir dir;
-            dir.write("out.png", "precious");
-            const std::set<std::string> keep{"out.png"};
-            const std::string out = dir.path("out.png").string();
-            const pid_t pid = ::fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
-                output_file::use_named_temp_files(named);
-                output_file::File f;
-                if (output_file::open(f, out).empty() && output_file::write_all(f.fd, "half").empty())
+        for (const Case& c : cases)
+            for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+                test_support::TempDir dir;
+                dir.write("out.png", "precious");
+                std::set<std::string> keep{"out.png"};
+                for (int i = 0; i < c.done; ++i) keep.insert(std::string(1, char('a' + i)) + ".png");
+                const std::string out = dir.path("out.png").string();
+                int ready[2];
+                ASSERT_EQ(::pipe(ready), 0);
+                const pid_t pid = ::fork();
+                ASSERT_GE(pid, 0);
+                if (pid == 0) {
+                    ::close(ready[0]);
+                    output_file::use_named_temp_files(named);
+                    for (int i = 0; i < c.done; ++i)
+                        put(dir.path(std::string(1, char('a' + i)) + ".png").string(), "done");
+                    output_file::File f[2];
+                    for (int i = 0; i < c.writing; ++i)
+                        if (!output_file::open(f[i], out).empty() ||
+                            !output_file::write_all(f[i].fd, "half").empty())
+                            ::_exit(1);
+                    if (::write(ready[1], "w", 1) != 1) ::_exit(1);
                     for (int i = 0; i < 100; ++i) ::usleep(100'000);  // caught writing, for ten seconds
-                ::_exit(0);
+                    ::_exit(0);
+                }
+                ::close(ready[1]);
+                char c1 = 0;
+                const bool caught = ::read(ready[0], &c1, 1) == 1;  // or it ended without writing
+                ::close(ready[0]);
+                ::kill(pid, sig);
+                int status = 0;
+                ::waitpid(pid, &status, 0);
+                const std::string what = std::string(named ? "named" : "unnamed") + " temporary files, " +
+                                         c.what + ", " + strsignal(sig);
+                EXPECT_TRUE(caught) << what;
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << what << ": status " << status;
+                EXPECT_EQ(entries(dir.path()), keep) << what;
+                EXPECT_EQ(dir.read("out.png"), "precious") << what;
             }
-            bool caught = false;
-            for (int i = 0; i < 20'000 && !caught; ++i) {
-                caught = writing(pid, dir.path(), keep);
-                if (!caught) ::usleep(100);
-            }
-            ::kill(pid, sig);
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            const std::string what =
-                std::string(named ? "named" : "unnamed") + " temporary file, " + strsignal(sig);
-            EXPECT_TRUE(caught) << what;
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << what;
-            EXPECT_EQ(entries(dir.path()), keep) << what;
-            EXPECT_EQ(dir.read("out.png"), "precious") << what;
-        }
 }
 
 TEST(OutputFile, PrintScreenTakesTheNextFreeNameEitherWay) {

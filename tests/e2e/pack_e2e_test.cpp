@@ -5,6 +5,7 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -89,6 +90,23 @@ TEST_F(PackE2E, TheViewerShowsAPackAsItsFolderAndLeavesNothing) {
     EXPECT_EQ(left_in_tmp(), 0u);
     EXPECT_EQ(test_support::entries(dir.path()), (std::set<std::string>{"art.zip", "bad.zip", "tmp"}))
         << "the viewer writes nothing, there or here";
+}
+
+// However the run ends: an end signal takes the private folder with it too.
+TEST_F(PackE2E, AnEndSignalRemovesThePacksFolder) {
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        e2e::Tmux run;
+        const std::string cmd = "TMPDIR=" + e2e::shell_quote(dir.path("tmp").string()) + " " +
+                                e2e::shell_quote(e2e::binary("artshow")) + " art.zip";
+        ASSERT_TRUE(run.start(cmd, dir.path()));
+        ASSERT_TRUE(run.wait_for("FaSt")) << run.capture().text();
+        EXPECT_EQ(left_in_tmp(), 1u);
+        ASSERT_GT(run.program_pid(), 0);
+        ::kill(run.program_pid(), sig);
+        EXPECT_EQ(run.wait_exit(), 128 + sig);
+        EXPECT_EQ(left_in_tmp(), 0u);
+    }
 }
 
 TEST_F(PackE2E, MessagesNameTheFilesInThePack) {

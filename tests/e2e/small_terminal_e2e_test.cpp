@@ -61,6 +61,29 @@ TEST(SmallTerminalE2E, ArtshowIsUsableAt80x24AndKeysDoNothingUnderTheNotice) {
     EXPECT_TRUE(t.capture().contains(kNotice)) << "the notice stays, the prompt below it";
 }
 
+// Ctrl-C under the notice ends the run with 130 whether or not the caller
+// ignores SIGINT (a script's `cmd &`, `trap "" INT`), and a run of FILEs
+// still names the files it could not read.
+TEST(SmallTerminalE2E, CtrlCUnderTheNoticeEndsTheRunWhateverSigintsDisposition) {
+    if (!e2e::Tmux::available()) GTEST_SKIP() << "tmux not installed";
+    for (const char* sigint : {"", "trap '' INT; "}) {
+        SCOPED_TRACE(*sigint ? "SIGINT ignored" : "SIGINT as found");
+        e2e::TempDir dir;
+        dir.write("A.VOR", "\x1b[1;33;44mHELLO\x1b[0m\r\n");
+        e2e::Tmux t(80, 25);
+        ASSERT_TRUE(t.start(
+            std::string(sigint) + "exec " + e2e::shell_quote(e2e::binary("artshow")) + " GONE.VOR A.VOR",
+            dir.path()));
+        ASSERT_TRUE(t.wait_for("HELLO")) << t.capture().text();
+        t.resize(80, 20);
+        ASSERT_TRUE(t.wait_for("Terminal too small")) << t.capture().text();
+        t.send_key("C-c");
+        EXPECT_EQ(t.wait_exit(), 130) << t.capture().text();
+        ASSERT_TRUE(t.wait_for("artshow: GONE.VOR: ")) << t.capture().text();
+        EXPECT_TRUE(t.capture().contains("Terminal too small")) << "the notice stays, the report below it";
+    }
+}
+
 TEST(SmallTerminalE2E, FormrunIsUsableAt80x24AndKeysDoNothingUnderTheNotice) {
     if (!e2e::Tmux::available()) GTEST_SKIP() << "tmux not installed";
     e2e::TempDir dir;

@@ -154,6 +154,21 @@ private:
     pid_t pid_ = -1;
 };
 
+// Starts the server and the viewer in `dir` on it. The viewer's window id,
+// once it shows ("" if none within 40 s). A search can fail while SDL makes
+// and drops helper windows: it asks again.
+std::string open_viewer(Xvfb& x, Viewer& viewer, const std::string& dir) {
+    if (!x.start() || !viewer.start(x, dir)) return "";
+    std::string window;
+    for (auto end = std::chrono::steady_clock::now() + 40s;
+         window.empty() && std::chrono::steady_clock::now() < end;) {
+        window = run(x.env() + "xdotool search --onlyvisible --name '^artshow' 2>/dev/null | head -1");
+        while (!window.empty() && window.back() == '\n') window.pop_back();
+        if (window.empty()) std::this_thread::sleep_for(100ms);
+    }
+    return window;
+}
+
 // The main screen after `downs` presses of Down, drawn by the rasterizer in
 // each blink phase (the window may be caught in either).
 std::vector<Picture> expected_main_screen(const std::string& dir, int downs) {
@@ -197,17 +212,8 @@ TEST(WindowE2e, KeysReachTheViewerAndTheWindowShowsTheRasterizersPicture) {
     const std::vector<Picture> want = expected_main_screen(dir.path(), 2);
 
     Xvfb x;
-    ASSERT_TRUE(x.start()) << "Xvfb did not start";
     Viewer viewer;
-    ASSERT_TRUE(viewer.start(x, dir.path()));
-    // A search can fail while SDL makes and drops helper windows: ask again.
-    std::string window;
-    for (auto end = std::chrono::steady_clock::now() + 40s;
-         window.empty() && std::chrono::steady_clock::now() < end;) {
-        window = run(x.env() + "xdotool search --onlyvisible --name '^artshow' 2>/dev/null | head -1");
-        while (!window.empty() && window.back() == '\n') window.pop_back();
-        if (window.empty()) std::this_thread::sleep_for(100ms);
-    }
+    const std::string window = open_viewer(x, viewer, dir.path());
     ASSERT_FALSE(window.empty()) << "no window appeared: " << dir.read("viewer.log");
     run(x.env() + "xdotool windowfocus --sync " + window + " key Down Down");
 
@@ -276,7 +282,7 @@ TEST(WindowE2e, AnEventSentToAWindowThatIsGoneDoesNotEndTheProgram) {
     Display* d = XOpenDisplay(x.display().c_str());
     ASSERT_NE(d, nullptr);
     const XErrorHandler before = XSetErrorHandler(record_error);
-    host::x11_errors::pass_events_to_lost_windows();
+    host::x11_errors::install();
     const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
     XDestroyWindow(d, w);
     XEvent e{};
@@ -294,6 +300,37 @@ TEST(WindowE2e, AnEventSentToAWindowThatIsGoneDoesNotEndTheProgram) {
     EXPECT_EQ(errors_seen[0].request_code, X_MapWindow);
     XSetErrorHandler(before);
     XCloseDisplay(d);
+}
+
+// The window lost as a hung-up terminal is: the connection killed by
+// another client (xkill, a server going away, a dropped ssh -X) or the
+// window destroyed by one ends the run with 129, not in Xlib's exit(1).
+TEST(WindowE2e, AWindowLostToAnotherClientEndsTheRunAsAHangup) {
+    if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    ASSERT_TRUE(on_path("xdotool")) << "xdotool is needed with Xvfb";
+    struct Case {
+        const char* what;
+        void (*lose)(Display*, Window);
+    };
+    const Case cases[] = {
+        {"the client killed (XKillClient)", [](Display* d, Window w) { XKillClient(d, w); }},
+        {"the window destroyed (XDestroyWindow)", [](Display* d, Window w) { XDestroyWindow(d, w); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        e2e::TempDir dir;
+        dir.write("A.VOR", "\x1b[1;33;44mHELLO\x1b[0m\r\n");
+        Xvfb x;
+        Viewer viewer;
+        const std::string window = open_viewer(x, viewer, dir.path());
+        ASSERT_FALSE(window.empty()) << "no window appeared: " << dir.read("viewer.log");
+        Display* d = XOpenDisplay(x.display().c_str());
+        ASSERT_NE(d, nullptr);
+        c.lose(d, Window(std::stoul(window)));
+        XSync(d, False);
+        XCloseDisplay(d);
+        EXPECT_EQ(viewer.wait_exit(20s), std::optional<int>(129)) << dir.read("viewer.log");
+    }
 }
 
 }  // namespace

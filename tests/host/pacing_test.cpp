@@ -200,10 +200,10 @@ TEST(Pacing, ADrawingIsNeverIdle) {
 }
 
 // The terminal host's loop on a virtual clock. The program's key tests read
-// memory only and reach the host while attention is raised: by the watcher
-// (on input, on its tick as the policy chooses it from the flag the program's
-// thread owns, and at the look the host asks it for) or kept raised by the
-// host itself. The program draws
+// memory only and reach the host while the key gate is open (open_): opened
+// by the watcher (on input, on its tick as the policy chooses it from the flag
+// the program's thread owns, and at the look the host asks it for) or kept
+// open by the host itself. The program draws
 // its answer a while after it reads a key.
 class Loop {
 public:
@@ -215,7 +215,7 @@ public:
         size_t next_key = 0;
         while (now_ < until) {
             const uint64_t key_at = next_key < keys.size() ? keys[next_key] : UINT64_MAX;
-            if (!attention_) {
+            if (!open_) {
                 // Memory-only key tests until the watcher wakes or an answer is drawn.
                 const auto drawing = std::upper_bound(drawn_.begin(), drawn_.end(), now_);
                 now_ = std::min({tick_at_, key_at, drawing != drawn_.end() ? *drawing : UINT64_MAX,
@@ -225,7 +225,7 @@ public:
                 if (now_ == tick_at_ || now_ == key_at || looked) watcher_wakes();
                 continue;
             }
-            attention_ = false;
+            open_ = false;
             if (key_at <= now_) {
                 ++next_key;
                 deliver();
@@ -245,7 +245,7 @@ public:
                 }
             }
             set_stay(r.step.stay);
-            if (stay_) attention_ = true;
+            if (stay_) open_ = true;
             else look_at(host::pacing::look_at_us(pace_));
             now_ += 1;  // the next key test
         }
@@ -254,12 +254,12 @@ public:
 
 private:
     void watcher_wakes() {
-        attention_ = true;
+        open_ = true;
         tick_at_ = now_ + host::pacing::watcher_tick_us(stay_);
     }
     void look_at(uint64_t t) {
         look_at_ = t;
-        if (t != 0 && t <= now_) attention_ = true, look_at_ = 0;
+        if (t != 0 && t <= now_) open_ = true, look_at_ = 0;
     }
     void set_stay(bool on) {
         if (on == stay_) return;
@@ -293,7 +293,7 @@ private:
     uint64_t now_ = 0, tick_at_ = 0, look_at_ = 0, worst_ = 0;
     std::vector<uint64_t> drawn_, key_at_;  // the answers not shown yet: when drawn, and their keys
     size_t shown_answers_ = 0;
-    bool attention_ = true, stay_ = false;
+    bool open_ = true, stay_ = false;
     host::pacing::State pace_{};
 };
 

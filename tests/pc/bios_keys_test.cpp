@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "pc/machine.h"
+
 namespace {
 
 using pc::PcKey;
-constexpr uint8_t S = pc::kModShift, C = pc::kModCtrl, A = pc::kModAlt, Caps = pc::kModCapsLock,
-                  Num = pc::kModNumLock;
+constexpr uint8_t S = pc::kModShift, C = pc::kModCtrl, A = pc::kModAlt, Num = pc::kModNumLock;
 
 std::string hex(unsigned v) {
     char buf[8];
@@ -24,11 +25,9 @@ TEST(BiosKeys, KeyWordsUnderModifiers) {
         uint16_t word;
     };
     const Case cases[] = {
-        // letters: Caps Lock swaps Shift, Ctrl and Alt ignore both
+        // letters: Ctrl and Alt ignore Shift
         {PcKey::A, 0, 0x1E61},
         {PcKey::A, S, 0x1E41},
-        {PcKey::A, Caps, 0x1E41},
-        {PcKey::A, S | Caps, 0x1E61},
         {PcKey::A, C, 0x1E01},
         {PcKey::A, A, 0x1E00},
         {PcKey::J, C, 0x240A},
@@ -36,8 +35,8 @@ TEST(BiosKeys, KeyWordsUnderModifiers) {
         // Alt wins over Ctrl, Ctrl over Shift
         {PcKey::C, C | A, 0x2E00},
         {PcKey::C, C | S, 0x2E03},
-        // digits and punctuation: Caps Lock does not shift them; few Ctrl forms
-        {PcKey::D1, Caps, 0x0231},
+        // digits and punctuation: few Ctrl forms
+        {PcKey::D1, 0, 0x0231},
         {PcKey::D1, S, 0x0221},
         {PcKey::D1, C, 0},
         {PcKey::D2, C, 0x0300},
@@ -91,6 +90,29 @@ TEST(BiosKeys, KeyWordsUnderModifiers) {
     for (const Case& c : cases) {
         SCOPED_TRACE("key " + std::to_string(int(c.key)) + " mods " + std::to_string(c.mods));
         EXPECT_EQ(hex(pc::key_word(c.key, c.mods)), hex(c.word));
+    }
+}
+
+// Caps Lock applies as a key arrives (push_key), from the keyboard flags:
+// it swaps Shift for letters only, and leaves Ctrl and Alt forms alone.
+TEST(BiosKeys, CapsLockSwapsShiftForLettersAsKeysArrive) {
+    struct Case {
+        PcKey key;
+        uint8_t mods;
+        uint16_t word;
+    };
+    const Case cases[] = {
+        {PcKey::A, 0, 0x1E41},  {PcKey::A, S, 0x1E61},           {PcKey::Z, 0, 0x2C5A},
+        {PcKey::A, C, 0x1E01},  {PcKey::A, A, 0x1E00},           {PcKey::D1, 0, 0x0231},
+        {PcKey::D1, S, 0x0221}, {PcKey::LeftBracket, 0, 0x1A5B},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("key " + std::to_string(int(c.key)) + " mods " + std::to_string(c.mods));
+        pc::Machine m;
+        pc::keyboard_flags(m) |= pc::kCapsLockBit;
+        const uint16_t w = pc::key_word(c.key, c.mods);
+        pc::push_key(m, uint8_t(w & 0xFF), uint8_t(w >> 8));
+        EXPECT_EQ(hex(pc::read_key(m)), hex(c.word));
     }
 }
 

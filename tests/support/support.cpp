@@ -113,20 +113,34 @@ std::string cell_text(const pc::Machine& m, int col, int row, int len) {
     return cell_text(m.video, m.columns, col, row, len);
 }
 
+namespace {
+
+// A field of n bytes: the text, then `pad`.
+std::string field(std::string s, size_t n, char pad = ' ') {
+    s.resize(n, pad);
+    return s;
+}
+
+std::string le(uint32_t v, int bytes) {
+    std::string s;
+    for (int i = 0; i < bytes; ++i) s += char(v >> (8 * i) & 0xFF);
+    return s;
+}
+
+}  // namespace
+
+std::string sauce_record(const SauceFields& f) {
+    return "SAUCE" + field(f.version, 2) + field(f.title, 35) + field(f.author, 20) + field(f.group, 20) +
+           field(f.date, 8) + le(f.size, 4) + char(f.data_type) + char(f.file_type) + le(f.width, 2) +
+           le(f.lines, 2) + le(0, 4) + char(f.comments) + char(f.flags) + field(f.font, 22, '\0');
+}
+
 // An art file with a SAUCE record: `flags` and `width` as the record gives them.
 std::string with_sauce(const std::string& art, uint8_t flags, uint16_t width, const std::string& title) {
-    std::string r = "SAUCE00";
-    auto text = [&](std::string s, size_t n) {
-        s.resize(n, ' ');
-        r += s;
-    };
-    text(title, 35), text("nb", 20), text("", 20), text("19940606", 8);
-    r += std::string("\0\0\0\0\x01\x01", 6);
-    r += char(width & 0xFF), r += char(width >> 8);
-    r += std::string(6, '\0');
-    r += '\0', r += char(flags);
-    r += std::string(22, '\0');
-    return art + "\x1a" + r;
+    return art + "\x1a" + sauce_record(sauce_fields([&](SauceFields& f) {
+               f.title = title, f.group = "", f.size = 0, f.lines = 0, f.font = "";
+               f.flags = flags, f.width = width;
+           }));
 }
 
 Pixels decode_png(std::string_view bytes) {

@@ -109,6 +109,24 @@ struct Pixels {
 Pixels decode_png(std::string_view bytes);
 Pixels read_png(const fs::path& p);
 
+// A SAUCE record's fields, as a test sets them.
+struct SauceFields {
+    std::string version = "00", title = "Night Sky", author = "nb", group = "VoRN", date = "19940606";
+    uint32_t size = 4;
+    uint8_t data_type = 1, file_type = 1;
+    uint16_t width = 80, lines = 25;
+    uint8_t comments = 0, flags = 0;
+    std::string font = "IBM VGA";
+};
+// The 128 bytes of the record.
+std::string sauce_record(const SauceFields& f);
+// The fields changed by `change`.
+SauceFields sauce_fields(auto change) {
+    SauceFields f;
+    change(f);
+    return f;
+}
+
 // An art file with a SAUCE record: `flags` and `width` as the record gives them.
 std::string with_sauce(const std::string& art, uint8_t flags, uint16_t width, const std::string& title);
 

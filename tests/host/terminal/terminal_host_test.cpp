@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,9 +12,13 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <set>
 #include <string>
 
+#include "cli/output_file.h"
+#include "cli/run_end.h"
 #include "pc/bios_video.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -189,38 +194,59 @@ TEST(TerminalHost, TooSmallTerminalShowsANoticeUntilItGrowsAndDropsKeysMeanwhile
 }
 
 // Ways a run ends at once with the terminal given back: Ctrl-C under the
-// notice, as SIGINT would, and a SIGSEGV sent from outside, which is no fault
-// of ours to pass over.
+// notice ends it as SIGINT would, with 130 (whatever SIGINT's disposition:
+// here it is ignored); a signal from outside (a SIGSEGV too, which is no
+// fault of ours to pass over) ends it of that signal, also while an output
+// file is being written, which goes.
 TEST(TerminalHost, EndsAtOnceWithTheTerminalGivenBack) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         const char* what;
         int cols, rows;  // the terminal's size
-        bool ctrl_c;     // else a SIGSEGV is sent
-        int dies_of;
+        int sent;        // the signal sent; 0: Ctrl-C is typed
+        bool writing;    // a named temporary file is being written meanwhile
+        int status;      // the exit code, or 128 + the signal it dies of
     };
-    for (const Case& c : {Case{"Ctrl-C under the notice", 40, 10, true, SIGINT},
-                          Case{"a sent SIGSEGV", 80, 25, false, SIGSEGV}}) {
+    const Case cases[] = {
+        {"Ctrl-C under the notice", 40, 10, 0, false, 130},
+        {"a sent SIGSEGV", 80, 25, SIGSEGV, false, 128 + SIGSEGV},
+        {"SIGTERM while an output file is written", 80, 25, SIGTERM, true, 128 + SIGTERM},
+        {"SIGQUIT while an output file is written", 80, 25, SIGQUIT, true, 128 + SIGQUIT},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        test_support::TempDir dir;
         Pty pty(c.cols, c.rows);
         ASSERT_GE(pty.slave, 0);
         termios before{};
         tcgetattr(pty.slave, &before);
-        EXPECT_EXIT(
-            {
-                pc::Machine m;
-                auto host = open_host(pty, m);
-                pc::bios::set_mode(m, 0x03);
-                host->present();
-                if (c.ctrl_c) pty.type("\x03");
-                else ::kill(::getpid(), SIGSEGV);
-                for (int i = 0; i < 10'000; ++i, usleep(100)) m.host->poll();
-                std::exit(0);  // lived on
-            },
-            testing::KilledBySignal(c.dies_of), "");
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::signal(SIGINT, SIG_IGN);
+            pc::Machine m;
+            auto host = open_host(pty, m);
+            pc::bios::set_mode(m, 0x03);
+            host->present();
+            cli::output_file::use_named_temp_files(true);
+            cli::output_file::File out;
+            if (c.writing && !cli::output_file::open(out, dir.path("out.png").string()).empty()) ::_exit(2);
+            if (c.sent == 0) pty.type("\x03");
+            else ::kill(::getpid(), c.sent);
+            try {
+                for (int i = 0; i < 10'000; ++i, usleep(100)) pc::key_waiting(m);
+            } catch (const pc::InputEnded&) {
+                ::_exit(cli::run_end::stopped());
+            }
+            ::_exit(0);  // lived on
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), c.status);
         termios after{};
         tcgetattr(pty.slave, &after);
         EXPECT_EQ(after.c_lflag, before.c_lflag) << "raw mode left behind";
+        EXPECT_NE(pty.drain().find("\x1b[?7h"), std::string::npos) << "auto-wrap left off";
+        EXPECT_EQ(test_support::entries(dir.path()), std::set<std::string>{});
     }
 }
 

@@ -293,4 +293,84 @@ TEST(Rasterizer, HalfBlocksMeetInEveryFace) {
     }
 }
 
+// An art picture of one row of cells, drawn whole.
+raster::Image draw_art(const art::Picture& p, raster::Phase phase = {}) {
+    raster::Image img;
+    img.width = raster::picture_width(p), img.height = raster::picture_height(p);
+    img.pixels.assign(size_t(img.width) * img.height, 0xDEAD);
+    raster::draw_picture_rows(p, pc::rom_font(), phase, 0, art::rows(p), img.pixels.data(),
+                              size_t(img.width));
+    return img;
+}
+
+art::Picture one_row(std::initializer_list<art::Cell> cells) {
+    art::Picture p;
+    p.columns = int(cells.size());
+    p.cells = cells;
+    return p;
+}
+
+TEST(Rasterizer, PicturesInTheirFontPaletteAndColours) {
+    // In the adapter's face at 80 columns or fewer: 9-dot cells, C0h-DFh
+    // carrying their eighth column; wider, 8 dots.
+    art::Picture p = one_row({{0xC4, 0x0F}, {0xB3, 0x0F}});
+    raster::Image img = draw_art(p);
+    EXPECT_EQ(img.width, 18);
+    EXPECT_EQ(img.height, 16);
+    int line = 0;  // the horizontal bar of C4h
+    while (line < 15 && (pc::rom_font().glyphs[16 * 0xC4 + size_t(line)] & 1) == 0) ++line;
+    ASSERT_EQ(pc::rom_font().glyphs[16 * 0xC4 + size_t(line)] & 1, 1);
+    EXPECT_EQ(img.pixels[size_t(line) * 18 + 8], 0xFFFFFFu) << "C4h's ninth dot";
+    EXPECT_EQ(img.pixels[size_t(line) * 18 + 17], 0u) << "B3h has no ninth dot lit";
+    // A glyph outside C0h-DFh keeps its ninth dot dark, whatever its eighth.
+    for (const unsigned g : {0xB1u, 0xB2u, 0xFEu}) {
+        int lit = 0;
+        while (lit < 16 && (pc::rom_font().glyphs[16 * g + size_t(lit)] & 1) == 0) ++lit;
+        if (lit == 16) continue;
+        const raster::Image other = draw_art(one_row({{uint8_t(g), 0x0F}}));
+        EXPECT_EQ(other.pixels[size_t(lit) * 9 + 7], 0xFFFFFFu) << g;
+        EXPECT_EQ(other.pixels[size_t(lit) * 9 + 8], 0u) << g;
+    }
+    p.dots = 8;
+    EXPECT_EQ(draw_art(p).width, 16) << "SAUCE's letter spacing rules";
+
+    // Its own font: 8 dots, its height, and attribute bit 3 picks the second
+    // half of 512 glyphs (still brightening the foreground).
+    art::Picture f = one_row({{'a', 0x07}, {'a', 0x0F}});
+    f.font = art::Font{4, 512, std::vector<uint8_t>(4 * 512, 0)};
+    f.font->glyphs[4 * 'a'] = 0x80;
+    f.font->glyphs[4 * (256 + 'a') + 3] = 0x80;
+    f.font->glyphs[4 * 'a' + 1] = 0x01;
+    img = draw_art(f);
+    EXPECT_EQ(img.width, 16);
+    EXPECT_EQ(img.height, 4);
+    EXPECT_EQ(img.pixels[16 + 7], 0xAAAAAAu) << "bit 0 is the eighth dot";
+    EXPECT_EQ(img.pixels[16], 0u);
+    EXPECT_EQ(img.pixels[0], 0xAAAAAAu);
+    EXPECT_EQ(img.pixels[3 * 16 + 8], 0xFFFFFFu) << "the second font's glyph, bright";
+    EXPECT_EQ(img.pixels[8], 0u);
+    // Its own font at 9 dots: line-drawing glyphs carry their eighth dot on.
+    art::Picture nine = one_row({{0xC0, 0x07}, {0xBF, 0x07}});
+    nine.font = art::Font{1, 256, std::vector<uint8_t>(256, 0x01)};
+    nine.dots = 9;
+    img = draw_art(nine);
+    EXPECT_EQ(img.pixels[8], 0xAAAAAAu);
+    EXPECT_EQ(img.pixels[17], 0u);
+
+    // Its palette; 24-bit colours where a cell has them; blinking as the adapter.
+    art::Picture c = one_row({{0xDB, 0x01}, {0xDB, 0x81}, {' ', 0x90}});
+    c.palette[1] = 0x123456;
+    c.palette[9] = 0x654321;
+    EXPECT_EQ(draw_art(c).pixels[0], 0x123456u);
+    EXPECT_EQ(draw_art(c, {false, true}).pixels[9], 0u) << "bit 7 blinks: hidden in the off phase";
+    EXPECT_EQ(draw_art(c).pixels[18], c.palette[1]) << "a dark background, not a bright one";
+    c.ice = true;
+    EXPECT_EQ(draw_art(c, {false, true}).pixels[9], 0x123456u) << "iCE: nothing blinks";
+    EXPECT_EQ(draw_art(c).pixels[18], 0x654321u) << "iCE: bit 7 a bright background";
+    c.fg_rgb = {0xABCDEF, art::kNoRgb, art::kNoRgb};
+    c.bg_rgb = {art::kNoRgb, art::kNoRgb, 0x0A0B0C};
+    EXPECT_EQ(draw_art(c).pixels[0], 0xABCDEFu);
+    EXPECT_EQ(draw_art(c).pixels[18], 0x0A0B0Cu);
+}
+
 }  // namespace

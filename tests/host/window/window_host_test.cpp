@@ -92,6 +92,24 @@ TEST_F(WindowHostTest, KeysArriveAsBiosKeyWordsWithTheirScanCodes) {
     }
 }
 
+// A program's busy key tests, most of them passed by the key-test gate: a key
+// typed meanwhile still arrives, and the tests waived before it find nothing.
+TEST_F(WindowHostTest, BusyKeyTestsThroughTheGateSeeAKeyTypedMeanwhile) {
+    for (int i = 0; i < 20'000; ++i) ASSERT_FALSE(pc::key_waiting(m));
+    EXPECT_GT(pc::key_gate_count(m), 0u) << "a busy program's tests are waived";
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_B;
+    SDL_PushEvent(&e);
+    bool arrived = false;
+    for (int i = 0; i < 200'000 && !arrived; ++i) {
+        arrived = pc::key_waiting(m);
+        if (i % 1000 == 999) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(next_word(), 0x3062);
+}
+
 TEST_F(WindowHostTest, LockKeysToggleTheirFlagBitsAndCapsLockShiftsLetters) {
     pc::keyboard_flags(m) = 0;
     key(SDL_SCANCODE_CAPSLOCK);
@@ -221,6 +239,21 @@ TEST_F(WindowHostTest, AspectStretchesTheWindowAsThePictures) {
                      want.pixels[size_t(y) * 720 + x];
     SDL_FreeSurface(rgb);
     EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(WindowHostTest, PrintScreenSavesTheWholeArtPictureWhileOneIsShown) {
+    art::Picture p;
+    p.columns = 200;  // wider than any screen mode
+    p.cells.assign(200 * 3, art::Cell{0xDB, 0x0C});
+    host->show_picture(&p);
+    key(SDL_SCANCODE_PRINTSCREEN);
+    host->show_picture(nullptr);
+    key(SDL_SCANCODE_PRINTSCREEN);
+    const test_support::Pixels whole = test_support::read_png("test-0001.png");
+    EXPECT_EQ(whole.width, 200 * 8);
+    EXPECT_EQ(whole.height, 3 * 16);
+    EXPECT_EQ(whole.at(1599, 47), 0xFF5555u);
+    EXPECT_EQ(test_support::read_png("test-0002.png").width, 720) << "then the screen again";
 }
 
 // 132x60 is 1056x960 pixels, 80x25 720x400, 80x50 720x800.
