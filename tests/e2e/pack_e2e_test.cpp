@@ -138,6 +138,12 @@ TEST_F(PackE2E, PicturesOfEveryArtFileOfThePack) {
     EXPECT_EQ(run("--png out flat.zip"), 0) << dir.read("err.txt");
     EXPECT_EQ(test_support::entries(dir.path("out")),
               (std::set<std::string>{"A.png", "b.png", "FILE_ID.png"}));
+    // The gallery names the pack and its files, never the folder they were unpacked into.
+    EXPECT_EQ(run("--gallery web flat.zip"), 0) << dir.read("err.txt");
+    const std::string index = dir.read("web/index.html");
+    EXPECT_NE(index.find("<title>flat.zip</title>"), std::string::npos) << index;
+    EXPECT_NE(index.find("<span>b.asc</span>"), std::string::npos) << index;
+    EXPECT_EQ(index.find("artshow-pack"), std::string::npos) << index;
     EXPECT_EQ(run("--record b.gif art.zip b.vor --hold 0"), 0) << dir.read("err.txt");
     EXPECT_EQ(dir.read("b.gif").substr(0, 6), "GIF89a");
     EXPECT_EQ(left_in_tmp(), 0u);
