@@ -105,6 +105,7 @@ ansi::RenderResult draw(host::HeadlessHost& host, pc::Machine& m, pc::dos::File&
                         const request::Drawing& dr, Drawing& d) {
     set_up(host, m, d);
     d.v.scrolled_off = &d.scrolled_off;
+    d.v.keep_rows = d.keep_rows;
     return request::draw(d.v, &in, dr);
 }
 
@@ -169,6 +170,7 @@ std::string draw_file(const request::Request& r, const std::string& path, Drawn&
     if (std::string e = open_file(r, path, art, in); !e.empty()) return e;
     pc::Machine& m = out.m;
     Drawing& d = out.d;
+    d.keep_rows = !r.screen;
     const ansi::RenderResult drawn = draw(out.host, m, in, dr, d);
     const video::Video& v = d.v;
     std::vector<uint8_t>& cells = d.scrolled_off;
@@ -189,7 +191,7 @@ std::string draw_file(const request::Request& r, const std::string& path, Drawn&
         view.rows = m.rows;
         return "";
     }
-    const bool store_full = cells.size() >= video::kScrolledOffStore * row_bytes;
+    const bool store_full = v.too_tall;
     cells.insert(cells.end(), m.video.data(), m.video.data() + row_bytes * screen_rows);
     auto row_at = [&](size_t r) { return cells.data() + row_bytes * r; };
     size_t rows = cells.size() / row_bytes;
