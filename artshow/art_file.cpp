@@ -157,9 +157,10 @@ std::string open_for_renderer(const std::string& path, const Art& a, pc::dos::Fi
     return e.empty() ? std::strerror(errno) : e;
 }
 
-std::string load_named(const std::string& path, Art& a, bool& refused, std::string* notes, Canvas canvas) {
+std::string load_named(const std::string& path, Art& a, bool& refused, std::string* notes,
+                       const std::string& shown, Canvas canvas) {
     refused = false;
-    const std::string name = path == "-" ? "standard input" : cli::quote::name(path);
+    const std::string name = !shown.empty() ? shown : path == "-" ? "standard input" : cli::quote::name(path);
     if (std::string e = load(path, a, canvas); !e.empty()) return name + ": " + e;
     if (!a.refused.empty()) {
         refused = true;

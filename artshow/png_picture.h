@@ -42,14 +42,14 @@ void set_up(host::HeadlessHost& host, pc::Machine& m, Drawing& d);
 ansi::RenderResult draw(host::HeadlessHost& host, pc::Machine& m, pc::dos::File& in,
                         const request::Drawing& dr, Drawing& d);
 
-// How messages name FILE and OUT: quoted, "-" as standard input or output.
-std::string shown_file(const std::string& file);
+// How messages name OUT: quoted, "-" as standard output (FILEs: request::shown).
 std::string shown_out(const std::string& out);
 
 // Opens FILE to draw, "-" standard input; what art_file::load found of it
 // (`art`: a PCBoard or Avatar file is drawn as its ANSI). "" or what is
 // wrong, naming FILE.
-std::string open_file(const std::string& file, const art_file::Art& art, pc::dos::File& in);
+std::string open_file(const request::Request& r, const std::string& file, const art_file::Art& art,
+                      pc::dos::File& in);
 
 // Whether OUT may take the pictures of the request, before anything is
 // drawn: never one of the FILEs, and never a file that holds something else
@@ -57,28 +57,31 @@ std::string open_file(const std::string& file, const art_file::Art& art, pc::dos
 // a PNG file). "" or what is wrong, a usage error.
 std::string out_error(const request::Request& r);
 
+// A file drawn as --png draws it, on a machine of its own: a picture of a
+// format art/ reads (`picture`: art.picture), or the renderer's drawing,
+// `view` (the whole drawing, or the last screen with --screen), its cells
+// kept in `d` or the machine.
+struct Drawn {
+    pc::Machine m;
+    host::HeadlessHost host{m};
+    Drawing d;
+    request::Hints hints;
+    art_file::Art art;
+    bool picture = false;
+    host::raster::View view;
+};
+// "" or what went wrong, naming the file; `code` then has the exit code
+// (kNoInput for a file that cannot be drawn, else kNoPicture). `notes`: what
+// --sauce could not follow.
+std::string draw_file(const request::Request& r, const std::string& path, Drawn& out,
+                      std::string* notes = nullptr, int* code = nullptr);
+// Writes the picture of `d` to `path`: "" or what went wrong.
+std::string save(const Drawn& d, const std::string& path);
+
 // Where --png DIR writes FILE's picture: DIR/NAME.png, NAME the file's name
 // without its extension (NB-NIGHT.VOR gives DIR/NB-NIGHT.png); "" for a FILE
 // without a name.
 std::string picture_path(const std::string& dir, const std::string& file);
-
-// The whole drawing of a file: the picture of a format art/ reads (or of
-// --canvas), else the cells the renderer (or the DOS ANSI console driver)
-// drew, and what --sauce found.
-struct Whole {
-    const art::Picture* picture = nullptr;  // null: `view`
-    host::raster::View view;
-    request::Hints hints;
-};
-
-// Draws `file` as pictures are drawn and gives `use` the whole drawing (with
-// --screen the renderer's last screen); returns what `use` returns, or the
-// exit code with the reason in `error` when it could not be drawn
-// (cli::exit_code::kNoPicture; kNoInput for a file no screen can show).
-// `notes`: what --sauce could not follow, lines for the user.
-using Use = std::function<int(const Whole& drawing)>;
-int draw_whole(const request::Request& r, const std::string& file, std::string& error, std::string* notes,
-               const Use& use);
 
 // Draws `file` and writes its picture to `out`. Returns the exit code: 0, or
 // cli::exit_code::kNoPicture with the reason in `error` (`out` is then left as

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,13 @@ namespace artshow::request {
 
 // The runs, one bit each, so that an option's rule can name several.
 enum Run : uint8_t {
-    kViewer = 1,  // no FILE: the main screen, on the current directory or DIR
-    kFiles = 2,   // FILE...: each drawn in turn
-    kPng = 4,     // --png OUT FILE...
-    kRecord = 8,  // --record OUT FILE
-    kInfo = 16,   // --info FILE
-    kText = 32,   // --text OUT FILE
+    kViewer = 1,    // no FILE: the main screen, on the current directory or DIR
+    kFiles = 2,     // FILE...: each drawn in turn
+    kPng = 4,       // --png OUT FILE...
+    kRecord = 8,    // --record OUT FILE
+    kInfo = 16,     // --info FILE: its SAUCE record; --info PACK|DIR|FILE...: a table of their art
+    kGallery = 32,  // --gallery OUT PACK|DIR|FILE...
+    kText = 64,     // --text OUT FILE
 };
 
 // How one file is drawn, whatever the run.
@@ -48,24 +50,29 @@ inline constexpr uint64_t kMaxHoldUs = 600'000'000;
 struct Request {
     Run run = kViewer;
     Drawing drawing;
-    std::vector<std::string> files;          // the FILE operands; "-" is standard input
-    std::string dir;                         // the viewer's DIR, "" for the current one
-    std::string out;                         // --png OUT, --record OUT, --text OUT
-    bool into_dir = false;                   // --png OUT is a directory: OUT/NAME.png for each FILE
-    bool screen = false;                     // --screen: the last screen only
-    Format format = Format::gif;             // --record's OUT.gif or OUT.cast
-    bool truecolor = false;                  // --truecolor: --text in 24-bit colours
-    uint64_t hold_us = 3'000'000;            // --hold S: the final screen kept this long
-    std::string info;                        // --info FILE
-    std::string mask{viewer::kDefaultMask};  // --mask MASK: the viewer's first file mask
+    std::vector<std::string> files;            // the FILE operands; "-" is standard input
+    std::string dir;                           // the viewer's DIR, "" for the current one
+    std::string out;                           // --png OUT, --record OUT, --text OUT
+    bool into_dir = false;                     // --png OUT is a directory: OUT/NAME.png for each FILE
+    bool screen = false;                       // --screen: the last screen only
+    Format format = Format::gif;               // --record's OUT.gif or OUT.cast
+    bool truecolor = false;                    // --truecolor: --text in 24-bit colours
+    uint64_t hold_us = 3'000'000;              // --hold S: the final screen kept this long
+    std::string info;                          // --info's own FILE (also the first of `files`)
+    std::string mask{viewer::kDefaultMask};    // --mask MASK: the viewer's first file mask
+    std::map<std::string, std::string> shown;  // a FILE opened from a pack -> PACK.zip/NAME
 };
+
+// How messages name FILE `path`: "standard input" for "-", PACK.zip/NAME
+// for a file of a pack, quoted where it needs to be.
+std::string shown(const Request& r, const std::string& path);
 
 // Reads the command line into `r`. "" or what is wrong, one line. Of the
 // window host's options (--window, --scale) it checks the runs they go
 // with; the host reads them.
 std::string parse(const cli::command_line::Result& args, Request& r);
 
-// What --sauce takes from FILE's SAUCE record into `d`: its iCE flag, its
+// What --sauce takes from FILE's SAUCE record (`file` of `r`) into `d`: its iCE flag, its
 // legacy aspect ratio, its width (the mode, unless given); and returns its letter spacing and the PNG
 // text. `notes`: what could not be followed, lines for the user. A file
 // without a record, or one that cannot be read, changes nothing.
@@ -73,7 +80,7 @@ struct Hints {
     int dots = 0;  // 8 or 9; 0: the mode's own
     std::vector<host::png::Text> text;
 };
-Hints follow_sauce(const std::string& file, Drawing& d, std::string* notes);
+Hints follow_sauce(const Request& r, const std::string& file, Drawing& d, std::string* notes);
 
 // Draws the open file `in` (null: standard input as the renderer reads it,
 // the keyboard when it is the terminal) on `v` as `d` says: through the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -70,7 +71,7 @@ std::string write_text(const std::string& out_path, const std::string& text) {
 
 std::string out_error(const request::Request& r) {
     if (const size_t i = cli::output_file::same_file(r.out, r.files); i != std::string::npos)
-        return "--text " + picture::shown_out(r.out) + " is the FILE " + picture::shown_file(r.files[i]) +
+        return "--text " + picture::shown_out(r.out) + " is the FILE " + request::shown(r, r.files[i]) +
                " itself";
     struct stat st {};
     const bool exists = ::stat(r.out.c_str(), &st) == 0;
@@ -82,12 +83,11 @@ std::string out_error(const request::Request& r) {
 }
 
 int run(const request::Request& r, std::string& error, std::string* notes) {
-    std::string text;
-    const int code = picture::draw_whole(r, r.files.at(0), error, notes, [&](const picture::Whole& w) {
-        text = art::picture_text(w.picture ? *w.picture : picture_of(w.view), r.truecolor);
-        return 0;
-    });
-    if (code != 0) return code;
+    auto drawn = std::make_unique<picture::Drawn>();
+    int code = 0;
+    if (error = picture::draw_file(r, r.files.at(0), *drawn, notes, &code); !error.empty()) return code;
+    const std::string text =
+        art::picture_text(drawn->picture ? drawn->art.picture : picture_of(drawn->view), r.truecolor);
     if (std::string e = write_text(r.out, text); !e.empty()) {
         error = picture::shown_out(r.out) + ": " + e;
         return cli::exit_code::kNoPicture;

@@ -31,14 +31,17 @@ inline constexpr auto kOptions = cli::command_line::join(host::kWindowOptions, s
     {"--text", "OUT", "write the whole drawing of FILE as UTF-8 text with SGR colours to OUT (.txt or .ans, "
                       "or -), a line a row, for cat to show on any terminal"},
     {"--truecolor", "", "with --text: 24-bit colours, as the picture has them, instead of the 16"},
-    {"--info", "FILE", "print the SAUCE record of FILE and exit"},
+    {"--info", "FILE", "print the SAUCE record of FILE and exit; with a PACK, a DIR or more FILEs after it, "
+                       "a table of their art files (FILE_ID.DIZ first)"},
+    {"--gallery", "OUT", "write a web gallery of the art files of the PACKs, DIRs and FILEs into the directory OUT: "
+                         "index.html, a page for each, the pictures"},
     {"--record", "OUT", "write the drawing of FILE as it played: OUT.gif (animated), OUT.cast (asciinema) or - (a GIF)"},
     {"--hold", "S", "with --record: keep the final screen S seconds (default 3)"},
     {"--mask", "MASK", "the viewer's file mask at start, instead of *.VoR (12 characters at most, "
                        "as Space takes it)"},
 }));
 // clang-format on
-static_assert(kOptions.size() == 18);
+static_assert(kOptions.size() == 19);
 
 inline constexpr cli::command_line::Program kProgram{
     "artshow",

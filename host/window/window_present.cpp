@@ -170,8 +170,9 @@ void WindowHost::print_screen() {
     const uint64_t now = clock_.us();
     std::string saved;
     const std::string e =
-        picture_ ? png::save_new_picture(*picture_, pc::rom_font(), name_ + "-", saved)
-                 : png::save_new(raster::view_of(m, raster::phase_at_us(now)), name_ + "-", saved);
+        picture_
+            ? png::save_new_picture(*picture_, pc::rom_font(), opt_.shots + name_ + "-", saved)
+            : png::save_new(raster::view_of(m, raster::phase_at_us(now)), opt_.shots + name_ + "-", saved);
     notice_ = e.empty() ? "saved " + saved : "Print Screen failed: " + e;
     update_title();
 }
