@@ -140,8 +140,10 @@ TEST(TextPicture, CanvasTakesItsWidthFromSauceWhenAsked) {
     test_support::WorkDir dir;
     dir.write("A.ANS", test_support::with_sauce("\x1b[5mABCDEF", 0x01, 4, "t"));
     dir.write("WIDE.ANS", test_support::with_sauce("ABCDEF", 0, 2000, "t"));
+    dir.write("NONE.ANS", test_support::with_sauce("ABCDEF", 0, 0, "t"));  // a record without a width
     const Case cases[] = {
         {{"--canvas", "A.ANS"}, 80, {"\x1b[0;37;40;5mABCDEF"}, ""},
+        {{"--canvas", "--sauce", "NONE.ANS"}, 80, {"\x1b[0;37;40mABCDEF"}, ""},
         {{"--canvas", "--sauce", "A.ANS"}, 4, {"\x1b[0;37;100mABCD", "\x1b[0;37;100mEF"}, ""},
         {{"--canvas", "--sauce", "WIDE.ANS"},
          1024,
