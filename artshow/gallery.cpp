@@ -10,6 +10,7 @@
 
 #include "artshow/every_core.h"
 #include "artshow/png_picture.h"
+#include "artshow/recording.h"
 #include "cli/exit_codes.h"
 #include "cli/output_file.h"
 #include "cli/quote.h"
@@ -28,6 +29,7 @@ struct Drawn {
     std::string error;          // "" when both pictures were written
     int width = 0, height = 0;  // the full picture's
     int thumb_w = 0, thumb_h = 0;
+    bool recorded = false;  // --recordings: img/NNN.gif written
 };
 
 std::string number(size_t i) {
@@ -47,7 +49,7 @@ constexpr std::string_view kHead =
     "<meta name=\"viewport\" content=\"width=device-width\">\n"
     "<style>\n"
     "body{background:#111;color:#ccc;font-family:sans-serif;margin:1em}\n"
-    "a{color:#5cf}h1{font-size:1.4em}\n"
+    "a{color:#5cf}h1{font-size:1.4em}h2{font-size:1.1em}\n"
     "img{image-rendering:pixelated;image-rendering:crisp-edges}\n"
     "pre.diz{font-family:monospace;line-height:1.1;color:#ddd;background:#000;display:inline-block;padding:."
     "5em}\n"
@@ -107,6 +109,9 @@ std::string piece_page(const art_list::List& list, size_t i, const std::string& 
         h += "<p><img src=\"img/" + number(i) + ".png\" width=\"" + std::to_string(d.width) + "\" height=\"" +
              std::to_string(d.height) + "\" alt=\"" + name_of(p) + "\"></p>\n";
     else h += "<p>No picture: " + escaped(d.error) + "</p>\n";
+    if (d.recorded)
+        h += "<h2>Drawn at speed 1</h2>\n<p><img src=\"img/" + number(i) + ".gif\" alt=\"the drawing of " +
+             name_of(p) + "\"></p>\n";
     return h + "</body>\n</html>\n";
 }
 
@@ -202,7 +207,8 @@ std::string title_of(const std::string& operand) {
     return trimmed.empty() ? operand : trimmed.substr(trimmed.rfind('/') + 1);
 }
 
-int write(const request::Request& r, const art_list::List& list, const std::string& title, std::FILE* err) {
+int write(const request::Request& r, const art_list::List& list, const std::string& title, std::FILE* err,
+          uint64_t max_recording) {
     const std::string img = r.out + "/img";
     for (const std::string& d : {r.out, img})
         if (std::string e = make_dir(d); !e.empty()) {
@@ -217,9 +223,24 @@ int write(const request::Request& r, const art_list::List& list, const std::stri
     drawing.drawing.canvas = !drawing.drawing.ansi_sys;
     drawing.drawing.speed = 0;
     drawing.screen = false;
+    // The recordings as --record --speed 1 makes them, with the options given.
+    request::Request recorded = r;
+    recorded.shown = list.packs.shown;
+    recorded.run = request::kRecord;
+    recorded.format = request::Format::gif;
+    recorded.drawing.speed = 1;
     std::vector<Drawn> drawn(list.pieces.size());
-    every_core::run(list.pieces.size(),
-                    [&](size_t i) { drawn[i] = draw_piece(drawing, list.pieces[i], img, i); });
+    std::vector<std::string> no_recording(list.pieces.size());
+    every_core::run(list.pieces.size(), [&](size_t i) {
+        drawn[i] = draw_piece(drawing, list.pieces[i], img, i);
+        if (!r.recordings) return;
+        request::Request one = recorded;
+        one.files = {list.pieces[i].path};
+        one.out = img + "/" + number(i) + ".gif";
+        std::string e;
+        if (recording::run(one, e, nullptr, max_recording) == 0) drawn[i].recorded = true;
+        else no_recording[i] = request::shown(one, one.files[0]) + ": no recording: " + e;
+    });
 
     const std::string shown_title = escaped(art_list::harmless(title));
     bool failed = false;
@@ -229,6 +250,7 @@ int write(const request::Request& r, const art_list::List& list, const std::stri
     };
     for (size_t i = 0; i < list.pieces.size(); ++i) {
         if (!drawn[i].error.empty()) report(drawn[i].error);
+        if (!no_recording[i].empty()) report(no_recording[i]);
         const std::string page = r.out + "/" + number(i) + ".html";
         if (std::string e = cli::output_file::write_whole(page, piece_page(list, i, shown_title, drawn[i]));
             !e.empty())

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "artshow/art_list.h"
+#include "artshow/recording.h"
 #include "artshow/request.h"
 #include "host/window/rasterizer.h"
 
@@ -30,8 +31,10 @@ host::raster::Image thumbnail(const art::Picture& p, int width, int max_height);
 std::string title_of(const std::string& operand);
 
 // Writes the gallery of `list` (its title `title`) into r.out. Returns the
-// exit code: 0, or cli::exit_code::kNoPicture when a page or picture could
-// not be written (named on `err`); the others are still written.
-int write(const request::Request& r, const art_list::List& list, const std::string& title, std::FILE* err);
+// exit code: 0, or cli::exit_code::kNoPicture when a page, picture or
+// recording (r.recordings: img/NNN.gif, at most `max_recording` bytes each)
+// could not be written (named on `err`); the others are still written.
+int write(const request::Request& r, const art_list::List& list, const std::string& title, std::FILE* err,
+          uint64_t max_recording = recording::kMaxBytes);
 
 }  // namespace artshow::gallery

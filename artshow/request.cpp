@@ -40,6 +40,7 @@ constexpr auto kRules = std::to_array<Rule>({
     {"--record",     kRecord,                   ""},
     {"--info",       kInfo,                     ""},
     {"--gallery",    kGallery,                  ""},
+    {"--recordings", kGallery,                  ""},
     {"--screen",     kPng,                      ""},
     {"--hold",       kRecord,                   ""},
     {"--mode",       kRead,                     ""},
@@ -234,6 +235,7 @@ std::string parse(const cli::command_line::Result& args, Request& r) {
     d.canvas = find(args, "--canvas") != nullptr;
     r.truecolor = find(args, "--truecolor") != nullptr;
     r.screen = find(args, "--screen") != nullptr;
+    r.recordings = find(args, "--recordings") != nullptr;
 
     if (const auto* g = find(args, "--mask")) {
         if (std::string e = first_mask(g->args[0], r.mask); !e.empty()) return e;

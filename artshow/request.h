@@ -55,6 +55,7 @@ struct Request {
     std::string out;                           // --png OUT, --record OUT, --text OUT
     bool into_dir = false;                     // --png OUT is a directory: OUT/NAME.png for each FILE
     bool screen = false;                       // --screen: the last screen only
+    bool recordings = false;                   // --recordings: --gallery's GIFs of the drawings
     Format format = Format::gif;               // --record's OUT.gif or OUT.cast
     bool truecolor = false;                    // --truecolor: --text in 24-bit colours
     uint64_t hold_us = 3'000'000;              // --hold S: the final screen kept this long

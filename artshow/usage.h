@@ -35,13 +35,15 @@ inline constexpr auto kOptions = cli::command_line::join(host::kWindowOptions, s
                        "a table of their art files (FILE_ID.DIZ first)"},
     {"--gallery", "OUT", "write a web gallery of the art files of the PACKs, DIRs and FILEs into the directory OUT: "
                          "index.html, a page for each, the pictures"},
+    {"--recordings", "", "with --gallery: each piece's page also shows the GIF of its drawing at speed 1, "
+                         "as --record --speed 1 makes it"},
     {"--record", "OUT", "write the drawing of FILE as it played: OUT.gif (animated), OUT.cast (asciinema) or - (a GIF)"},
     {"--hold", "S", "with --record: keep the final screen S seconds (default 3)"},
     {"--mask", "MASK", "the viewer's file mask at start, instead of *.VoR (12 characters at most, "
                        "as Space takes it)"},
 }));
 // clang-format on
-static_assert(kOptions.size() == 19);
+static_assert(kOptions.size() == 20);
 
 inline constexpr cli::command_line::Program kProgram{
     "artshow",

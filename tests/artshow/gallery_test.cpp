@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "artshow/png_picture.h"
+#include "tests/artshow/played_gif.h"
 #include "tests/support/support.h"
 
 namespace gallery = artshow::gallery;
@@ -27,21 +28,24 @@ std::string sauced(const std::string& art, const std::string& title, const std::
     return f;
 }
 
-// The gallery of `dir` written to dir/web; its exit code.
-int write_gallery(const test_support::TempDir& dir, const std::string& web) {
+// The gallery of `dir` written to dir/web; its exit code. `recordings`: with
+// --recordings, each at most `max_recording` bytes.
+int write_gallery(const test_support::TempDir& dir, const std::string& web, bool recordings = false,
+                  uint64_t max_recording = artshow::recording::kMaxBytes, std::FILE* err = stderr) {
     artshow::request::Request r;
     r.out = web;
+    r.recordings = recordings;
     artshow::art_list::List list;
     EXPECT_EQ(artshow::art_list::collect(r, {dir.path().string() + "/art"}, list), "");
-    return gallery::write(r, list, "art", stderr);
+    return gallery::write(r, list, "art", err, max_recording);
 }
 
 // The tags and attributes a page may hold: its own, nothing a file brought.
 // Attribute values are in double quotes, which escaped text never holds.
 bool only_our_markup(const std::string& page, std::string& wrong) {
-    static const std::set<std::string> tags = {"!DOCTYPE", "html", "head", "meta", "style", "title", "body",
-                                               "h1",       "pre",  "div",  "a",    "img",   "span",  "p",
-                                               "table",    "tr",   "th",   "td",   "br"};
+    static const std::set<std::string> tags = {"!DOCTYPE", "html",  "head", "meta", "style", "title", "body",
+                                               "h1",       "h2",    "pre",  "div",  "a",     "img",   "span",
+                                               "p",        "table", "tr",   "th",   "td",    "br"};
     static const std::set<std::string> attributes = {"lang",  "charset", "http-equiv", "content",
                                                      "name",  "class",   "href",       "src",
                                                      "width", "height",  "alt",        "title"};
@@ -152,6 +156,69 @@ TEST(Gallery, EveryPieceHasItsPagePictureAndThumbnail) {
                     << x << "," << y;
         EXPECT_TRUE(fs::exists(dir.path("web") / (std::string(num) + ".html")));
     }
+}
+
+// --recordings: each page shows the GIF of its drawing at speed 1, which
+// ends on the screen --png --screen draws.
+TEST(Gallery, RecordingsAreTheDrawingsAtSpeedOne) {
+    test_support::TempDir dir;
+    // At 1 ms a cell: some frames apart.
+    dir.write("art/A.ANS", "\x1b[1;31m" + std::string(100, 'R') + "\r\n\x1b[44m" + std::string(100, 'b'));
+    dir.write("art/B.ANS", "\x1b[2;5H\x1b[32mshort");
+    const std::string web = dir.path("web").string();
+    ASSERT_EQ(write_gallery(dir, web, true), 0);
+    artshow::request::Request r;
+    r.screen = true;
+    r.drawing.speed = 0;
+    const char* names[] = {"A.ANS", "B.ANS"};
+    for (size_t i = 0; i < std::size(names); ++i) {
+        SCOPED_TRACE(names[i]);
+        const std::string num = "00" + std::to_string(i + 1);
+        const std::string screen = dir.path(num + "-screen.png").string();
+        std::string error;
+        ASSERT_EQ(artshow::picture::run(r, dir.path(std::string("art/") + names[i]).string(), screen, error),
+                  0)
+            << error;
+        const test_support::Pixels want = test_support::read_png(screen);
+        const Played p = play((dir.path("web") / "img" / (num + ".gif")).string());
+        if (i == 0) {
+            EXPECT_GT(p.canvases.size(), 1u) << "drawn, not shown whole";
+        }
+        EXPECT_EQ(p.width, want.width);
+        EXPECT_EQ(p.height, want.height);
+        EXPECT_EQ(p.canvases.back(), want.pixels);
+        EXPECT_NE(
+            test_support::read_file(dir.path("web") / (num + ".html")).find("src=\"img/" + num + ".gif\""),
+            std::string::npos);
+    }
+    // Without --recordings there are none.
+    ASSERT_EQ(write_gallery(dir, dir.path("plain").string()), 0);
+    EXPECT_FALSE(fs::exists(dir.path("plain/img/001.gif")));
+    EXPECT_EQ(test_support::read_file(dir.path("plain/001.html")).find(".gif"), std::string::npos);
+}
+
+// A recording past its bound is named and fails the run; the others, and
+// every picture and page, are still written.
+TEST(Gallery, ARecordingPastItsBoundFailsTheRun) {
+    test_support::TempDir dir;
+    dir.write("art/A.ANS", "a");
+    std::string big;
+    for (int i = 0; i < 40; ++i) big += "\x1b[3" + std::to_string(i % 8) + "m" + std::string(80, '\xdb');
+    dir.write("art/BIG.ANS", big);
+    std::FILE* err = std::tmpfile();
+    ASSERT_NE(err, nullptr);
+    EXPECT_EQ(write_gallery(dir, dir.path("web").string(), true, 20000, err), 73);
+    std::rewind(err);
+    char said[512] = {};
+    std::fread(said, 1, sizeof said - 1, err);
+    std::fclose(err);
+    EXPECT_NE(std::string(said).find("BIG.ANS"), std::string::npos) << said;
+    EXPECT_EQ(std::string(said).find("A.ANS"), std::string::npos) << said;
+    EXPECT_TRUE(fs::exists(dir.path("web/img/001.gif")));
+    EXPECT_FALSE(fs::exists(dir.path("web/img/002.gif")));
+    EXPECT_TRUE(fs::exists(dir.path("web/img/002.png")));
+    EXPECT_EQ(test_support::read_file(dir.path("web/002.html")).find(".gif"), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir.path("web/index.html")));
 }
 
 TEST(Gallery, TheTitleIsTheFirstOperandsName) {

@@ -201,14 +201,14 @@ TEST_F(PackE2E, TheGalleryLoadsInChromium) {
                                      {"Pack/A.ANS", "\x1b[1;33;44mA PIECE\x1b[0m\r\n"},
                                      {"Pack/B <b>.ASC", "plain text\r\n"},
                                      {"Pack/C.ANS", std::string(4000, '\xdb')}}));
-    ASSERT_EQ(run("--gallery web gallery.zip"), 0) << dir.read("err.txt");
+    ASSERT_EQ(run("--gallery web --recordings gallery.zip"), 0) << dir.read("err.txt");
     const std::string flags = e2e::shell_quote(browser) +
                               " --headless --no-sandbox --disable-gpu --user-data-dir=" +
                               e2e::shell_quote(dir.path("profile").string()) + " --virtual-time-budget=10000";
     struct Case {
         std::string page;
         int images;
-    } cases[] = {{"index.html", 3}, {"002.html", 1}};
+    } cases[] = {{"index.html", 3}, {"002.html", 2}};  // a piece: its picture and its recording
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
         const fs::path page = dir.path("web") / c.page;
