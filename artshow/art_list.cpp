@@ -170,7 +170,7 @@ std::string collect(const request::Request& r, const std::vector<std::string>& o
     drawing.screen = false;
     auto add = [&](const std::string& path, const std::string& name, const std::string& inner) {
         if (is_diz(path)) {
-            out.diz.push_back({name, text_of(path)});
+            out.diz.push_back({name, text_of(path), path});
             return;
         }
         Piece p;

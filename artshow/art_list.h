@@ -27,6 +27,7 @@ struct Piece {
 struct Diz {
     std::string name;  // PACK.zip/FILE_ID.DIZ
     std::string text;  // UTF-8, made harmless, lines ended by '\n'
+    std::string path;  // the file
 };
 
 struct List {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -50,7 +51,7 @@ constexpr std::string_view kHead =
     "<style>\n"
     "body{background:#111;color:#ccc;font-family:sans-serif;margin:1em}\n"
     "a{color:#5cf}h1{font-size:1.4em}h2{font-size:1.1em}\n"
-    "img{image-rendering:pixelated;image-rendering:crisp-edges}\n"
+    "img{image-rendering:pixelated;image-rendering:crisp-edges}img.top{max-width:100%;height:auto}\n"
     "pre.diz{font-family:monospace;line-height:1.1;color:#ddd;background:#000;display:inline-block;padding:."
     "5em}\n"
     ".grid{display:flex;flex-wrap:wrap;gap:1em;align-items:flex-start}\n"
@@ -63,15 +64,58 @@ std::string page_top(const std::string& title) {
     return std::string(kHead) + "<title>" + title + "</title>\n</head>\n<body>\n";
 }
 
-std::string index_page(const art_list::List& list, const std::string& title,
-                       const std::vector<Drawn>& drawn) {
+// What the index shows above the grid: a FILE_ID.ANS or an .NFO drawn.
+struct Top {
+    std::string path, name;  // name: as shown, PACK.zip/NAME
+    std::string text;        // a FILE_ID.ANS's text, shown when it cannot be drawn
+};
+
+// `name` ends in `ext` (upper case), in any case.
+bool ends_in(const std::string& name, std::string_view ext) {
+    if (name.size() < ext.size()) return false;
+    for (size_t i = 0; i < ext.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(name[name.size() - ext.size() + i])) != ext[i])
+            return false;
+    return true;
+}
+
+// The folder of a DIZ's name: PACK.zip/FILE_ID.DIZ -> PACK.zip.
+std::string folder_of(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    return slash == std::string::npos ? "" : name.substr(0, slash);
+}
+
+std::string top_number(size_t i) { return "top-" + std::to_string(i + 1); }
+
+std::string index_page(const std::vector<art_list::Piece>& pieces, const std::vector<art_list::Diz>& dizzes,
+                       const std::vector<Top>& tops, const std::string& title,
+                       const std::vector<Drawn>& drawn, const std::vector<Drawn>& top_drawn) {
     std::string h = page_top(title) + "<h1>" + title + "</h1>\n";
-    for (const art_list::Diz& d : list.diz)
-        h += "<pre class=\"diz\" title=\"" + escaped(art_list::harmless(d.name)) + "\">" + escaped(d.text) +
+    auto text = [&](const std::string& name, const std::string& body) {
+        h += "<pre class=\"diz\" title=\"" + escaped(art_list::harmless(name)) + "\">" + escaped(body) +
              "</pre>\n";
+    };
+    auto picture = [&](size_t t) {
+        const Drawn& d = top_drawn[t];
+        const std::string name = escaped(art_list::harmless(tops[t].name));
+        h += "<p><img class=\"top\" src=\"img/" + top_number(t) + ".png\" width=\"" +
+             std::to_string(d.width) + "\" height=\"" + std::to_string(d.height) + "\" alt=\"" + name +
+             "\" title=\"" + name + "\"></p>\n";
+    };
+    // A folder's FILE_ID.ANS is drawn instead of its DIZ's text.
+    auto has_ans = [&](const std::string& folder) {
+        return std::any_of(tops.begin(), tops.end(),
+                           [&](const Top& t) { return t.text.size() && folder_of(t.name) == folder; });
+    };
+    for (const art_list::Diz& d : dizzes)
+        if (!ends_in(d.name, ".ANS") && !has_ans(folder_of(d.name))) text(d.name, d.text);
+    for (size_t t = 0; t < tops.size(); ++t) {
+        if (top_drawn[t].error.empty()) picture(t);
+        else if (!tops[t].text.empty()) text(tops[t].name, tops[t].text);
+    }
     h += "<div class=\"grid\">\n";
-    for (size_t i = 0; i < list.pieces.size(); ++i) {
-        const art_list::Piece& p = list.pieces[i];
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const art_list::Piece& p = pieces[i];
         h += "<a class=\"piece\" href=\"" + number(i) + ".html\">";
         if (drawn[i].error.empty())
             h += "<img src=\"img/" + number(i) + "-t.png\" width=\"" + std::to_string(drawn[i].thumb_w) +
@@ -84,11 +128,12 @@ std::string index_page(const art_list::List& list, const std::string& title,
     return h + "</div>\n</body>\n</html>\n";
 }
 
-std::string piece_page(const art_list::List& list, size_t i, const std::string& title, const Drawn& d) {
-    const art_list::Piece& p = list.pieces[i];
+std::string piece_page(const std::vector<art_list::Piece>& pieces, size_t i, const std::string& title,
+                       const Drawn& d) {
+    const art_list::Piece& p = pieces[i];
     std::string h = page_top(name_of(p) + " - " + title) + "<p><a href=\"index.html\">" + title + "</a>";
     if (i > 0) h += " | <a href=\"" + number(i - 1) + ".html\">previous</a>";
-    if (i + 1 < list.pieces.size()) h += " | <a href=\"" + number(i + 1) + ".html\">next</a>";
+    if (i + 1 < pieces.size()) h += " | <a href=\"" + number(i + 1) + ".html\">next</a>";
     h += "</p>\n<h1>" + name_of(p) + "</h1>\n<table class=\"sauce\">\n";
     auto row = [&](std::string_view key, const std::string& value) {
         if (!value.empty()) h += "<tr><th>" + std::string(key) + "</th><td>" + value + "</td></tr>\n";
@@ -115,20 +160,23 @@ std::string piece_page(const art_list::List& list, size_t i, const std::string& 
     return h + "</body>\n</html>\n";
 }
 
-// Draws piece i as --png --canvas --sauce draws it, and writes its picture and thumbnail.
-Drawn draw_piece(const request::Request& r, const art_list::Piece& p, const std::string& img, size_t i) {
+// Draws `path` as --png --canvas --sauce draws it, and writes its picture
+// img/NAME.png and, unless it is one of the index's own, its thumbnail.
+Drawn draw_piece(const request::Request& r, const std::string& path, const std::string& img,
+                 const std::string& name, bool thumbnailed = true) {
     Drawn out;
     auto drawn = std::make_unique<picture::Drawn>();
-    if (out.error = picture::draw_file(r, p.path, *drawn); !out.error.empty()) return out;
+    if (out.error = picture::draw_file(r, path, *drawn); !out.error.empty()) return out;
     const host::raster::View& v = drawn->view;
     const art::Picture& pic = drawn->art.picture;
     out.width = drawn->picture ? host::raster::picture_width(pic) : host::raster::width_of(v);
     out.height = drawn->picture ? host::raster::picture_height(pic) : host::raster::height_of(v);
-    const std::string full = img + "/" + number(i) + ".png", small = img + "/" + number(i) + "-t.png";
+    const std::string full = img + "/" + name + ".png", small = img + "/" + name + "-t.png";
     if (std::string e = picture::save(*drawn, full); !e.empty()) {
         out.error = cli::quote::name(full) + ": " + e;
         return out;
     }
+    if (!thumbnailed) return out;
     const host::raster::Image t =
         drawn->picture ? thumbnail(pic, kThumbWidth, kThumbHeight) : thumbnail(v, kThumbWidth, kThumbHeight);
     out.thumb_w = t.width;
@@ -229,13 +277,26 @@ int write(const request::Request& r, const art_list::List& list, const std::stri
     recorded.run = request::kRecord;
     recorded.format = request::Format::gif;
     recorded.drawing.speed = 1;
-    std::vector<Drawn> drawn(list.pieces.size());
-    std::vector<std::string> no_recording(list.pieces.size());
-    every_core::run(list.pieces.size(), [&](size_t i) {
-        drawn[i] = draw_piece(drawing, list.pieces[i], img, i);
+    // A pack's FILE_ID.ANS and its NFOs are drawn at the top of the index, not in the grid.
+    std::vector<art_list::Piece> pieces;
+    std::vector<Top> tops;
+    for (const art_list::Diz& d : list.diz)
+        if (ends_in(d.name, ".ANS")) tops.push_back({d.path, d.name, d.text});
+    for (const art_list::Piece& p : list.pieces) {
+        if (ends_in(p.inner, ".NFO")) tops.push_back({p.path, p.name, ""});
+        else pieces.push_back(p);
+    }
+    std::vector<Drawn> top_drawn(tops.size());
+    every_core::run(tops.size(), [&](size_t t) {
+        top_drawn[t] = draw_piece(drawing, tops[t].path, img, top_number(t), false);
+    });
+    std::vector<Drawn> drawn(pieces.size());
+    std::vector<std::string> no_recording(pieces.size());
+    every_core::run(pieces.size(), [&](size_t i) {
+        drawn[i] = draw_piece(drawing, pieces[i].path, img, number(i));
         if (!r.recordings) return;
         request::Request one = recorded;
-        one.files = {list.pieces[i].path};
+        one.files = {pieces[i].path};
         one.out = img + "/" + number(i) + ".gif";
         std::string e;
         if (recording::run(one, e, nullptr, max_recording) == 0) drawn[i].recorded = true;
@@ -248,16 +309,19 @@ int write(const request::Request& r, const art_list::List& list, const std::stri
         std::fprintf(err, "artshow: %s\n", e.c_str());
         failed = true;
     };
-    for (size_t i = 0; i < list.pieces.size(); ++i) {
+    for (const Drawn& d : top_drawn)
+        if (!d.error.empty()) report(d.error);
+    for (size_t i = 0; i < pieces.size(); ++i) {
         if (!drawn[i].error.empty()) report(drawn[i].error);
         if (!no_recording[i].empty()) report(no_recording[i]);
         const std::string page = r.out + "/" + number(i) + ".html";
-        if (std::string e = cli::output_file::write_whole(page, piece_page(list, i, shown_title, drawn[i]));
+        if (std::string e = cli::output_file::write_whole(page, piece_page(pieces, i, shown_title, drawn[i]));
             !e.empty())
             report(cli::quote::name(page) + ": " + e);
     }
     const std::string index = r.out + "/index.html";
-    if (std::string e = cli::output_file::write_whole(index, index_page(list, shown_title, drawn));
+    if (std::string e = cli::output_file::write_whole(
+            index, index_page(pieces, list.diz, tops, shown_title, drawn, top_drawn));
         !e.empty())
         report(cli::quote::name(index) + ": " + e);
     return failed ? cli::exit_code::kNoPicture : 0;

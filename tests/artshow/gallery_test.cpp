@@ -221,6 +221,58 @@ TEST(Gallery, ARecordingPastItsBoundFailsTheRun) {
     EXPECT_TRUE(fs::exists(dir.path("web/index.html")));
 }
 
+// Above the grid: a folder's FILE_ID.ANS drawn instead of its DIZ's text,
+// else the DIZ's text; then each NFO drawn, none of them a piece.
+TEST(Gallery, FileIdAnsAndNfoAreDrawnAtTheTop) {
+    struct Case {
+        std::vector<std::string> files;  // beside A.ANS
+        std::vector<std::string> top;    // the index's pictures above the grid, in order
+        bool diz_text;
+    } cases[] = {
+        {{"FILE_ID.DIZ", "FILE_ID.ANS", "<b>onload=x.nfo"}, {"FILE_ID.ANS", "<b>onload=x.nfo"}, false},
+        {{"file_id.diz", "file_id.ans"}, {"file_id.ans"}, false},
+        {{"FILE_ID.DIZ", "GROUP.NFO"}, {"GROUP.NFO"}, true},
+        {{"FILE_ID.DIZ"}, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files[0] + " +" + std::to_string(c.files.size() - 1));
+        test_support::TempDir dir;
+        dir.write("art/A.ANS", "\x1b[1;31mthe piece");
+        for (const std::string& f : c.files)
+            dir.write("art/" + f, "\x1b[1;3" + std::to_string(f.size() % 7 + 1) + "m" + f);
+        ASSERT_EQ(write_gallery(dir, dir.path("web").string()), 0);
+        const std::string index = test_support::read_file(dir.path("web/index.html"));
+        std::string wrong;
+        EXPECT_TRUE(only_our_markup(index, wrong)) << wrong;
+        EXPECT_EQ(index.find("<pre") != std::string::npos, c.diz_text) << index;
+        artshow::request::Request r;
+        r.drawing.sauce = true;
+        r.drawing.canvas = true;
+        r.drawing.speed = 0;
+        size_t at = 0;
+        for (size_t t = 0; t < c.top.size(); ++t) {
+            SCOPED_TRACE(c.top[t]);
+            const std::string src = "src=\"img/top-" + std::to_string(t + 1) + ".png\"";
+            const size_t here = index.find(src);
+            ASSERT_NE(here, std::string::npos) << index;
+            EXPECT_GT(here, at);
+            EXPECT_LT(here, index.find("class=\"grid\""));
+            at = here;
+            std::string error;
+            const std::string alone = dir.path("alone.png").string();
+            ASSERT_EQ(artshow::picture::run(r, dir.path("art/" + c.top[t]).string(), alone, error), 0)
+                << error;
+            EXPECT_EQ(test_support::read_png(dir.path("web/img/top-" + std::to_string(t + 1) + ".png")),
+                      test_support::read_png(alone));
+        }
+        EXPECT_FALSE(fs::exists(dir.path("web/img/top-" + std::to_string(c.top.size() + 1) + ".png")));
+        // The grid holds A.ANS alone.
+        EXPECT_TRUE(fs::exists(dir.path("web/001.html")));
+        EXPECT_FALSE(fs::exists(dir.path("web/002.html")));
+        EXPECT_EQ(index.find("href=\"002.html\""), std::string::npos);
+    }
+}
+
 TEST(Gallery, TheTitleIsTheFirstOperandsName) {
     for (const auto& [operand, title] : std::vector<std::pair<std::string, std::string>>{
              {"ansi-love.zip", "ansi-love.zip"},
