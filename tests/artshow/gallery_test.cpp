@@ -181,6 +181,7 @@ TEST(Gallery, RecordingsAreTheDrawingsAtSpeedOne) {
             << error;
         const test_support::Pixels want = test_support::read_png(screen);
         const Played p = play((dir.path("web") / "img" / (num + ".gif")).string());
+        ASSERT_FALSE(p.canvases.empty()) << "no GIF";
         if (i == 0) {
             EXPECT_GT(p.canvases.size(), 1u) << "drawn, not shown whole";
         }
