@@ -274,6 +274,25 @@ TEST(Gallery, FileIdAnsAndNfoAreDrawnAtTheTop) {
     }
 }
 
+// Each folder's own FILE_ID.ANS stands for its own DIZ only.
+TEST(Gallery, AFileIdAnsHidesOnlyItsOwnFoldersDiz) {
+    test_support::TempDir dir;
+    dir.write("one/A.ANS", "a");
+    dir.write("one/FILE_ID.DIZ", "the first pack");
+    dir.write("one/FILE_ID.ANS", "\x1b[1;31mdrawn");
+    dir.write("two/B.ANS", "b");
+    dir.write("two/FILE_ID.DIZ", "the second pack");
+    artshow::request::Request r;
+    r.out = dir.path("web").string();
+    artshow::art_list::List list;
+    ASSERT_EQ(artshow::art_list::collect(r, {dir.path("one").string(), dir.path("two").string()}, list), "");
+    ASSERT_EQ(gallery::write(r, list, "one", stderr), 0);
+    const std::string index = test_support::read_file(dir.path("web/index.html"));
+    EXPECT_EQ(index.find("the first pack"), std::string::npos) << index;
+    EXPECT_NE(index.find("the second pack"), std::string::npos) << index;
+    EXPECT_NE(index.find("src=\"img/top-1.png\""), std::string::npos) << index;
+}
+
 TEST(Gallery, TheTitleIsTheFirstOperandsName) {
     for (const auto& [operand, title] : std::vector<std::pair<std::string, std::string>>{
              {"ansi-love.zip", "ansi-love.zip"},
