@@ -182,6 +182,14 @@ TEST(Gallery, RecordingsAreTheDrawingsAtSpeedOne) {
         const test_support::Pixels want = test_support::read_png(screen);
         const Played p = play((dir.path("web") / "img" / (num + ".gif")).string());
         ASSERT_FALSE(p.canvases.empty()) << "no GIF";
+        // The very GIF --record --speed 1 makes.
+        artshow::request::Request rec;
+        rec.run = artshow::request::kRecord;
+        rec.files = {dir.path(std::string("art/") + names[i]).string()};
+        rec.out = dir.path(num + "-alone.gif").string();
+        ASSERT_EQ(artshow::recording::run(rec, error), 0) << error;
+        EXPECT_EQ(test_support::read_file(dir.path("web") / "img" / (num + ".gif")),
+                  test_support::read_file(rec.out));
         if (i == 0) {
             EXPECT_GT(p.canvases.size(), 1u) << "drawn, not shown whole";
         }
