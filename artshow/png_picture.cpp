@@ -148,8 +148,9 @@ int run(const request::Request& r, const std::string& path, const std::string& o
         if (!error.empty()) return refused ? cli::exit_code::kNoInput : cli::exit_code::kNoPicture;
         if (art::has_reader(art.format)) {
             art.picture.ice = art.picture.ice || dr.ice;
-            if (std::string e = host::png::save_picture(art.picture, pc::rom_font(), out_path, hints.text);
-                !e.empty()) {
+            const host::raster::View view =
+                host::raster::view_of(art.picture, pc::rom_font(), request::stretched(dr, art.picture));
+            if (std::string e = host::png::save(view, out_path, hints.text); !e.empty()) {
                 error = shown_out(out_path) + ": " + e;
                 return cli::exit_code::kNoPicture;
             }

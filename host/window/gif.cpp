@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "pc/colour.h"
 
@@ -186,20 +187,23 @@ void frame(Animation& a, const raster::View& v, uint64_t at_us) {
     a.has_pending = true;
 }
 
-void picture(Animation& a, const art::Picture& p, const pc::Font& face, uint64_t hold_us) {
-    const int width = raster::picture_width(p), height = raster::picture_height(p);
-    const int lines = raster::picture_cell_height(p);
+void picture(Animation& a, const raster::View& v, uint64_t hold_us) {
+    const int width = raster::width_of(v), height = raster::height_of(v);
     if (!a.error.empty() || a.has_shown || a.has_pending) return;
-    if (!put_screen(a, width, height, p.palette)) return;
+    if (width > kMaxLines || height > kMaxLines) {
+        a.error = "the picture is " + std::to_string(width) + "x" + std::to_string(height) +
+                  " pixels, more than a GIF holds (" + std::to_string(kMaxLines) + " a side; --png draws it)";
+        return;
+    }
+    if (!put_screen(a, width, height, v.palette)) return;
     const uint64_t cs = std::max<uint64_t>(centiseconds(hold_us), kMinDelayCs);
     if (!put_delay(a, int(std::min<uint64_t>(cs, kMaxDelayCs)))) return;
     if (!ok(a, EGifPutImageDesc(a.gif, 0, 0, width, height, false, nullptr))) return;
-    a.band.resize(size_t(width) * size_t(lines));
-    for (int row = 0; row < art::rows(p); ++row) {
-        raster::draw_picture_rows_indexed(p, face, {}, row, 1, a.band.data(), size_t(width));
-        for (int y = 0; y < lines; ++y)
-            if (!ok(a, EGifPutLine(a.gif, a.band.data() + size_t(y) * size_t(width), width))) return;
-    }
+    a.band.resize(size_t(width) * size_t(v.cell_height));
+    if (!raster::put_lines_indexed(v, a.band.data(), [&](const uint8_t* line) {
+            return ok(a, EGifPutLine(a.gif, const_cast<uint8_t*>(line), width));
+        }))
+        return;
     ++a.frames;
     a.has_shown = true;
 }

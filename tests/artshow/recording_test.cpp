@@ -75,6 +75,9 @@ struct Played {
     }
 };
 
+// The first frame's canvas.
+test_support::Pixels pixels(const Played& p) { return {p.width, p.height, p.canvases.at(0)}; }
+
 Played play(const std::string& path) {
     Played p;
     int error = 0;
@@ -596,6 +599,44 @@ TEST(Recording, BinaryFormatsAreRecordedAsTheirPicture) {
     const std::string cast = test_support::read_file("wide.cast");
     EXPECT_NE(cast.find("\"width\": 132"), std::string::npos) << "the widest mode for 160 columns";
     EXPECT_NE(cast.find("\u2588"), std::string::npos) << "the full block reached the terminal";
+
+    // --aspect, or the record's legacy aspect ratio under --sauce: the
+    // picture stretched as --png stretches it (8-dot letters: 1.2), each
+    // line one of the plain picture's, in order.
+    dir.write("TWO.BIN",
+              std::string("\xdc\x1e\xdf\x2d", 4) + std::string(320 - 4, '\x07') + std::string(320, '\x1f'));
+    dir.write("OLD.BIN", test_support::read_file(dir.path("TWO.BIN")) + "\x1a" +
+                             test_support::sauce_record(test_support::sauce_fields(
+                                 [](auto& f) { f.data_type = 5, f.file_type = 80, f.flags = 0x08; })));
+    ASSERT_EQ(run({"--record", "plain.gif", "TWO.BIN"}, error), 0) << error;
+    const Played plain = play("plain.gif");
+    ASSERT_EQ(plain.height, 32);
+    for (const auto& [args, height] : std::vector<std::pair<std::vector<std::string>, int>>{
+             {{"--aspect", "TWO.BIN"}, 39},
+             {{"--sauce", "OLD.BIN"}, 39},
+             {{"OLD.BIN"}, 32},
+         }) {
+        std::vector<std::string> all{"--record", "tall.gif"};
+        all.insert(all.end(), args.begin(), args.end());
+        ASSERT_EQ(run(all, error), 0) << error;
+        const Played tall = play("tall.gif");
+        EXPECT_EQ(tall.width, 160 * 8);
+        ASSERT_EQ(tall.height, height) << testing::PrintToString(args);
+        ASSERT_EQ(tall.canvases.size(), 1u);
+        EXPECT_EQ(test_support::lines_repeated(pixels(plain), pixels(tall)), "")
+            << testing::PrintToString(args);
+    }
+    // A GIF's sizes are 16 bits: a picture stretched past 65535 lines is
+    // refused, not written with its height cut.
+    dir.write("TALL.BIN", std::string(4 * 3500, '\x1f') + "\x1a" +
+                              test_support::sauce_record(test_support::sauce_fields(
+                                  [](auto& f) { f.data_type = 5, f.file_type = 1; })));
+    ASSERT_EQ(run({"--record", "tall.gif", "TALL.BIN"}, error), 0) << error;
+    EXPECT_EQ(play("tall.gif").height, 3500 * 16);
+    std::filesystem::remove("tall.gif");
+    EXPECT_EQ(run({"--record", "tall.gif", "--aspect", "TALL.BIN"}, error), cli::exit_code::kNoPicture);
+    EXPECT_NE(error.find("more than a GIF holds"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists("tall.gif"));
 
     EXPECT_EQ(run({"--record", "pack.gif", "PACK.ANS"}, error), cli::exit_code::kNoInput);
     EXPECT_NE(error.find("PACK.ANS: not drawn: a zip archive"), std::string::npos) << error;
