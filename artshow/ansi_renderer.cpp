@@ -413,11 +413,11 @@ RenderResult draw(State s, Source& in, uint8_t speed) {
         }
         return p;
     };
-    while ((in_sequence || !stop) && !end_mark && (in.pos < in.len || in.fill())) {
+    while ((in_sequence || !stop) && !end_mark && !v.too_tall && (in.pos < in.len || in.fill())) {
         const uint8_t* const base = in.buf.get();
         const uint8_t* p = base + in.pos;
         const uint8_t* const end = base + in.len;
-        while (p < end && (in_sequence || !stop)) {
+        while (p < end && (in_sequence || !stop) && !v.too_tall) {
             if (!in_sequence) {
                 p = step(p, end);
                 if (end_mark) break;

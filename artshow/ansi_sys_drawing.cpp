@@ -53,7 +53,8 @@ int draw(pc::Machine& m, pc::ansi_sys::State& driver, pc::dos::File& in, const P
                 if (pace.delay_ms != 0) pc::sleep_ms(m, pace.delay_ms);
             }
         }
-        if (end != std::string_view::npos) return 0;
+        // A picture already too tall ends here, however much would follow.
+        if (end != std::string_view::npos || driver.store_full) return 0;
     }
 }
 

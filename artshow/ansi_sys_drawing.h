@@ -23,8 +23,9 @@ inline constexpr int kInterrupted = -1;
 // Draws the open file `in` through `driver` on `m`, from the machine's cursor
 // on the page of its current mode, paced by `pace`. The drawing ends at the
 // file's end or at its first Ctrl-Z, as DOS TYPE reads a text file, so a
-// SAUCE record behind it is not drawn. `in` stays open. Returns 0, the DOS
-// error of a read that failed, or kInterrupted.
+// SAUCE record behind it is not drawn, or once the driver's store of
+// scrolled-off rows is full. `in` stays open. Returns 0, the DOS error of a
+// read that failed, or kInterrupted.
 int draw(pc::Machine& m, pc::ansi_sys::State& driver, pc::dos::File& in, const Pace& pace = {});
 
 }  // namespace artshow::ansi_sys_drawing

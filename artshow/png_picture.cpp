@@ -106,6 +106,7 @@ ansi::RenderResult draw(host::HeadlessHost& host, pc::Machine& m, pc::dos::File&
                         const request::Drawing& dr, Drawing& d) {
     set_up(host, m, d);
     d.v.scrolled_off = &d.scrolled_off;
+    d.v.keep_rows = d.keep_rows;
     return request::draw(d.v, &in, dr);
 }
 
@@ -163,6 +164,7 @@ int run(const request::Request& r, const std::string& path, const std::string& o
     pc::Machine m;
     host::HeadlessHost host{m};
     Drawing d;
+    d.keep_rows = !r.screen;
     const ansi::RenderResult drawn = draw(host, m, in, dr, d);
     const video::Video& v = d.v;
     std::vector<uint8_t>& cells = d.scrolled_off;
@@ -183,7 +185,7 @@ int run(const request::Request& r, const std::string& path, const std::string& o
     if (r.screen) {
         view.rows = m.rows;
     } else {
-        const bool store_full = cells.size() >= video::kScrolledOffStore * row_bytes;
+        const bool store_full = v.too_tall;
         cells.insert(cells.end(), m.video.data(), m.video.data() + row_bytes * screen_rows);
         auto row_at = [&](size_t r) { return cells.data() + row_bytes * r; };
         size_t rows = cells.size() / row_bytes;

@@ -24,6 +24,9 @@ namespace artshow::picture {
 struct Drawing {
     runtime::TextConsole con;
     video::Video v;
+    // False: no rows kept (the last screen alone, a recording), and no end
+    // for a drawing taller than a picture may be.
+    bool keep_rows = true;
     std::vector<uint8_t> scrolled_off;
 };
 

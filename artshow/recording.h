@@ -14,10 +14,16 @@
 
 namespace artshow::recording {
 
-// Draws and writes the recording. Returns the exit code: 0, or
-// cli::exit_code::kNoPicture with the reason in `error` (OUT is then left as
-// it was). `notes`: what --sauce could not follow, lines for the user.
-int run(const request::Request& r, std::string& error, std::string* notes = nullptr);
+// The most a recording writes: one that would grow larger is refused as soon
+// as it does, and OUT is left as it was.
+inline constexpr uint64_t kMaxBytes = uint64_t{256} << 20;
+
+// Draws and writes the recording, at most `max_bytes` of it (tests make it
+// smaller). Returns the exit code: 0, or cli::exit_code::kNoPicture with the
+// reason in `error` (OUT is then left as it was). `notes`: what --sauce
+// could not follow, lines for the user.
+int run(const request::Request& r, std::string& error, std::string* notes = nullptr,
+        uint64_t max_bytes = kMaxBytes);
 
 // The window's frames (the VGA's 70 a second, cursor not drawn) of `m`'s
 // screen standing still from `from_us` until `to_us`: one when it changed,

@@ -271,13 +271,14 @@ ansi::RenderResult draw(video::Video& v, pc::dos::File* in, const Drawing& d) {
     if (d.ansi_sys && in) {
         video::set_mode(v, d.mode);  // a blank page, the cursor at the top left
         pc::ansi_sys::State driver;
-        if (picture) {
+        if (picture && v.keep_rows) {
             driver.scrolled_off = v.scrolled_off;
             driver.scrolled_off_rows = video::kScrolledOffStore;
         }
         ansi::RenderResult drawn;
         drawn.dos_error =
             ansi_sys_drawing::draw(*v.m, driver, *in, {d.speed, d.baud, !picture, v.ctrl_c_ends});
+        v.too_tall = driver.store_full;
         if (drawn.dos_error == ansi_sys_drawing::kInterrupted) return {0, "", keys::kCtrlC};
         if (drawn.dos_error != 0 || picture) return drawn;
         return ansi::closing_prompt(v, driver.attr);

@@ -128,9 +128,13 @@ void hide_cursor(Video& v) { pc::bios::set_cursor_shape(*v.m, 1, 0); }
 
 uint8_t scroll_at_row_limit(Video& v) {
     const uint8_t columns = v.m->columns;
-    if (v.scrolled_off && v.scrolled_off->size() < kScrolledOffStore * 2 * size_t(columns)) {
-        const uint8_t* top = v.m->video.data();
-        v.scrolled_off->insert(v.scrolled_off->end(), top, top + 2 * size_t(columns));
+    if (v.scrolled_off && v.keep_rows) {
+        if (v.scrolled_off->size() < kScrolledOffStore * 2 * size_t(columns)) {
+            const uint8_t* top = v.m->video.data();
+            v.scrolled_off->insert(v.scrolled_off->end(), top, top + 2 * size_t(columns));
+        } else {
+            v.too_tall = true;
+        }
     }
     pc::scroll_up(*v.m, 1, 0, 0, 0, static_cast<uint8_t>(v.row_limit - 1), columns);
     return static_cast<uint8_t>(v.row_limit - 1);

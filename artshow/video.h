@@ -15,9 +15,14 @@ struct Video {
     pc::Machine* m = nullptr;
     runtime::TextConsole* con = nullptr;
     uint8_t row_limit = 26;  // the row on which the cell writer scrolls
-    // Pictures of a drawing (--png): the rows the cell writer scrolls off the
-    // top are kept here, and the renderer ends before its closing prompt.
+    // Pictures of a drawing (--png, --record): the renderer ends before its
+    // closing prompt, and with keep_rows the rows the cell writer scrolls off
+    // the top are kept here. A row that finds the store full sets too_tall,
+    // which ends the drawing: the picture is refused, however much input
+    // would follow.
     std::vector<uint8_t>* scrolled_off = nullptr;
+    bool keep_rows = true;
+    bool too_tall = false;
     // `artshow FILE...`: Ctrl-C while drawing ends the drawing at once, with
     // no closing prompt, its key left in the result for the run to end on.
     bool ctrl_c_ends = false;

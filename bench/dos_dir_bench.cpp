@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -55,19 +56,25 @@ fs::path make_dir(int files, bool long_names) {
 // coarse); a user's art directory is older than that.
 void let_settle() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
 
-long self_peak_kb() {
+long self_status_kb(const char* field) {
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
     return 0;
 }
+
+// The peak starts again from what is resident now (the bench itself), so
+// that the figure is the listing's.
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void in_process(int files, bool long_names) {
     fs::path old = fs::current_path();
     fs::path dir = make_dir(files, long_names);
     let_settle();
 
+    reset_peak();
+    const long before = self_status_kb("VmRSS:");
     auto t0 = clock_type::now();
     pc::dos::Search s;
     pc::dos::Entry e;
@@ -79,8 +86,9 @@ void in_process(int files, bool long_names) {
         last = e.name;
     }
     double listing = ms_since(t0);
-    const long peak = self_peak_kb();
+    const long peak = self_status_kb("VmHWM:");
     s = pc::dos::Search{};
+    const long kept = self_status_kb("VmRSS:");  // the listing, kept while the directory is unchanged
 
     constexpr int kResolves = 1000;
     pc::dos::Resolved r;
@@ -95,9 +103,9 @@ void in_process(int files, bool long_names) {
 
     std::printf(
         "  %-22s %7d files: find *.* %8.2f ms (%zu found)  resolve %.4f ms  after a change %.2f ms"
-        "  peak RSS %.1f MB\n",
+        "  peak RSS %.1f MB, %.1f MB resident with the listing kept (%.0f B an entry)\n",
         long_names ? "long names (aliases)" : "8.3 names", files, listing, n, resolve, relist,
-        double(peak) / 1024);
+        double(peak) / 1024, double(kept) / 1024, double(kept - before) * 1024 / files);
     fs::current_path(old);
     fs::remove_all(dir);
 }
@@ -247,7 +255,18 @@ int main(int argc, char** argv) {
     std::string bin = argc > 3 ? argv[3] : VORN_BINARY_DIR;
 
     std::printf("DOS view of a directory, in process (listing kept while the directory is unchanged)\n");
-    for (bool long_names : {false, true}) in_process(files, long_names);
+    // Each in a process of its own, so that one's heap does not count in the other's figures.
+    for (bool long_names : {false, true}) {
+        std::fflush(stdout);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            in_process(files, long_names);
+            std::fflush(stdout);
+            _exit(0);
+        }
+        int st = 0;
+        if (pid > 0) waitpid(pid, &st, 0);
+    }
 
     std::printf("built programs under a pseudo-terminal (%s)\n", bin.c_str());
     for (int n : {0, scripts, 10 * scripts}) formrun_start(bin, n);

@@ -52,6 +52,9 @@ void HeadlessHost::deliver() {
             counting_polls_ = false;
             script_.pop_front();
         } else {
+            // The script waits while the buffer is full, as a terminal's
+            // input waits in the kernel: no scripted key is dropped.
+            if (m_.keys.room() == 0) return;
             // Through push_key, so Caps Lock acts as it does on real keys.
             pc::push_key(m_, static_cast<uint8_t>(it.value & 0xFF), static_cast<uint8_t>(it.value >> 8));
             script_.pop_front();

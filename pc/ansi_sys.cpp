@@ -31,6 +31,8 @@ void line_feed(Driver& d) {
     if (s.scrolled_off && s.scrolled_off->size() < s.scrolled_off_rows * row_bytes) {
         const uint8_t* top = d.m.video.data();
         s.scrolled_off->insert(s.scrolled_off->end(), top, top + row_bytes);
+    } else if (s.scrolled_off) {
+        s.store_full = true;
     }
     scroll_up(d.m, 1, s.attr, 0, 0, uint8_t(d.rows() - 1), uint8_t(d.columns() - 1));
 }

@@ -32,9 +32,11 @@ struct State {
     int count = 0;  // parameters begun so far
 
     // Pictures of a drawing: the top row's cells, as it scrolls off the
-    // page, are appended here while it holds fewer than that many rows.
+    // page, are appended here while it holds fewer than that many rows; a
+    // row that finds it full sets store_full.
     std::vector<uint8_t>* scrolled_off = nullptr;
     size_t scrolled_off_rows = 0;
+    bool store_full = false;
 };
 
 // One byte of console output. Every byte counts: 0 and 1Ah show their glyphs.

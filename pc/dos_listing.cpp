@@ -56,7 +56,10 @@ bool looks_like_alias(const DosForm& f) { return std::find(f.begin(), f.begin() 
 // with the host name it was given to, gone or not, and is never made again
 // for another file: a program that kept a name from a listing must not open
 // another file through it after the first one is deleted or renamed. Only
-// names that an alias could look like are kept.
+// names that an alias could look like are kept. What the last listing handed
+// out is read from that listing itself, which is kept anyway, so a hundred
+// thousand aliases are not held twice; only what it no longer holds (files
+// gone or renamed, names lost to a clash) is kept beside it.
 struct Handed {
     struct Rec {
         uint32_t at = 0;  // host name in `names`, ended by a 0 byte
@@ -65,59 +68,72 @@ struct Handed {
     std::string dir;  // the directory's real path, with its identity below
     dev_t dev = 0;
     ino_t ino = 0;
+    std::shared_ptr<const View> last;  // the listing named last
     std::string names;
-    std::vector<Rec> by_host;    // in the order of host names
-    std::vector<DosForm> forms;  // every name handed out, sorted
+    std::vector<Rec> gone;            // handed out before `last`, not in it; by host name
+    std::vector<DosForm> gone_forms;  // the names of those, and names lost to a clash; sorted
 
     std::string_view host(const Rec& r) const { return {names.data() + r.at}; }
 
-    const DosForm* given(std::string_view h) const {
-        auto it = std::lower_bound(by_host.begin(), by_host.end(), h,
-                                   [&](const Rec& r, std::string_view x) { return host(r) < x; });
-        return it != by_host.end() && host(*it) == h ? &it->dos : nullptr;
+    // The item of `v` with host name h that holds a kept name, or null.
+    static const View::Item* kept_in(const View& v, std::string_view h) {
+        auto it = std::lower_bound(v.items.begin(), v.items.end(), h,
+                                   [&](const View::Item& i, std::string_view x) { return v.host(i) < x; });
+        if (it == v.items.end() || v.host(*it) != h || !has_name(*it) || !looks_like_alias(it->dos))
+            return nullptr;
+        return &*it;
     }
-    bool reserved(const DosForm& f) const { return std::binary_search(forms.begin(), forms.end(), f); }
+    static bool holds(const View& v, const DosForm& f) {
+        auto it = std::lower_bound(v.by_dos.begin(), v.by_dos.end(), f, [&](uint32_t i, const DosForm& x) {
+            return std::memcmp(v.items[i].dos.data(), x.data(), 11) < 0;
+        });
+        return it != v.by_dos.end() && v.items[*it].dos == f;
+    }
+    const Rec* gone_rec(std::string_view h) const {
+        auto it = std::lower_bound(gone.begin(), gone.end(), h,
+                                   [&](const Rec& r, std::string_view x) { return host(r) < x; });
+        return it != gone.end() && host(*it) == h ? &*it : nullptr;
+    }
 
-    // Records what a listing handed out; a host name given another name
-    // (it lost its own to a clash) keeps the old one reserved too.
-    void record(const View& v) {
-        const size_t old = by_host.size();
-        auto at = [&](std::string_view h) {
-            return std::lower_bound(by_host.begin(), by_host.begin() + old, h,
-                                    [&](const Rec& r, std::string_view x) { return host(r) < x; });
-        };
-        auto known = [&](std::string_view h) {
-            auto it = at(h);
-            return it != by_host.begin() + old && host(*it) == h;
-        };
-        // Counted first, so that a hundred thousand aliases are not held twice
-        // over while the buffers grow.
-        size_t count = 0, bytes = 0;
-        for (const View::Item& i : v.items) {
-            if (!has_name(i) || !looks_like_alias(i.dos) || known(v.host(i))) continue;
-            ++count;
-            bytes += v.host(i).size() + 1;
-        }
-        by_host.reserve(old + count);
-        names.reserve(names.size() + bytes);
-        forms.reserve(forms.size() + count);
-        for (const View::Item& i : v.items) {
-            if (!has_name(i) || !looks_like_alias(i.dos)) continue;
-            std::string_view h = v.host(i);
-            if (auto it = at(h); it != by_host.begin() + old && host(*it) == h) {
-                if (it->dos == i.dos) continue;
-                it->dos = i.dos;
-            } else {
-                by_host.push_back({uint32_t(names.size()), i.dos});
-                names.append(h);
-                names.push_back('\0');
+    const DosForm* given(std::string_view h) const {
+        if (last)
+            if (const View::Item* i = kept_in(*last, h)) return &i->dos;
+        const Rec* r = gone_rec(h);
+        return r ? &r->dos : nullptr;
+    }
+    // `f` looks like an alias.
+    bool reserved(const DosForm& f) const {
+        return (last && holds(*last, f)) || std::binary_search(gone_forms.begin(), gone_forms.end(), f);
+    }
+
+    // Takes `v` as the last listing: what the one before handed out and `v`
+    // does not keep moves beside it.
+    void record(std::shared_ptr<const View> v) {
+        std::vector<Rec> moved;
+        if (last) {
+            for (const View::Item& i : last->items) {
+                if (!has_name(i) || !looks_like_alias(i.dos)) continue;
+                const std::string_view h = last->host(i);
+                const View::Item* now = kept_in(*v, h);
+                if (!now && !gone_rec(h)) {
+                    moved.push_back({uint32_t(names.size()), i.dos});
+                    names.append(h);
+                    names.push_back('\0');
+                }
+                if (!now || now->dos != i.dos) gone_forms.push_back(i.dos);
             }
-            forms.push_back(i.dos);
         }
-        std::sort(by_host.begin(), by_host.end(),
-                  [&](const Rec& a, const Rec& b) { return host(a) < host(b); });
-        std::sort(forms.begin(), forms.end());
-        forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
+        // A gone name whose host is back keeps its place in `v`.
+        std::erase_if(gone, [&](const Rec& r) { return kept_in(*v, host(r)) != nullptr; });
+        gone.insert(gone.end(), moved.begin(), moved.end());
+        std::sort(gone.begin(), gone.end(), [&](const Rec& a, const Rec& b) { return host(a) < host(b); });
+        std::sort(gone_forms.begin(), gone_forms.end());
+        gone_forms.erase(std::unique(gone_forms.begin(), gone_forms.end()), gone_forms.end());
+        // A listing without such names is not kept for them: it holds nothing to keep.
+        const bool any = std::any_of(v->items.begin(), v->items.end(), [](const View::Item& i) {
+            return has_name(i) && looks_like_alias(i.dos);
+        });
+        last = any ? std::move(v) : nullptr;
     }
 };
 
@@ -161,7 +177,9 @@ struct Naming {
     // 1. Names handed out before in this run stay where they are. Returns the
     // items not named so, in directory order.
     std::vector<uint32_t> keep_handed() {
+        // Reserved whole: lists grown by doubling leave the heap larger than they are.
         std::vector<uint32_t> fresh;
+        fresh.reserve(v.items.size());
         for (uint32_t i = 0; i < v.items.size(); ++i) {
             if (const DosForm* f = h.given(v.host(v.items[i]))) {
                 v.items[i].dos = *f;
@@ -180,6 +198,7 @@ struct Naming {
     void take_own_names(const std::vector<uint32_t>& fresh) {
         const size_t given = named.size();
         std::vector<uint32_t> own;
+        pending.reserve(fresh.size());
         for (uint32_t i : fresh) {
             std::string_view hn = v.host(v.items[i]);
             DosForm& f = v.items[i].dos;
@@ -248,6 +267,7 @@ struct Naming {
         named = {};
         pending = {};
         v.by_dos.clear();
+        v.by_dos.reserve(size_t(std::count_if(v.items.begin(), v.items.end(), has_name)));
         for (uint32_t i = 0; i < v.items.size(); ++i)
             if (has_name(v.items[i])) v.by_dos.push_back(i);
         sort_by_name(v.by_dos);
@@ -366,7 +386,7 @@ std::shared_ptr<const View> read_view(const std::string& dir, const struct stat&
     v->items.resize(kept);
     Handed& h = handed_in(dir, dst);
     name_items(*v, h);
-    h.record(*v);
+    h.record(v);
 
     v->dev = dst.st_dev;
     v->ino = dst.st_ino;

@@ -28,7 +28,7 @@ void push_key(Machine& m, uint8_t ch, uint8_t scan) {
         if (ch >= 'a' && ch <= 'z') ch = static_cast<uint8_t>(ch - 32);
         else if (ch >= 'A' && ch <= 'Z') ch = static_cast<uint8_t>(ch + 32);
     }
-    m.keys.push_back(static_cast<uint16_t>(scan << 8 | ch));
+    if (!m.keys.push_back(static_cast<uint16_t>(scan << 8 | ch))) bell(m);
 }
 
 uint64_t now_us(Machine& m) { return m.host ? m.host->now_us() : 0; }

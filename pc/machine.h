@@ -7,8 +7,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <deque>
 
+#include "pc/key_buffer.h"
 #include "pc/mouse.h"
 
 namespace pc {
@@ -101,7 +101,7 @@ struct Machine {
     bool stored = false;
 
     // BIOS keyboard buffer: key words, scan code in the high byte, character low.
-    std::deque<uint16_t> keys;
+    KeyBuffer keys;
     // Whether a key test that finds no key asks the host (see KeyGate below).
     KeyGate key_gate;
 
@@ -212,7 +212,9 @@ inline void skip_key_tests(Machine& m, uint32_t n) {
 // Function 00h: waits for a key and takes it out of the buffer.
 uint16_t read_key(Machine& m);
 // Hosts call this for every key they decode. Applies Caps Lock to letters as
-// the BIOS does.
+// the BIOS does. A full buffer drops the key and rings the bell, as the
+// keyboard interrupt did; a host that can hold input back waits for
+// keys.room() instead.
 void push_key(Machine& m, uint8_t ch, uint8_t scan);
 
 inline uint8_t& keyboard_flags(Machine& m) { return m.bda[kBdaKeyboardFlags]; }

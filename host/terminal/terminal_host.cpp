@@ -236,7 +236,22 @@ void TerminalHost::ring_due_bell() {
 // What a signal handler writes to give the terminal back.
 void TerminalHost::publish_restore() { terminal_mode::publish_restore(restore_sequence()); }
 
+// Input is read only while the machine's key buffer has room for what it
+// brings: the rest waits in the terminal and the kernel (a pipe's writer
+// blocks), so memory stays flat however much arrives and no key is lost.
+// Under the notice keys are dropped anyway, and Ctrl-C there must be seen.
+bool TerminalHost::takes_input() const {
+    return !renderer_.notice.empty() || (decoded_.empty() && m_.keys.room() > 0);
+}
+
 void TerminalHost::take_input(int timeout_ms) {
+    if (!takes_input()) {
+        // Nothing read: a pending Esc's quiet time is not over, its next
+        // byte may be waiting unread; the watcher stays told.
+        if (timeout_ms > 0) host_clock::nap_ms(timeout_ms);
+        deliver(clock_.us(), false);
+        return;
+    }
     // The watcher said stdin has something: it looks again once this has read.
     const bool rearm = input_ready_.exchange(false, std::memory_order_relaxed);
     if (!in_eof_) {
@@ -256,12 +271,12 @@ void TerminalHost::take_input(int timeout_ms) {
         host_clock::nap_ms(timeout_ms);
     }
     if (rearm && !in_eof_) kick_watcher();
-    deliver(clock_.us());
+    deliver(clock_.us(), true);
 }
 
-void TerminalHost::deliver(uint64_t now) {
-    decode_idle(decoder_, now, decoded_);
-    if (in_eof_ && decoder_pending(decoder_)) decode_idle(decoder_, now + kEscQuietUs, decoded_);
+void TerminalHost::deliver(uint64_t now, bool read) {
+    if (read) decode_idle(decoder_, now, decoded_);
+    if (read && in_eof_ && decoder_pending(decoder_)) decode_idle(decoder_, now + kEscQuietUs, decoded_);
     if (decoded_.empty()) return;
     // Keys go by what the terminal shows: a resize first shows its notice, or the screen again.
     if (terminal_mode::signalled()) present();
@@ -273,20 +288,26 @@ void TerminalHost::deliver(uint64_t now) {
         // The run ends as Ctrl-C in a shell would end it, whatever SIGINT's disposition.
         if (leave) {
             interrupted_ = true;
+            // Nothing typed before acts now, and the next key test comes here.
+            m_.keys.clear();
+            pc::open_key_gate(m_.key_gate);
             cli::run_end::stop(cli::exit_code::kInterrupted);  // the next key test that comes here ends it
         }
         return;
     }
-    for (uint16_t w : decoded_)
-        pc::push_key(m_, static_cast<uint8_t>(w & 0xFF), static_cast<uint8_t>(w >> 8));
-    decoded_.clear();
-    clock_.note(pacing::Kind::Key, now);
+    // What one read brought beyond the buffer's room waits here, in order.
+    const size_t n = std::min(decoded_.size(), m_.keys.room());
+    for (size_t i = 0; i < n; ++i)
+        pc::push_key(m_, static_cast<uint8_t>(decoded_[i] & 0xFF), static_cast<uint8_t>(decoded_[i] >> 8));
+    decoded_.erase(decoded_.begin(), decoded_.begin() + std::ptrdiff_t(n));
+    if (n > 0) clock_.note(pacing::Kind::Key, now);
 }
 
 void TerminalHost::service(uint64_t now) {
     const bool watched = watcher_ != nullptr;
-    if (watched ? input_ready_.load(std::memory_order_relaxed) || decoder_pending(decoder_)
-                : now >= next_input_us_) {
+    if (!decoded_.empty() ||
+        (watched ? input_ready_.load(std::memory_order_relaxed) || decoder_pending(decoder_)
+                 : now >= next_input_us_)) {
         take_input(0);
         next_input_us_ = now + kInputEveryUs;
     }
@@ -319,6 +340,9 @@ bool TerminalHost::poll() {
     if (!m_.keys.empty()) {
         set_stay(false);  // it answers the key now: frames come on the watcher's tick and looks
         look_at(pacing::look_at_us(clock_.pace));
+        // Input held back for room: the first key test that finds the
+        // buffer empty comes here for it.
+        if (!takes_input()) pc::open_key_gate(m_.key_gate);
         return true;
     }
     const bool stay = pace(pacing::Kind::KeyTest, now);

@@ -56,9 +56,10 @@ public:
 private:
     TerminalHost(pc::Machine& m, int in_fd, int out_fd);
 
-    void service(uint64_t now);       // input, signals, stores seen
-    void take_input(int timeout_ms);  // waits at most timeout_ms for input
-    void deliver(uint64_t now);
+    void service(uint64_t now);  // input, signals, stores seen
+    bool takes_input() const;
+    void take_input(int timeout_ms);        // waits at most timeout_ms for input
+    void deliver(uint64_t now, bool read);  // read: input was just looked at
     // Feeds the pacing policy and does what it says; true when the next key
     // test should come to the host too (it napped, or watches for stores).
     bool pace(pacing::Kind kind, uint64_t now);

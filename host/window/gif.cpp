@@ -2,6 +2,8 @@
 
 #include <gif_lib.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -152,10 +154,43 @@ void take(Shot& s, const raster::View& v, uint64_t start_cs) {
 
 }  // namespace
 
+namespace {
+
+constexpr size_t kOutBytes = 64 * 1024;
+
+bool flush(Animation& a) {
+    size_t done = 0;
+    while (done < a.out.size()) {
+        const ssize_t n = ::write(a.fd, a.out.data() + done, a.out.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    a.out.clear();
+    return true;
+}
+
+// Through a buffer of its own, so that the animation knows its size.
+int put_bytes(GifFileType* gif, const GifByteType* p, int n) {
+    Animation& a = *static_cast<Animation*>(gif->UserData);
+    a.out.append(reinterpret_cast<const char*>(p), size_t(n));
+    a.bytes += uint64_t(n);
+    return a.out.size() < kOutBytes || flush(a) ? n : 0;
+}
+
+void close_fd(Animation& a) {
+    if (a.fd >= 0) ::close(a.fd);
+    a.fd = -1;
+}
+
+}  // namespace
+
 std::string open(Animation& a, int fd) {
     int code = 0;
-    a.gif = EGifOpenFileHandle(fd, &code);
+    a.fd = fd;
+    a.gif = EGifOpen(&a, put_bytes, &code);
     if (!a.gif) {
+        close_fd(a);
         fail(a, code);
         return a.error;
     }
@@ -217,6 +252,8 @@ std::string finish(Animation& a, uint64_t end_us) {
     errno = 0;
     if (a.gif && EGifCloseFile(a.gif, &code) != GIF_OK) fail(a, code);
     a.gif = nullptr;
+    if (a.fd >= 0 && !flush(a)) fail(a, E_GIF_ERR_WRITE_FAILED);
+    close_fd(a);
     return a.error;
 }
 
@@ -224,6 +261,7 @@ void abandon(Animation& a) {
     int code = 0;
     if (a.gif) EGifCloseFile(a.gif, &code);
     a.gif = nullptr;
+    close_fd(a);
 }
 
 }  // namespace host::gif

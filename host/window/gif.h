@@ -42,6 +42,9 @@ struct Animation {
     std::vector<uint8_t> band;       // pixels of the rows being written
     std::vector<uint8_t> stretched;  // the same, lines repeated as shown
     int frames = 0;                  // frames written
+    int fd = -1;
+    std::string out;     // bytes not yet written to fd
+    uint64_t bytes = 0;  // the GIF's size so far, written or not
 };
 
 // Starts an endlessly looping GIF on `fd`, which the animation then owns

@@ -187,7 +187,9 @@ struct Pty {
     }
 };
 
-// What a terminal shows after the bytes, one line of text per row.
+// What a terminal shows after the bytes, one line of text per row. Blanks at
+// a row's end are left out: the frames may write them or erase them, as the
+// shorter way differs with what the terminal showed before.
 std::string shown_text(const std::string& bytes) {
     VTerm* vt = vterm_new(25, 80);
     vterm_set_utf8(vt, 1);
@@ -197,7 +199,8 @@ std::string shown_text(const std::string& bytes) {
     std::string text;
     char row[400];
     for (int r = 0; r < 25; ++r) {
-        const size_t n = vterm_screen_get_text(screen, row, sizeof row, VTermRect{r, r + 1, 0, 80});
+        size_t n = vterm_screen_get_text(screen, row, sizeof row, VTermRect{r, r + 1, 0, 80});
+        while (n > 0 && row[n - 1] == ' ') --n;
         text.append(row, n).push_back('\n');
     }
     vterm_free(vt);

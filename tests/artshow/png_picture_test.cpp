@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -387,6 +389,42 @@ TEST(PngPicture, StandardInputIsTheFileDash) {
     EXPECT_EQ(error, "--png standard output is the FILE LINES.ANS itself");
     EXPECT_EQ(slurp("LINES.ANS"), numbered_lines(4));
     EXPECT_TRUE(slurp("out.png") == picture);
+}
+
+// Input without end is refused once the drawing is taller than a picture
+// may be, not read for ever; with --screen it would be.
+TEST(PngPicture, EndlessInputEndsAtTheTallestPicture) {
+    test_support::WorkDir dir;
+    const auto old_pipe = std::signal(SIGPIPE, SIG_IGN);
+    for (const bool ansi_sys : {false, true}) {
+        SCOPED_TRACE(ansi_sys ? "--ansi-sys" : "the renderer");
+        int p[2];
+        ASSERT_EQ(::pipe(p), 0);
+        std::thread writer([fd = p[1]] {
+            const std::string lines = [] {
+                std::string s;
+                for (int i = 0; i < 1000; ++i) s += "endless\r\n";
+                return s;
+            }();
+            while (::write(fd, lines.data(), lines.size()) > 0) {
+            }
+            ::close(fd);
+        });
+        const int saved = ::dup(0);
+        ::dup2(p[0], 0);
+        ::close(p[0]);
+        std::string error;
+        std::vector<std::string> args{"--png", "out.png", "-"};
+        if (ansi_sys) args.push_back("--ansi-sys");
+        const int code = run(args, error);
+        ::dup2(saved, 0);  // the pipe's last reader gone: the writer stops
+        ::close(saved);
+        writer.join();
+        EXPECT_EQ(code, cli::exit_code::kNoPicture);
+        EXPECT_NE(error.find("taller than 100000 rows"), std::string::npos) << error;
+        EXPECT_FALSE(dir.exists("out.png"));
+    }
+    std::signal(SIGPIPE, old_pipe);
 }
 
 // The screen at the closing prompt, taken at the prompt's first wait.

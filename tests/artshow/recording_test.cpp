@@ -4,16 +4,20 @@
 #include <vterm.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +25,7 @@
 #include "artshow/png_picture.h"
 #include "artshow/recording.h"
 #include "artshow/usage.h"
+#include "artshow/video.h"
 #include "host/window/gif.h"
 #include "pc/bios_video.h"
 #include "pc/colour.h"
@@ -548,6 +553,132 @@ TEST(Recording, OutIsWrittenAsThePictureIs) {
     EXPECT_NE(error.find("standard output: is a terminal"), std::string::npos) << error;
     ::close(slave);
     ::close(master);
+}
+
+// The cast goes out as the drawing goes: while a reader holds it back, the
+// drawing waits before the end of its file, so a change made to the file's
+// end then still shows in the recording.
+TEST(Recording, CastIsWrittenAsTheDrawingGoes) {
+    test_support::WorkDir dir;
+    std::string art;
+    while (art.size() < 400'000) art += std::string(78, 'A') + "\r\n";
+    dir.write("LONG.ANS", art);
+    ASSERT_EQ(::mkfifo("pipe.cast", 0600), 0);
+    const int pipe_end = ::open("pipe.cast", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(pipe_end, 0);
+    std::string error;
+    int code = -1;
+    std::thread recorder([&] { code = run({"--record", "pipe.cast", "LONG.ANS", "--hold", "0"}, error); });
+    int held = 0;
+    for (int i = 0; i < 10'000 && held < 65'536; ++i, usleep(1000)) ioctl(pipe_end, FIONREAD, &held);
+    EXPECT_GE(held, 65'536) << "nothing came while the drawing ran";
+    {
+        const int f = ::open("LONG.ANS", O_WRONLY);
+        const std::string end(100'000, 'Z');
+        EXPECT_EQ(::pwrite(f, end.data(), end.size(), off_t(art.size() - end.size())), ssize_t(end.size()));
+        ::close(f);
+    }
+    std::string cast;
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(pipe_end, buf, sizeof buf);
+        if (n > 0) cast.append(buf, size_t(n));
+        else if (n == 0) break;
+        else if (errno == EAGAIN) {
+            pollfd p{pipe_end, POLLIN, 0};
+            ::poll(&p, 1, 100);
+        } else break;
+    }
+    recorder.join();
+    ::close(pipe_end);
+    EXPECT_EQ(code, 0) << error;
+    EXPECT_TRUE(cast.starts_with("{\"version\": 2, \"width\": 80, \"height\": 25}\n"));
+    EXPECT_NE(cast.find("ZZZZZZZZ"), std::string::npos) << "the drawing had read its file to the end";
+}
+
+// A recording has no row limit of a picture: a drawing taller than one is
+// recorded to its end.
+TEST(Recording, ADrawingTallerThanAPictureIsRecordedToItsEnd) {
+    test_support::WorkDir dir;
+    std::string art;
+    for (size_t i = 0; i < artshow::video::kScrolledOffStore + 10'000; ++i) art += "x\r\n";
+    dir.write("TALL.ANS", art + "THE END");
+    for (const bool ansi_sys : {false, true}) {
+        std::vector<std::string> args{"--record", "out.cast", "TALL.ANS", "--speed", "0", "--hold", "0"};
+        if (ansi_sys) args.push_back("--ansi-sys");
+        std::string error;
+        ASSERT_EQ(run(args, error), 0) << error;
+        EXPECT_NE(dir.read("out.cast").find("THE END"), std::string::npos) << (ansi_sys ? "--ansi-sys" : "");
+    }
+}
+
+// A recording that would grow past its bound is refused as soon as it does,
+// with the bound in the message, and nothing of it is left; a file that
+// would take for ever to draw (a hole of 64 GiB) ends there too.
+TEST(Recording, ARecordingLargerThanTheBoundIsRefused) {
+    test_support::WorkDir dir;
+    std::string art;
+    for (int i = 0; i < 40; ++i) art += lines_fixture();
+    dir.write("LONG.ANS", art);
+    dir.write("out.gif", "precious");
+    {
+        const int f = ::open("HOLE.ANS", O_WRONLY | O_CREAT, 0644);
+        ASSERT_EQ(::ftruncate(f, off_t{64} << 30), 0);
+        ::close(f);
+    }
+    struct Case {
+        const char* out;
+        const char* file;
+        bool below;  // also drawn with a bound above its size
+        uint64_t bound = 64 << 10;
+        const char* shown = "64 KiB";
+    };
+    // (A hole draws blanks that a terminal's frames leave out: the cast would not grow.)
+    // "-": standard input without end.
+    const auto old_pipe = std::signal(SIGPIPE, SIG_IGN);
+    for (const Case& c : {Case{"out.gif", "LONG.ANS", true}, Case{"out.cast", "LONG.ANS", true},
+                          Case{"out.gif", "HOLE.ANS", false}, Case{"out.gif", "-", false, 1 << 20, "1 MiB"},
+                          Case{"out.cast", "-", false, 3 << 20, "3 MiB"}}) {
+        SCOPED_TRACE(std::string(c.out) + " of " + c.file);
+        const char* out = c.out;
+        std::vector<const char*> argv{"artshow", "--record", out, c.file};
+        const auto parsed = cli::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
+        artshow::request::Request r;
+        ASSERT_EQ(artshow::request::parse(parsed, r), "");
+        std::string error;
+        int p[2] = {-1, -1}, saved = -1;
+        std::thread writer;
+        if (c.file == std::string("-")) {
+            ASSERT_EQ(::pipe(p), 0);
+            writer = std::thread([fd = p[1], &art] {
+                while (::write(fd, art.data(), art.size()) > 0) {
+                }
+                ::close(fd);
+            });
+            saved = ::dup(0);
+            ::dup2(p[0], 0);
+            ::close(p[0]);
+        }
+        const int code = recording::run(r, error, nullptr, c.bound);
+        if (writer.joinable()) {
+            ::dup2(saved, 0);  // the pipe's last reader gone: the writer stops
+            ::close(saved);
+            writer.join();
+        }
+        EXPECT_EQ(code, cli::exit_code::kNoPicture) << out;
+        EXPECT_EQ(error, std::string(out) + ": the recording would be larger than " + c.shown +
+                             ", the most --record writes");
+        EXPECT_EQ(dir.read("out.gif"), "precious");
+        EXPECT_EQ(test_support::entries(dir.path()),
+                  (std::set<std::string>{"HOLE.ANS", "LONG.ANS", "out.gif"}))
+            << "nothing left behind";
+        if (!c.below) continue;
+        EXPECT_EQ(recording::run(r, error, nullptr, 64 << 20), 0)
+            << out << ": " << error << " (below the bound)";
+        dir.write("out.gif", "precious");
+        std::filesystem::remove("out.cast");
+    }
+    std::signal(SIGPIPE, old_pipe);
 }
 
 TEST(Recording, StandardInputIsTheFileDash) {

@@ -25,6 +25,20 @@ TEST(HeadlessHost, KeysArriveAfterPausesAndPolls) {
     EXPECT_THROW(pc::read_key(m), pc::InputEnded);
 }
 
+// A script longer than the key buffer waits for room: nothing is dropped.
+TEST(HeadlessHost, ScriptedKeysWaitForRoomInTheKeyBuffer) {
+    pc::Machine m;
+    host::HeadlessHost h(m);
+    const std::string typed = "the quick brown fox jumps over the lazy dog";
+    h.text(typed);
+    EXPECT_TRUE(pc::key_waiting(m));
+    EXPECT_EQ(m.keys.size(), pc::KeyBuffer::kKeys);
+    std::string got;
+    for (size_t i = 0; i < typed.size(); ++i) got += char(pc::read_key(m) & 0xFF);
+    EXPECT_EQ(got, typed);
+    EXPECT_EQ(h.bells, 0);
+}
+
 TEST(HeadlessHost, CapsLockSwapsLetterCase) {
     pc::Machine m;
     host::HeadlessHost h(m);

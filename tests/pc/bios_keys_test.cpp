@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/headless_host.h"
 #include "pc/machine.h"
 
 namespace {
@@ -160,6 +161,22 @@ TEST(BiosKeys, WordsCarryTheirKeysScanCode) {
     }
     EXPECT_EQ(pc::scan_code(PcKey::F11), 0x57);
     EXPECT_EQ(pc::key_word(PcKey(pc::kPcKeyCount)), 0);
+}
+
+// The keyboard buffer holds 15 keys, as the BIOS's did: the 16th is dropped
+// with a beep, and a key read makes room for the next.
+TEST(BiosKeys, BufferHoldsFifteenKeysAndDropsTheSixteenthWithABeep) {
+    pc::Machine m;
+    host::HeadlessHost host{m};
+    for (char c = 'a'; c <= 'p'; ++c) pc::push_key(m, uint8_t(c), 0);
+    EXPECT_EQ(host.bells, 1) << "the 16th key";
+    EXPECT_EQ(pc::read_key(m), 'a');
+    pc::push_key(m, 'q', 0);
+    pc::push_key(m, 'r', 0);
+    EXPECT_EQ(host.bells, 2) << "full again after one read";
+    std::string got;
+    while (!m.keys.empty()) got += char(pc::read_key(m));
+    EXPECT_EQ(got, "bcdefghijklmnoq");
 }
 
 }  // namespace

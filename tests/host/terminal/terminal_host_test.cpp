@@ -201,13 +201,15 @@ TEST(TerminalHost, TooSmallTerminalShowsANoticeUntilItGrowsAndDropsKeysMeanwhile
 TEST(TerminalHost, EndsAtOnceWithTheTerminalGivenBack) {
     struct Case {
         const char* what;
-        int cols, rows;  // the terminal's size
-        int sent;        // the signal sent; 0: Ctrl-C is typed
-        bool writing;    // a named temporary file is being written meanwhile
-        int status;      // the exit code, or 128 + the signal it dies of
+        int cols, rows;     // the terminal's size
+        int sent;           // the signal sent; 0: Ctrl-C is typed
+        bool writing;       // a named temporary file is being written meanwhile
+        int status;         // the exit code, or 128 + the signal it dies of
+        bool full = false;  // keys the program never reads fill its buffer before the notice
     };
     const Case cases[] = {
         {"Ctrl-C under the notice", 40, 10, 0, false, 130},
+        {"Ctrl-C under the notice behind a full key buffer", 40, 10, 0, false, 130, true},
         {"a sent SIGSEGV", 80, 25, SIGSEGV, false, 128 + SIGSEGV},
         {"SIGTERM while an output file is written", 80, 25, SIGTERM, true, 128 + SIGTERM},
         {"SIGQUIT while an output file is written", 80, 25, SIGQUIT, true, 128 + SIGQUIT},
@@ -224,16 +226,28 @@ TEST(TerminalHost, EndsAtOnceWithTheTerminalGivenBack) {
         if (pid == 0) {
             std::signal(SIGINT, SIG_IGN);
             pc::Machine m;
+            if (c.full) pty.resize(80, 25);
             auto host = open_host(pty, m);
             pc::bios::set_mode(m, 0x03);
             host->present();
+            if (c.full) {
+                pty.type(std::string(100, 'x'));
+                poll_for_keys(m, 100);
+                pty.resize(c.cols, c.rows);
+                raise(SIGWINCH);
+                host->present();
+            }
             cli::output_file::use_named_temp_files(true);
             cli::output_file::File out;
             if (c.writing && !cli::output_file::open(out, dir.path("out.png").string()).empty()) ::_exit(2);
             if (c.sent == 0) pty.type("\x03");
             else ::kill(::getpid(), c.sent);
             try {
-                for (int i = 0; i < 10'000; ++i, usleep(100)) pc::key_waiting(m);
+                // A program that does not read its keys yet still sleeps (a drawing's pace).
+                for (int i = 0; i < 10'000; ++i, usleep(100)) {
+                    if (c.full) pc::sleep_ms(m, 1);
+                    pc::key_waiting(m);
+                }
             } catch (const pc::InputEnded&) {
                 ::_exit(cli::run_end::stopped());
             }
@@ -274,6 +288,37 @@ TEST(TerminalHost, RedirectedRunsOnPipesAndEndsClearlyWhenInputRunsOut) {
 }  // namespace
 
 namespace {
+
+// Keys that nobody reads wait in the pipe, not in memory, once the key
+// buffer is full; all arrive in order as the program reads them, a sequence
+// cut by a read as one key however long it waited.
+TEST(TerminalHost, InputWaitsUnreadWhileTheKeyBufferIsFull) {
+    int in[2];
+    ASSERT_EQ(pipe(in), 0);
+    const std::string typed = std::string(4095, 'y') + "\x1b[A" + std::string(20'000, 'z');
+    ASSERT_EQ(::write(in[1], typed.data(), typed.size()), ssize_t(typed.size()));
+    const int out = ::open("/dev/null", O_WRONLY);
+    pc::Machine m;
+    std::string error;
+    auto host = host::TerminalHost::open_on(m, in[0], out, nullptr, error);
+    ASSERT_TRUE(host) << error;
+    for (int i = 0; i < 5; ++i, usleep(30'000)) m.host->poll();  // past a lone Esc's quiet time
+    EXPECT_EQ(m.keys.size(), pc::KeyBuffer::kKeys);
+    int unread = 0;
+    ASSERT_EQ(ioctl(in[0], FIONREAD, &unread), 0);
+    EXPECT_GE(unread, 20'000) << "read on although no key found room";
+
+    std::vector<uint16_t> got, want(4095, 0x1579);
+    want.push_back(0x4800);
+    want.insert(want.end(), 20'000, 0x2C7A);
+    while (got.size() < want.size()) got.push_back(pc::read_key(m));
+    EXPECT_TRUE(got == want) << "keys lost or out of order";
+    ::close(in[1]);
+    EXPECT_THROW(pc::read_key(m), pc::InputEnded);
+    host->close();
+    ::close(in[0]);
+    ::close(out);
+}
 
 TEST_F(OnPty, BellsBetweenFramesRingOnce) {
     pty.drain();

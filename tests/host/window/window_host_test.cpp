@@ -95,8 +95,16 @@ TEST_F(WindowHostTest, KeysArriveAsBiosKeyWordsWithTheirScanCodes) {
 // A program's busy key tests, most of them passed by the key-test gate: a key
 // typed meanwhile still arrives, and the tests waived before it find nothing.
 TEST_F(WindowHostTest, BusyKeyTestsThroughTheGateSeeAKeyTypedMeanwhile) {
-    for (int i = 0; i < 20'000; ++i) ASSERT_FALSE(pc::key_waiting(m));
-    EXPECT_GT(pc::key_gate_count(m), 0u) << "a busy program's tests are waived";
+    // A drawing: each test follows a store, so the program stays awake (a loop
+    // of bare tests goes quiet and naps instead), in a slow build too. The
+    // grant is seen at any test: the last one may have used it up.
+    bool waived = false;
+    for (int i = 0; i < 20'000; ++i) {
+        pc::store_cell(m, 0, uint8_t('a' + i % 26), 0x07);
+        ASSERT_FALSE(pc::key_waiting(m));
+        waived = waived || pc::key_gate_count(m) > 0;
+    }
+    EXPECT_TRUE(waived) << "a busy program's tests are waived";
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.scancode = SDL_SCANCODE_B;
