@@ -46,42 +46,47 @@ static_assert(kIndices.size() == pc::kVgaPalette.size());
 
 // `colours` maps a PC colour to the pixel value stored; with `kRgb`, a
 // cell's own 24-bit colour goes before it. `kOwnFont`: v.glyphs, else the
-// face (the screens, kept to the fewest steps a cell).
-template <bool kRgb, bool kOwnFont, typename Pixel, size_t N>
+// face (the screens, kept to the fewest steps a cell); `cw` the letters'
+// dots, 8 or 9. What the loops read is copied first: the pixels written
+// could alias the view.
+template <bool kRgb, bool kOwnFont, int cw, typename Pixel, size_t N>
 void rows(const View& v, int first, int count, Pixel* out, size_t stride,
-          const std::array<Pixel, N>& colours) {
-    const int cw = cell_width_of(v);
+          const std::array<Pixel, N> colours) {
+    const int columns = v.columns;
+    const bool ice = v.ice, text_shown = v.phase.text_shown;
+    const bool cursor = v.cursor && v.phase.cursor_shown;
+    const int cursor_row = v.cursor_row, cursor_col = v.cursor_col;
+    const int cursor_start = v.cursor_start, cursor_end = v.cursor_end;
     const uint8_t* glyphs = kOwnFont ? v.glyphs : v.font->glyphs.data();
     const size_t glyph_bytes = kOwnFont ? size_t(v.glyph_lines) : 16;
     const int lines = v.cell_height, drawn = std::min<int>(lines, kOwnFont ? v.glyph_lines : v.font->height);
     const bool second_half = kOwnFont && v.glyphs_512;
     for (int r = 0; r < count; ++r) {
         const int row = first + r;
-        const size_t at = size_t(row) * size_t(v.columns);
+        const size_t at = size_t(row) * size_t(columns);
         const uint8_t* cell = v.cells + at * 2;
         Pixel* line0 = out + size_t(r) * lines * stride;
-        for (int c = 0; c < v.columns; ++c, cell += 2) {
+        for (int c = 0; c < columns; ++c, cell += 2) {
             const uint8_t ch = cell[0], attr = cell[1];
-            Pixel bg = colours[v.ice ? attr >> 4 : pc::attr_bg(attr)];
+            Pixel bg = colours[ice ? attr >> 4 : pc::attr_bg(attr)];
             Pixel fg = colours[pc::attr_fg(attr)];
             if constexpr (kRgb) {
                 if (const uint32_t rgb = v.bg_rgb[at + size_t(c)]; rgb != art::kNoRgb) bg = rgb;
                 if (const uint32_t rgb = v.fg_rgb[at + size_t(c)]; rgb != art::kNoRgb) fg = rgb;
             }
-            const bool hidden = !v.ice && pc::attr_blinks(attr) && !v.phase.text_shown;
+            const bool hidden = !ice && pc::attr_blinks(attr) && !text_shown;
             // Line-drawing glyphs C0h-DFh carry their eighth column into the ninth.
             const bool extend = cw == 9 && ch >= 0xC0 && ch <= 0xDF;
-            const bool cursor_here =
-                v.cursor && v.phase.cursor_shown && row == v.cursor_row && c == v.cursor_col;
+            const bool cursor_here = cursor && row == cursor_row && c == cursor_col;
             const unsigned g = second_half && (attr & pc::kBrightBit) ? 256u + ch : ch;
             const uint8_t* gl = glyphs + glyph_bytes * g;
             Pixel* px = line0 + size_t(c) * cw;
             for (int y = 0; y < lines; ++y, px += stride) {
                 // The cursor fills its scan lines across the whole cell, ninth dot too.
-                const bool cursor_line = cursor_here && y >= v.cursor_start && y <= v.cursor_end;
+                const bool cursor_line = cursor_here && y >= cursor_start && y <= cursor_end;
                 const unsigned bits = cursor_line ? 0xFFu : hidden || y >= drawn ? 0u : gl[y];
                 for (int x = 0; x < 8; ++x) px[x] = (bits << x & 0x80) ? fg : bg;
-                if (cw == 9) px[8] = (cursor_line || (extend && (bits & 1))) ? fg : bg;
+                if constexpr (cw == 9) px[8] = (cursor_line || (extend && (bits & 1))) ? fg : bg;
             }
         }
     }
@@ -89,19 +94,31 @@ void rows(const View& v, int first, int count, Pixel* out, size_t stride,
 
 }  // namespace
 
+namespace {
+
+// rows() as `v` needs it: its letter width, its font, its colours.
+template <typename Pixel, size_t N>
+void rows_of(const View& v, int first, int count, Pixel* out, size_t stride,
+             const std::array<Pixel, N>& colours, bool rgb) {
+    const bool nine = cell_width_of(v) == 9;
+    auto in = [&]<bool kRgb, bool kOwnFont>() {
+        if (nine) rows<kRgb, kOwnFont, 9>(v, first, count, out, stride, colours);
+        else rows<kRgb, kOwnFont, 8>(v, first, count, out, stride, colours);
+    };
+    if (rgb && v.glyphs) in.template operator()<true, true>();
+    else if (rgb) in.template operator()<true, false>();
+    else if (v.glyphs) in.template operator()<false, true>();
+    else in.template operator()<false, false>();
+}
+
+}  // namespace
+
 void draw_rows(const View& v, int first, int count, uint32_t* out, size_t stride) {
-    // A copy the pixels written cannot alias.
-    const std::array<uint32_t, 16> palette = v.palette;
-    const bool rgb = v.fg_rgb && v.bg_rgb;
-    if (rgb && v.glyphs) rows<true, true>(v, first, count, out, stride, palette);
-    else if (rgb) rows<true, false>(v, first, count, out, stride, palette);
-    else if (v.glyphs) rows<false, true>(v, first, count, out, stride, palette);
-    else rows<false, false>(v, first, count, out, stride, palette);
+    rows_of(v, first, count, out, stride, v.palette, v.fg_rgb && v.bg_rgb);
 }
 
 void draw_rows_indexed(const View& v, int first, int count, uint8_t* out, size_t stride) {
-    if (v.glyphs) rows<false, true>(v, first, count, out, stride, kIndices);
-    else rows<false, false>(v, first, count, out, stride, kIndices);
+    rows_of(v, first, count, out, stride, kIndices, false);
 }
 
 void draw(const View& v, Image& out) {
