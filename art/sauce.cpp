@@ -147,6 +147,19 @@ int width(const Record& r) {
     return 0;
 }
 
+std::string format(const Record& r) {
+    if (r.data_type == kCharacter && r.file_type < kCharacterTypes.size())
+        return std::string(kCharacterTypes[r.file_type]);
+    if (r.data_type < kDataTypes.size()) return std::string(kDataTypes[r.data_type]);
+    return "unknown";
+}
+
+int lines(const Record& r) {
+    if (r.data_type == kCharacter && r.file_type < kTextGrid.size() && kTextGrid[r.file_type])
+        return r.tinfo[1];
+    return 0;
+}
+
 std::string describe(const Result& res) {
     std::string out;
     auto line = [&](std::string_view label, const std::string& value) {

@@ -53,6 +53,12 @@ inline bool legacy_aspect(const Record& r) { return (r.flags >> 3 & 3) == 1; }
 // The width in columns the art was drawn for; 0 when the record gives none.
 int width(const Record& r);
 
+// What the record says the file is: its character type's name (ANSi,
+// ASCII, ...), else its data type's ("BinaryText", "XBin", ...).
+std::string format(const Record& r);
+// The lines the art was drawn in; 0 when the record gives none.
+int lines(const Record& r);
+
 // --info: the record as lines of UTF-8 text, control bytes shown as glyphs.
 std::string describe(const Result& r);
 

@@ -105,9 +105,10 @@ std::string open_for_renderer(const std::string& path, const Art& a, pc::dos::Fi
     return e.empty() ? std::strerror(errno) : e;
 }
 
-std::string load_named(const std::string& path, Art& a, bool& refused, std::string* notes) {
+std::string load_named(const std::string& path, Art& a, bool& refused, std::string* notes,
+                       const std::string& shown) {
     refused = false;
-    const std::string name = cli::quote::name(path);
+    const std::string name = shown.empty() ? cli::quote::name(path) : shown;
     if (std::string e = load(path, a); !e.empty()) return name + ": " + e;
     if (!a.refused.empty()) {
         refused = true;

@@ -35,7 +35,9 @@ std::string open_for_renderer(const std::string& path, const Art& a, pc::dos::Fi
 
 // `load` as the drawings take it: "" or one line about `path` for the user
 // ("PATH: ..."); `refused` tells a file that cannot be drawn from one that
-// cannot be read. The notes go to `notes` as lines "PATH: note".
-std::string load_named(const std::string& path, Art& a, bool& refused, std::string* notes);
+// cannot be read. The notes go to `notes` as lines "PATH: note". `shown`:
+// how the lines name the file, when not as `path` (a file of a pack).
+std::string load_named(const std::string& path, Art& a, bool& refused, std::string* notes,
+                       const std::string& shown = "");
 
 }  // namespace artshow::art_file

@@ -26,12 +26,13 @@ void add_lines(std::string& report, const std::string& lines) {
 // A file of a format art/ reads, shown as a picture, then the prompt: true
 // when it was one, or when it could not be read or drawn (with `not_drawn`
 // set and the reason in `report`); false for the renderer's files.
-bool drawn_as_picture(viewer::App& a, const std::string& file, const request::Drawing& dr, art_file::Art& art,
-                      pc::Font& font, const PictureShown& shown, ansi::RenderResult& drawn,
-                      std::string& report, bool& not_drawn) {
+bool drawn_as_picture(const request::Request& r, viewer::App& a, const std::string& file,
+                      const request::Drawing& dr, art_file::Art& art, pc::Font& font,
+                      const PictureShown& shown, ansi::RenderResult& drawn, std::string& report,
+                      bool& not_drawn) {
     bool refused = false;
     std::string notes;
-    const std::string e = art_file::load_named(file, art, refused, &notes);
+    const std::string e = art_file::load_named(file, art, refused, &notes, request::shown(r, file));
     add_lines(report, notes);
     if (!e.empty()) {
         report += "artshow: " + e + "\n";
@@ -43,7 +44,7 @@ bool drawn_as_picture(viewer::App& a, const std::string& file, const request::Dr
     p.ice = p.ice || dr.ice;
     const uint8_t mode = dr.mode_given ? dr.mode : art_screen::mode_for(p);
     if (const std::string note = art_screen::cut_note(p, mode); !note.empty())
-        report += "artshow: " + cli::quote::name(file) + ": " + note + "\n";
+        report += "artshow: " + request::shown(r, file) + ": " + note + "\n";
     if (shown) shown(&p);
     art_screen::show(a.v, p, mode, dr.speed, font);
     drawn = ansi::closing_prompt(a.v, 0x07);
@@ -63,7 +64,8 @@ std::string unreadable(const request::Request& r, size_t& drawable) {
             report += "artshow: -: " + std::string(kAnsiSysStdin) + "\n";
         } else if (file == "-") {
             ++drawable;  // what else standard input is, the host tells once it is open
-        } else if (std::string e = art_file::load_named(file, art, refused, nullptr); !e.empty()) {
+        } else if (std::string e = art_file::load_named(file, art, refused, nullptr, request::shown(r, file));
+                   !e.empty()) {
             report += "artshow: " + e + "\n";  // cannot be read, or no screen can show it
         } else {
             ++drawable;
@@ -87,7 +89,7 @@ int run(pc::Machine& m, const request::Request& r, std::string& report, const Pi
         int dots = 0;
         // What --sauce could not follow; a picture takes its record itself.
         std::string sauce_notes;
-        if (dr.sauce && file != "-") dots = request::follow_sauce(file, dr, &sauce_notes).dots;
+        if (dr.sauce && file != "-") dots = request::follow_sauce(r, file, dr, &sauce_notes).dots;
         m.ice = dr.ice;
         m.dots = uint8_t(dots);
         m.aspect = dr.aspect;
@@ -105,7 +107,7 @@ int run(pc::Machine& m, const request::Request& r, std::string& report, const Pi
         } else if (file == "-") {
             drawn = request::draw(a.v, nullptr, dr);
         } else if (art_file::Art art;
-                   drawn_as_picture(a, file, dr, art, font, shown, drawn, report, not_drawn)) {
+                   drawn_as_picture(r, a, file, dr, art, font, shown, drawn, report, not_drawn)) {
             if (not_drawn) {
                 failed = true;
                 continue;
@@ -114,7 +116,7 @@ int run(pc::Machine& m, const request::Request& r, std::string& report, const Pi
             add_lines(report, sauce_notes);
             pc::dos::File in;
             if (std::string e = art_file::open_for_renderer(file, art, in); !e.empty()) {
-                report += "artshow: " + cli::quote::name(file) + ": " + e + "\n";
+                report += "artshow: " + request::shown(r, file) + ": " + e + "\n";
                 failed = true;
                 continue;
             }
@@ -122,7 +124,7 @@ int run(pc::Machine& m, const request::Request& r, std::string& report, const Pi
             pc::dos::close(in);
         }
         if (drawn.dos_error != 0) {
-            report += "artshow: " + cli::quote::name(file) + ": cannot be read (DOS error " +
+            report += "artshow: " + request::shown(r, file) + ": cannot be read (DOS error " +
                       std::to_string(drawn.dos_error) + ")\n";
             failed = true;
             continue;

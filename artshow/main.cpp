@@ -2,6 +2,7 @@
 // on the current directory or DIR; `artshow FILE...` draws the FILEs in turn;
 // `--png OUT FILE...` writes pictures of them instead, `--record OUT FILE` an
 // animation of its drawing.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,7 +12,10 @@
 
 #include "art/sauce.h"
 #include "artshow/art_file.h"
+#include "artshow/art_list.h"
 #include "artshow/file_run.h"
+#include "artshow/gallery.h"
+#include "artshow/pack_files.h"
 #include "artshow/png_picture.h"
 #include "artshow/recording.h"
 #include "artshow/request.h"
@@ -24,13 +28,26 @@
 namespace {
 
 // --info FILE: the record as text; a file without one is no failure.
-int print_info(const std::string& file) {
-    art::sauce::Result r;
-    if (std::string e = artshow::art_file::read_sauce(file, r); !e.empty()) {
-        std::fprintf(stderr, "artshow: %s: %s\n", cli::quote::name(file).c_str(), e.c_str());
-        return cli::exit_code::kNoInput;
+// --info PACK, DIR or several: the table of their art files.
+int print_info(const artshow::request::Request& req) {
+    std::string text;
+    struct stat st {};
+    const bool dir = ::stat(req.info.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (req.files.size() == 1 && !dir && artshow::pack::kind_of_file(req.info) == artshow::pack::Kind::none) {
+        art::sauce::Result r;
+        if (std::string e = artshow::art_file::read_sauce(req.info, r); !e.empty()) {
+            std::fprintf(stderr, "artshow: %s: %s\n", cli::quote::name(req.info).c_str(), e.c_str());
+            return cli::exit_code::kNoInput;
+        }
+        text = art::sauce::describe(r);
+    } else {
+        artshow::art_list::List list;
+        if (std::string e = artshow::art_list::collect(req, req.files, list); !e.empty()) {
+            std::fprintf(stderr, "artshow: %s\n", e.c_str());
+            return cli::exit_code::kNoInput;
+        }
+        text = artshow::art_list::table(list);
     }
-    const std::string text = art::sauce::describe(r);
     std::fputs(text.c_str(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "artshow: cannot write: %s\n", std::strerror(errno));
@@ -42,20 +59,54 @@ int print_info(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto args = cli::command_line::parse(artshow::kProgram, argc, argv);
+    auto args = cli::command_line::parse(artshow::kProgram, argc, argv);
     if (args.action != cli::command_line::Action::run)
         return cli::command_line::finish(artshow::kProgram, args);
     artshow::request::Request r;
     host::WindowOptions win;
     std::string error = host::window_options(args, win);
-    if (error.empty()) error = artshow::request::parse(args, r);
     if (!error.empty()) return cli::command_line::refuse(artshow::kProgram, error);
+
+    // Packs among the operands are unpacked before the command line is read
+    // on: a lone one is the viewer's directory, the others their files.
+    using cli::command_line::find;
+    artshow::pack_files::Opened packs;
+    std::vector<std::string> operands(args.operands.begin(), args.operands.end());
+    // --info and --gallery read their packs themselves (one FILE alone is its record).
+    const bool listed = find(args, "--info") || find(args, "--gallery");
+    const bool viewer_run = !find(args, "--png") && !find(args, "--record") && !listed;
+    if (std::string e = listed ? "" : artshow::pack_files::open(operands, viewer_run, packs); !e.empty()) {
+        std::fprintf(stderr, "artshow: %s\n", e.c_str());
+        return cli::exit_code::kNoInput;
+    }
+    args.operands.assign(operands.begin(), operands.end());
+    r.shown = packs.shown;
+    error = artshow::request::parse(args, r);
+    if (!error.empty()) return cli::command_line::refuse(artshow::kProgram, error);
+    if (!r.dir.empty() && r.shown.count(r.dir)) {
+        // A pack is only read: the window's Print Screen writes where the user started.
+        char here[4096];
+        if (::getcwd(here, sizeof here)) win.shots = std::string(here) + "/";
+        if (!find(args, "--mask")) r.mask = "*.*";  // its art is seldom named *.VOR
+    }
     if (!r.dir.empty() && ::chdir(r.dir.c_str()) != 0)
         return cli::command_line::refuse(artshow::kProgram,
-                                         cli::quote::name(r.dir) + ": " + std::strerror(errno),
+                                         artshow::request::shown(r, r.dir) + ": " + std::strerror(errno),
                                          cli::exit_code::kNoInput);
     using artshow::request::Run;
-    if (r.run == Run::kInfo) return print_info(r.info);
+    if (r.run == Run::kInfo) return print_info(r);
+    if (r.run == Run::kGallery) {
+        artshow::art_list::List list;
+        if (std::string e = artshow::art_list::collect(r, r.files, list); !e.empty()) {
+            std::fprintf(stderr, "artshow: %s\n", e.c_str());
+            return cli::exit_code::kNoInput;
+        }
+        if (list.pieces.empty()) {
+            std::fprintf(stderr, "artshow: no art files to show\n");
+            return cli::exit_code::kNoInput;
+        }
+        return artshow::gallery::write(r, list, artshow::gallery::title_of(r.files[0]), stderr);
+    }
     if (r.run == Run::kRecord) {
         std::string notes;
         const int code = artshow::recording::run(r, error, &notes);

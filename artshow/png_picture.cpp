@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include "art/sauce.h"
 #include "artshow/ansi_renderer.h"
 #include "artshow/art_file.h"
+#include "artshow/every_core.h"
 #include "artshow/runtime/text_console.h"
 #include "artshow/video.h"
 #include "cli/output_file.h"
@@ -57,21 +59,18 @@ bool holds_png(const std::string& path) {
 
 }  // namespace
 
-std::string shown_file(const std::string& file) {
-    return file == "-" ? "standard input" : cli::quote::name(file);
-}
-
 std::string shown_out(const std::string& out) {
     return out == "-" ? "standard output" : cli::quote::name(out);
 }
 
-std::string open_file(const std::string& file, const art_file::Art& art, pc::dos::File& in) {
+std::string open_file(const request::Request& r, const std::string& file, const art_file::Art& art,
+                      pc::dos::File& in) {
     if (file == "-") {
         in = pc::dos::standard_input();
         return "";
     }
     if (std::string e = art_file::open_for_renderer(file, art, in); !e.empty())
-        return shown_file(file) + ": " + e;
+        return request::shown(r, file) + ": " + e;
     return "";
 }
 
@@ -79,7 +78,7 @@ std::string out_error(const request::Request& r) {
     const auto same = [&](const std::string& out) -> std::string {
         const size_t i = cli::output_file::same_file(out, r.files);
         if (i == std::string::npos) return "";
-        return "--png " + shown_out(out) + " is the FILE " + shown_file(r.files[i]) + " itself";
+        return "--png " + shown_out(out) + " is the FILE " + request::shown(r, r.files[i]) + " itself";
     };
     if (r.into_dir) {
         for (const std::string& f : r.files)
@@ -117,94 +116,111 @@ std::string picture_path(const std::string& dir, const std::string& file) {
 }
 
 int run_all(const request::Request& r, std::FILE* err) {
-    int failed = 0;  // the first failure's exit code
-    for (const std::string& file : r.files) {
-        std::string error, notes;
+    struct Done {
         int code = cli::exit_code::kNoPicture;
+        std::string error, notes;
+    };
+    std::vector<Done> done(r.files.size());
+    every_core::run(r.files.size(), [&](size_t i) {
+        const std::string& file = r.files[i];
+        Done& d = done[i];
         const std::string out = r.into_dir ? picture_path(r.out, file) : r.out;
-        if (out.empty()) error = shown_file(file) + ": no file name to name its picture after";
-        else code = run(r, file, out, error, &notes);
-        std::fputs(notes.c_str(), err);
-        if (code != 0) {
-            std::fprintf(err, "artshow: %s\n", error.c_str());
-            if (failed == 0) failed = code;
+        if (out.empty()) d.error = request::shown(r, file) + ": no file name to name its picture after";
+        else d.code = run(r, file, out, d.error, &d.notes);
+    });
+    // What went wrong, in the FILEs' order; the first failure's exit code.
+    int failed = 0;
+    for (const Done& d : done) {
+        std::fputs(d.notes.c_str(), err);
+        if (d.code != 0) {
+            std::fprintf(err, "artshow: %s\n", d.error.c_str());
+            if (failed == 0) failed = d.code;
         }
     }
     return failed;
 }
 
-int run(const request::Request& r, const std::string& path, const std::string& out_path, std::string& error,
-        std::string* notes) {
+std::string draw_file(const request::Request& r, const std::string& path, Drawn& out, std::string* notes,
+                      int* code) {
+    int failure = cli::exit_code::kNoPicture;
+    if (!code) code = &failure;
+    *code = cli::exit_code::kNoPicture;
     request::Drawing dr = r.drawing;
-    request::Hints hints;
     // What --sauce could not follow, for the renderer's drawing; a picture
     // takes its record itself.
     std::string sauce_notes;
-    if (dr.sauce) hints = request::follow_sauce(path, dr, &sauce_notes);
-    const std::string file = shown_file(path);
-    art_file::Art art;
+    if (dr.sauce) out.hints = request::follow_sauce(r, path, dr, &sauce_notes);
+    const std::string file = request::shown(r, path);
+    art_file::Art& art = out.art;
     if (path != "-") {
         bool refused = false;
-        error = art_file::load_named(path, art, refused, notes);
-        if (!error.empty()) return refused ? cli::exit_code::kNoInput : cli::exit_code::kNoPicture;
+        std::string error = art_file::load_named(path, art, refused, notes, file);
+        if (!error.empty()) {
+            if (refused) *code = cli::exit_code::kNoInput;
+            return error;
+        }
         if (art::has_reader(art.format)) {
             art.picture.ice = art.picture.ice || dr.ice;
-            const host::raster::View view =
+            out.picture = true;
+            out.view =
                 host::raster::view_of(art.picture, pc::rom_font(), request::stretched(dr, art.picture));
-            if (std::string e = host::png::save(view, out_path, hints.text); !e.empty()) {
-                error = shown_out(out_path) + ": " + e;
-                return cli::exit_code::kNoPicture;
-            }
-            return 0;
+            return "";
         }
     }
     if (notes) *notes += sauce_notes;
     pc::dos::File in;
-    if (error = open_file(path, art, in); !error.empty()) return cli::exit_code::kNoPicture;
-    pc::Machine m;
-    host::HeadlessHost host{m};
-    Drawing d;
+    if (std::string e = open_file(r, path, art, in); !e.empty()) return e;
+    pc::Machine& m = out.m;
+    Drawing& d = out.d;
     d.keep_rows = !r.screen;
-    const ansi::RenderResult drawn = draw(host, m, in, dr, d);
+    const ansi::RenderResult drawn = draw(out.host, m, in, dr, d);
     const video::Video& v = d.v;
     std::vector<uint8_t>& cells = d.scrolled_off;
     pc::dos::close(in);
-    if (drawn.dos_error != 0) {
-        error = file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")";
-        return cli::exit_code::kNoPicture;
-    }
+    if (drawn.dos_error != 0)
+        return file + ": cannot be read (DOS error " + std::to_string(drawn.dos_error) + ")";
     // The drawing rows on screen: above the scroll row, within the page.
     const int columns = m.columns;
     const size_t row_bytes = 2 * size_t(columns);
     const int screen_rows = dr.ansi_sys ? m.rows : std::min<int>(v.row_limit - 1, m.rows);
-    host::raster::View view = host::raster::view_of(m);
+    host::raster::View& view = out.view;
+    view = host::raster::view_of(m);
     view.cursor = false;
     view.ice = dr.ice;
-    view.dots = hints.dots;
+    view.dots = out.hints.dots;
     view.aspect = dr.aspect;
     if (r.screen) {
         view.rows = m.rows;
-    } else {
-        const bool store_full = v.too_tall;
-        cells.insert(cells.end(), m.video.data(), m.video.data() + row_bytes * screen_rows);
-        auto row_at = [&](size_t r) { return cells.data() + row_bytes * r; };
-        size_t rows = cells.size() / row_bytes;
-        while (rows > 1 && blank_row(row_at(rows - 1), columns)) --rows;
-        // Drawing starts on the last row and scrolls up: the blank screen
-        // above that row is not part of it, unless the art moved up into it.
-        size_t first = 0;
-        while (!dr.ansi_sys && first + 2 < v.row_limit && first + 1 < rows &&
-               blank_row(row_at(first), columns))
-            ++first;
-        if (store_full || rows - first > video::kMaxScrolledOffRows) {
-            error = file + ": the drawing is taller than " + std::to_string(video::kMaxScrolledOffRows) +
-                    " rows; --screen gives its last screen";
-            return cli::exit_code::kNoPicture;
-        }
-        view.cells = row_at(first);
-        view.rows = int(rows - first);
+        return "";
     }
-    if (std::string e = host::png::save(view, out_path, hints.text); !e.empty()) {
+    const bool store_full = v.too_tall;
+    cells.insert(cells.end(), m.video.data(), m.video.data() + row_bytes * screen_rows);
+    auto row_at = [&](size_t r) { return cells.data() + row_bytes * r; };
+    size_t rows = cells.size() / row_bytes;
+    while (rows > 1 && blank_row(row_at(rows - 1), columns)) --rows;
+    // Drawing starts on the last row and scrolls up: the blank screen
+    // above that row is not part of it, unless the art moved up into it.
+    size_t first = 0;
+    while (!dr.ansi_sys && first + 2 < v.row_limit && first + 1 < rows && blank_row(row_at(first), columns))
+        ++first;
+    if (store_full || rows - first > video::kMaxScrolledOffRows)
+        return file + ": the drawing is taller than " + std::to_string(video::kMaxScrolledOffRows) +
+               " rows; --screen gives its last screen";
+    view.cells = row_at(first);
+    view.rows = int(rows - first);
+    return "";
+}
+
+std::string save(const Drawn& d, const std::string& path) {
+    return host::png::save(d.view, path, d.hints.text);
+}
+
+int run(const request::Request& r, const std::string& path, const std::string& out_path, std::string& error,
+        std::string* notes) {
+    auto drawn = std::make_unique<Drawn>();
+    int code = 0;
+    if (error = draw_file(r, path, *drawn, notes, &code); !error.empty()) return code;
+    if (std::string e = save(*drawn, out_path); !e.empty()) {
         error = shown_out(out_path) + ": " + e;
         return cli::exit_code::kNoPicture;
     }

@@ -39,20 +39,41 @@ void set_up(host::HeadlessHost& host, pc::Machine& m, Drawing& d);
 ansi::RenderResult draw(host::HeadlessHost& host, pc::Machine& m, pc::dos::File& in,
                         const request::Drawing& dr, Drawing& d);
 
-// How messages name FILE and OUT: quoted, "-" as standard input or output.
-std::string shown_file(const std::string& file);
+// How messages name OUT: quoted, "-" as standard output (FILEs: request::shown).
 std::string shown_out(const std::string& out);
 
 // Opens FILE to draw, "-" standard input; what art_file::load found of it
 // (`art`: a PCBoard or Avatar file is drawn as its ANSI). "" or what is
 // wrong, naming FILE.
-std::string open_file(const std::string& file, const art_file::Art& art, pc::dos::File& in);
+std::string open_file(const request::Request& r, const std::string& file, const art_file::Art& art,
+                      pc::dos::File& in);
 
 // Whether OUT may take the pictures of the request, before anything is
 // drawn: never one of the FILEs, and never a file that holds something else
 // (OUT is -, a directory, a device, pipe or socket, a name ending in .png or
 // a PNG file). "" or what is wrong, a usage error.
 std::string out_error(const request::Request& r);
+
+// A file drawn as --png draws it, on a machine of its own: a picture of a
+// format art/ reads (`picture`: art.picture), or the renderer's drawing;
+// `view` shows either (the whole drawing, or the last screen with
+// --screen), its cells kept in `art`, `d` or the machine.
+struct Drawn {
+    pc::Machine m;
+    host::HeadlessHost host{m};
+    Drawing d;
+    request::Hints hints;
+    art_file::Art art;
+    bool picture = false;
+    host::raster::View view;
+};
+// "" or what went wrong, naming the file; `code` then has the exit code
+// (kNoInput for a file that cannot be drawn, else kNoPicture). `notes`: what
+// --sauce could not follow.
+std::string draw_file(const request::Request& r, const std::string& path, Drawn& out,
+                      std::string* notes = nullptr, int* code = nullptr);
+// Writes the picture of `d` to `path`: "" or what went wrong.
+std::string save(const Drawn& d, const std::string& path);
 
 // Where --png DIR writes FILE's picture: DIR/NAME.png, NAME the file's name
 // without its extension (NB-NIGHT.VOR gives DIR/NB-NIGHT.png); "" for a FILE

@@ -233,7 +233,7 @@ int record_picture(const request::Request& r, art::Picture& p, std::string& erro
         picture::set_up(host, m, d);
         const uint8_t mode = r.drawing.mode_given ? r.drawing.mode : art_screen::mode_for(p);
         if (const std::string note = art_screen::cut_note(p, mode); !note.empty() && notes)
-            *notes += picture::shown_file(file) + ": " + note + "\n";
+            *notes += request::shown(r, file) + ": " + note + "\n";
         pc::Font font;
         try {
             art_screen::show(d.v, p, mode, r.drawing.speed, font);
@@ -255,14 +255,14 @@ int run(const request::Request& r, std::string& error, std::string* notes, uint6
     art_file::Art art;
     if (file != "-") {
         bool refused = false;
-        error = art_file::load_named(file, art, refused, notes);
+        error = art_file::load_named(file, art, refused, notes, request::shown(r, file));
         if (!error.empty()) return refused ? cli::exit_code::kNoInput : cli::exit_code::kNoPicture;
         if (art::has_reader(art.format)) return record_picture(r, art.picture, error, notes, max_bytes);
     }
     int dots = 0;  // --sauce for the renderer's drawing; a picture takes its record itself
-    if (dr.sauce) dots = request::follow_sauce(file, dr, notes).dots;
+    if (dr.sauce) dots = request::follow_sauce(r, file, dr, notes).dots;
     pc::dos::File in;
-    if (error = picture::open_file(file, art, in); !error.empty()) return cli::exit_code::kNoPicture;
+    if (error = picture::open_file(r, file, art, in); !error.empty()) return cli::exit_code::kNoPicture;
     pc::Machine m;
     m.ice = dr.ice;
     m.dots = uint8_t(dots);
@@ -304,7 +304,7 @@ int run(const request::Request& r, std::string& error, std::string* notes, uint6
     pc::dos::close(in);
     const uint64_t end_us = host.now_us();
     if (drawn.dos_error != 0)
-        return give_up(picture::shown_file(file) + ": cannot be read (DOS error " +
+        return give_up(request::shown(r, file) + ": cannot be read (DOS error " +
                        std::to_string(drawn.dos_error) + ")");
     if (r.format == Format::gif) {
         const uint64_t until = gif_hold(gif.anim, m, end_us, r.hold_us);

@@ -21,7 +21,7 @@
 namespace artshow::request {
 namespace {
 
-constexpr uint8_t kDrawn = kFiles | kPng | kRecord;
+constexpr uint8_t kDrawn = kFiles | kPng | kRecord | kGallery;
 
 // Which runs each option is part of; given in another run it is a usage
 // error. `not_with`: an option it does not go together with in any run.
@@ -36,6 +36,7 @@ constexpr auto kRules = std::to_array<Rule>({
     {"--png",        kPng,                      ""},
     {"--record",     kRecord,                   ""},
     {"--info",       kInfo,                     ""},
+    {"--gallery",    kGallery,                  ""},
     {"--screen",     kPng,                      ""},
     {"--hold",       kRecord,                   ""},
     {"--mode",       kDrawn,                    ""},
@@ -67,6 +68,7 @@ static_assert(every_option_has_its_rule(), "each option of artshow's table needs
 constexpr auto kRunNames = std::to_array<std::pair<Run, std::string_view>>({
     {kPng, "--png"},
     {kRecord, "--record"},
+    {kGallery, "--gallery"},
     {kFiles, "FILEs"},
 });
 
@@ -114,7 +116,7 @@ std::optional<uint64_t> number(const cli::command_line::Result& args, std::strin
 std::string goes_with(const Rule& rule, Run run) {
     if (run == kInfo) return "--info goes alone";
     std::string s(rule.option);
-    if ((rule.goes_with & kViewer) || run == kPng || run == kRecord) {
+    if ((rule.goes_with & kViewer) || run == kPng || run == kRecord || run == kGallery) {
         for (const auto& [r, name] : kRunNames)
             if (r == run) return s + " does not go with " + std::string(name);
     }
@@ -162,8 +164,8 @@ std::string png_files(Request& r) {
         if (path.empty()) continue;
         const auto [it, fresh] = by_path.emplace(path, &f);
         if (!fresh)
-            return cli::quote::name(*it->second) + " and " + cli::quote::name(f) +
-                   " would both be written to " + cli::quote::name(path);
+            return shown(r, *it->second) + " and " + shown(r, f) + " would both be written to " +
+                   cli::quote::name(path);
     }
     return picture::out_error(r);
 }
@@ -174,8 +176,7 @@ std::string record_file(Request& r) {
     else return "--record writes OUT.gif or OUT.cast, or a GIF to - (standard output)";
     if (r.files.size() != 1) return "--record OUT takes one FILE";
     if (cli::output_file::same_file(r.out, r.files) != std::string::npos)
-        return "--record " + picture::shown_out(r.out) + " is the FILE " + picture::shown_file(r.files[0]) +
-               " itself";
+        return "--record " + picture::shown_out(r.out) + " is the FILE " + shown(r, r.files[0]) + " itself";
     return "";
 }
 
@@ -187,15 +188,16 @@ std::string parse(const cli::command_line::Result& args, Request& r) {
     const auto* info = find(args, "--info");
     const auto* record = find(args, "--record");
     const auto* png = find(args, "--png");
+    const auto* gallery = find(args, "--gallery");
     std::error_code ec;
     if (info) r.run = kInfo;
     else if (record) r.run = kRecord;
     else if (png) r.run = kPng;
+    else if (gallery) r.run = kGallery;
     else if (r.files.size() == 1 && std::filesystem::is_directory(r.files[0], ec)) r.dir = r.files[0];
     else if (!r.files.empty()) r.run = kFiles;
     if (r.dir.size()) r.files.clear();
 
-    if (r.run == kInfo && !args.operands.empty()) return "--info goes alone";
     for (const auto& g : args.given) {
         const Rule& rule = *rule_of(g.name);
         if (!(rule.goes_with & r.run)) return goes_with(rule, r.run);
@@ -225,11 +227,20 @@ std::string parse(const cli::command_line::Result& args, Request& r) {
     if (const auto* g = find(args, "--mask")) {
         if (std::string e = first_mask(g->args[0], r.mask); !e.empty()) return e;
     }
-    if (info) r.info = info->args[0];
+    if (info) {
+        r.info = info->args[0];
+        r.files.insert(r.files.begin(), r.info);
+    }
     if (png) {
         r.out = png->args[0];
         d.speed = 0;  // a picture is drawn at full speed
         if (std::string e = png_files(r); !e.empty()) return e;
+    }
+    if (gallery) {
+        r.out = gallery->args[0];
+        if (r.files.empty()) return "--gallery needs PACK, DIR or FILE";
+        if (std::find(r.files.begin(), r.files.end(), "-") != r.files.end())
+            return "--gallery takes no standard input ('-'): its pages name their files";
     }
     if (record) {
         r.out = record->args[0];
@@ -240,11 +251,17 @@ std::string parse(const cli::command_line::Result& args, Request& r) {
     return "";
 }
 
-Hints follow_sauce(const std::string& file, Drawing& d, std::string* notes) {
+std::string shown(const Request& r, const std::string& path) {
+    if (path == "-") return "standard input";
+    const auto it = r.shown.find(path);
+    return cli::quote::name(it == r.shown.end() ? path : it->second);
+}
+
+Hints follow_sauce(const Request& r, const std::string& file, Drawing& d, std::string* notes) {
     Hints h;
     art::sauce::Result found;
     auto note = [&](const std::string& s) {
-        if (notes) *notes += cli::quote::name(file) + ": " + s + "\n";
+        if (notes) *notes += shown(r, file) + ": " + s + "\n";
     };
     if (!art_file::read_sauce(file, found).empty()) return h;  // the drawing says why
     for (const std::string& p : found.problems) note("SAUCE record damaged: " + p);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,12 @@ namespace artshow::request {
 
 // The runs, one bit each, so that an option's rule can name several.
 enum Run : uint8_t {
-    kViewer = 1,  // no FILE: the main screen, on the current directory or DIR
-    kFiles = 2,   // FILE...: each drawn in turn
-    kPng = 4,     // --png OUT FILE...
-    kRecord = 8,  // --record OUT FILE
-    kInfo = 16,   // --info FILE
+    kViewer = 1,    // no FILE: the main screen, on the current directory or DIR
+    kFiles = 2,     // FILE...: each drawn in turn
+    kPng = 4,       // --png OUT FILE...
+    kRecord = 8,    // --record OUT FILE
+    kInfo = 16,     // --info FILE: its SAUCE record; --info PACK|DIR|FILE...: a table of their art
+    kGallery = 32,  // --gallery OUT PACK|DIR|FILE...
 };
 
 // How one file is drawn, whatever the run.
@@ -47,23 +49,28 @@ inline constexpr uint64_t kMaxHoldUs = 600'000'000;
 struct Request {
     Run run = kViewer;
     Drawing drawing;
-    std::vector<std::string> files;          // the FILE operands; "-" is standard input
-    std::string dir;                         // the viewer's DIR, "" for the current one
-    std::string out;                         // --png OUT, --record OUT
-    bool into_dir = false;                   // --png OUT is a directory: OUT/NAME.png for each FILE
-    bool screen = false;                     // --screen: the last screen only
-    Format format = Format::gif;             // --record's OUT.gif or OUT.cast
-    uint64_t hold_us = 3'000'000;            // --hold S: the final screen kept this long
-    std::string info;                        // --info FILE
-    std::string mask{viewer::kDefaultMask};  // --mask MASK: the viewer's first file mask
+    std::vector<std::string> files;            // the FILE operands; "-" is standard input
+    std::string dir;                           // the viewer's DIR, "" for the current one
+    std::string out;                           // --png OUT, --record OUT
+    bool into_dir = false;                     // --png OUT is a directory: OUT/NAME.png for each FILE
+    bool screen = false;                       // --screen: the last screen only
+    Format format = Format::gif;               // --record's OUT.gif or OUT.cast
+    uint64_t hold_us = 3'000'000;              // --hold S: the final screen kept this long
+    std::string info;                          // --info's own FILE (also the first of `files`)
+    std::string mask{viewer::kDefaultMask};    // --mask MASK: the viewer's first file mask
+    std::map<std::string, std::string> shown;  // a FILE opened from a pack -> PACK.zip/NAME
 };
+
+// How messages name FILE `path`: "standard input" for "-", PACK.zip/NAME
+// for a file of a pack, quoted where it needs to be.
+std::string shown(const Request& r, const std::string& path);
 
 // Reads the command line into `r`. "" or what is wrong, one line. Of the
 // window host's options (--window, --scale) it checks the runs they go
 // with; the host reads them.
 std::string parse(const cli::command_line::Result& args, Request& r);
 
-// What --sauce takes from FILE's SAUCE record into `d`: its iCE flag, its
+// What --sauce takes from FILE's SAUCE record (`file` of `r`) into `d`: its iCE flag, its
 // legacy aspect ratio, its width (the mode, unless given); and returns its letter spacing and the PNG
 // text. `notes`: what could not be followed, lines for the user. A file
 // without a record, or one that cannot be read, changes nothing.
@@ -71,7 +78,7 @@ struct Hints {
     int dots = 0;  // 8 or 9; 0: the mode's own
     std::vector<host::png::Text> text;
 };
-Hints follow_sauce(const std::string& file, Drawing& d, std::string* notes);
+Hints follow_sauce(const Request& r, const std::string& file, Drawing& d, std::string* notes);
 
 // Whether art picture `p` is shown stretched to its 4:3 screen: --aspect, or
 // its SAUCE record's legacy aspect ratio under --sauce.

@@ -25,14 +25,17 @@ inline constexpr auto kOptions = cli::command_line::join(host::kWindowOptions, s
                        "as ANSI.SYS showed art"},
     {"--aspect", "", "with --png, --record or FILEs in --window: stretch the picture to the 4:3 screen it was "
                      "drawn on (400 lines shown as 540), lines repeated, never blurred"},
-    {"--info", "FILE", "print the SAUCE record of FILE and exit"},
+    {"--info", "FILE", "print the SAUCE record of FILE and exit; with a PACK, a DIR or more FILEs after it, "
+                       "a table of their art files (FILE_ID.DIZ first)"},
+    {"--gallery", "OUT", "write a web gallery of the art files of the PACKs, DIRs and FILEs into the directory OUT: "
+                         "index.html, a page for each, the pictures"},
     {"--record", "OUT", "write the drawing of FILE as it played: OUT.gif (animated), OUT.cast (asciinema) or - (a GIF)"},
     {"--hold", "S", "with --record: keep the final screen S seconds (default 3)"},
     {"--mask", "MASK", "the viewer's file mask at start, instead of *.VoR (12 characters at most, "
                        "as Space takes it)"},
 }));
 // clang-format on
-static_assert(kOptions.size() == 15);
+static_assert(kOptions.size() == 16);
 
 inline constexpr cli::command_line::Program kProgram{
     "artshow",

@@ -264,4 +264,13 @@ void discard(File& f) {
     f.temp.clear();
 }
 
+std::string write_whole(const std::string& path, std::string_view bytes) {
+    File f;
+    std::string e = open(f, path);
+    if (e.empty()) e = write_all(f.fd, bytes);
+    if (e.empty()) return commit(f);
+    discard(f);
+    return e;
+}
+
 }  // namespace cli::output_file

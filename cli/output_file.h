@@ -57,6 +57,9 @@ std::string commit_new(File& f, const std::string& prefix, const std::string& su
 // Closes f and removes the temporary file: OUT stays as it was.
 void discard(File& f);
 
+// open, write_all and commit: `bytes` as the whole of `path`, or nothing of them.
+std::string write_whole(const std::string& path, std::string_view bytes);
+
 // Tests: temporary files get a name at once, as on a filesystem that has no
 // unnamed ones (O_TMPFILE).
 void use_named_temp_files(bool named);

@@ -142,7 +142,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // (An empty OUT or --info FILE is refused when it is opened.)
             if (r.run == Run::kPng || r.run == Run::kFiles) check(!r.files.empty());
             if (r.run == Run::kRecord) check(r.files.size() == 1);
-            if (r.run == Run::kInfo) check(r.files.empty());
+            // --info's own FILE is the first of its files.
+            if (r.run == Run::kInfo) check(!r.files.empty() && r.files[0] == r.info);
+            if (r.run == Run::kGallery) check(!r.files.empty() && !r.out.empty());
             check(r.drawing.mode < artshow::video::kModeCount);
             check(r.hold_us <= artshow::request::kMaxHoldUs && r.drawing.baud <= artshow::request::kMaxBaud);
         }

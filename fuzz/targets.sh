@@ -20,6 +20,8 @@ fuzz_options() {
     sauce_fuzz) echo -max_len=17000 "${common[@]}" ;;
     # An ArtWorx or iCE Draw header and font, and a little art.
     art_formats_fuzz) echo -max_len=65536 "${common[@]}" ;;
+    # Small packs: a few entries, enough to reach every format's header parser.
+    pack_fuzz) echo -max_len=65536 "${common[@]}" ;;
     *) echo -max_len=4096 "${common[@]}" ;;
   esac
 }
@@ -54,6 +56,13 @@ fuzz_seeds() {
     sauce_fuzz) corpus_seeds "$dir" "ans asc" tail -c 2048 ;;
     # The packs' BinaryText and XBIN files (the committed seeds hold the other formats).
     art_formats_fuzz) corpus_seeds "$dir" "bin xb" head -c 65536 ;;
+    pack_fuzz)
+      # The shared packs that are small enough, and a tar of the demo files.
+      [ -d "$fuzz_corpus/packs" ] &&
+        find "$fuzz_corpus/packs" -type f -size -64k \( -iname '*.zip' -o -iname '*.rar' -o -iname '*.lzh' \
+          -o -iname '*.7z' -o -iname '*.tar' \) -exec cp {} "$dir/" \;
+      tar -cf "$dir/demo.tar" demo/*.VOR 2>/dev/null || true
+      ;;
     script_fuzz)
       # The demo scripts with keys "ab", Enter, "cd", Enter in front.
       for f in demo/*.VRN; do

@@ -111,7 +111,49 @@ std::string undrawable(const raster::View& v) {
     return "";
 }
 
+// An RGB image, as a thumbnail is; the same frame rules as write_png.
+bool write_rgb_png(Sink& sink, const raster::Image& img, uint8_t* line, Writer& w) {
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, on_error, on_warning);
+    if (!w.png) return std::snprintf(w.message, sizeof w.message, "out of memory"), false;
+    w.info = png_create_info_struct(w.png);
+    if (!w.info) return std::snprintf(w.message, sizeof w.message, "out of memory"), false;
+    if (setjmp(png_jmpbuf(w.png))) return false;
+    png_set_write_fn(w.png, &sink, on_write, flush_sink);
+    png_set_compression_level(w.png, 6);
+    png_set_IHDR(w.png, w.info, png_uint_32(img.width), png_uint_32(img.height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(w.png, w.info);
+    for (int y = 0; y < img.height; ++y) {
+        const uint32_t* px = img.pixels.data() + size_t(y) * img.width;
+        for (int x = 0; x < img.width; ++x) {
+            line[3 * x] = uint8_t(px[x] >> 16);
+            line[3 * x + 1] = uint8_t(px[x] >> 8);
+            line[3 * x + 2] = uint8_t(px[x]);
+        }
+        png_write_row(w.png, line);
+    }
+    png_write_end(w.png, nullptr);
+    flush_sink(w.png);
+    return true;
+}
+
 }  // namespace
+
+std::string save_image(const raster::Image& img, const std::string& path) {
+    if (img.width <= 0 || img.height <= 0) return "nothing to draw";
+    cli::output_file::File f;
+    std::string e = cli::output_file::open(f, path);
+    if (e.empty()) {
+        Sink sink{f.fd, {}, {}};
+        std::vector<uint8_t> line(size_t(img.width) * 3);
+        Writer w;
+        if (!write_rgb_png(sink, img, line.data(), w)) e = w.message;
+        png_destroy_write_struct(&w.png, &w.info);
+    }
+    if (e.empty()) return cli::output_file::commit(f);
+    cli::output_file::discard(f);
+    return e;
+}
 
 std::string save(const raster::View& v, const std::string& path, const std::vector<Text>& text) {
     if (std::string e = undrawable(v); !e.empty()) return e;

@@ -19,6 +19,9 @@ struct Text {
 // output). Returns "" or what went wrong.
 std::string save(const raster::View& v, const std::string& path, const std::vector<Text>& text = {});
 
+// Writes an image (a thumbnail, say) as an RGB PNG to `path`, as save does.
+std::string save_image(const raster::Image& img, const std::string& path);
+
 // Writes the picture under the first free name "<prefix>NNNN.png" (0001 up),
 // never replacing a file. Sets `name` to the name used.
 std::string save_new(const raster::View& v, const std::string& prefix, std::string& name);

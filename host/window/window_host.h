@@ -26,6 +26,7 @@ struct WindowOptions {
     bool window = false;  // --window
     int scale = 0;        // --scale N; 0: the largest that fits the display
     bool mouse = false;   // the program reads the mouse (INT 33h): the window offers the pointer
+    std::string shots;    // where Print Screen writes (a directory and '/'); "" the current one
 };
 
 // The options that pick the window host, for a program's option table.

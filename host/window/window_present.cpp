@@ -172,7 +172,7 @@ void WindowHost::print_screen() {
     // A picture is stretched as the screen showing it is.
     const raster::View v = picture_ ? raster::view_of(*picture_, pc::rom_font(), m.aspect)
                                     : raster::view_of(m, raster::phase_at_us(now));
-    const std::string e = png::save_new(v, name_ + "-", saved);
+    const std::string e = png::save_new(v, opt_.shots + name_ + "-", saved);
     notice_ = e.empty() ? "saved " + saved : "Print Screen failed: " + e;
     update_title();
 }

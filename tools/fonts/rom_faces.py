@@ -22,6 +22,7 @@ import sys
 from fontTools.pens.recordingPen import RecordingPen
 from fontTools.ttLib import TTFont
 
+sys.dont_write_bytecode = True  # no __pycache__ left in the checkout
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from derive_fonts import CP437  # noqa: E402  (beside this script)
 

@@ -27,7 +27,7 @@ struct WindowHostTest : test_support::ScratchDir {
     void SetUp() override {
         ScratchDir::SetUp();
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        reopen({.window = true, .scale = 1, .mouse = true});
+        reopen({.window = true, .scale = 1, .mouse = true, .shots = ""});
     }
     void reopen(const host::WindowOptions& o) {
         host.reset();
@@ -189,7 +189,7 @@ TEST_F(WindowHostTest, MouseDriverResetsPlacesAndReportsThePointerInCellUnits) {
 TEST_F(WindowHostTest, OnlyAProgramThatReadsTheMouseIsOfferedThePointer) {
     EXPECT_NE(host->title().find("click to take the mouse"), std::string::npos) << host->title();
 
-    reopen({.window = true, .scale = 1, .mouse = false});
+    reopen({.window = true, .scale = 1, .mouse = false, .shots = ""});
     EXPECT_EQ(host->title(), "test");
     EXPECT_EQ(m.ivt[0xCC] | m.ivt[0xCD] | m.ivt[0xCE] | m.ivt[0xCF], 0) << "no mouse driver installed";
 }
@@ -203,6 +203,16 @@ TEST_F(WindowHostTest, PrintScreenTakesTheNextFreeNameAndReplacesNothing) {
     EXPECT_TRUE(std::filesystem::exists("test-0003.png"));
     EXPECT_GT(std::filesystem::file_size("test-0003.png"), 100u);
     EXPECT_TRUE(m.keys.empty()) << "Print Screen is the host's, not the program's";
+}
+
+// A pack's viewer runs in the pack's folder; its pictures go where the user started.
+TEST_F(WindowHostTest, PrintScreenWritesWhereItIsTold) {
+    const std::filesystem::path shots = std::filesystem::current_path() / "shots";
+    std::filesystem::create_directory(shots);
+    reopen({.window = true, .scale = 1, .mouse = false, .shots = shots.string() + "/"});
+    key(SDL_SCANCODE_PRINTSCREEN);
+    EXPECT_TRUE(std::filesystem::exists(shots / "test-0001.png"));
+    EXPECT_FALSE(std::filesystem::exists("test-0001.png"));
 }
 
 // With --aspect the window shows what the pictures show: 720x400 as 720x540.
