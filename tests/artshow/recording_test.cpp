@@ -757,17 +757,32 @@ TEST(Recording, BinaryFormatsAreRecordedAsTheirPicture) {
         EXPECT_EQ(test_support::lines_repeated(pixels(plain), pixels(tall)), "")
             << testing::PrintToString(args);
     }
-    // A GIF's sizes are 16 bits: a picture stretched past 65535 lines is
-    // refused, not written with its height cut.
-    dir.write("TALL.BIN", std::string(4 * 3500, '\x1f') + "\x1a" +
-                              test_support::sauce_record(test_support::sauce_fields(
-                                  [](auto& f) { f.data_type = 5, f.file_type = 1; })));
-    ASSERT_EQ(run({"--record", "tall.gif", "TALL.BIN"}, error), 0) << error;
-    EXPECT_EQ(play("tall.gif").height, 3500 * 16);
-    std::filesystem::remove("tall.gif");
-    EXPECT_EQ(run({"--record", "tall.gif", "--aspect", "TALL.BIN"}, error), cli::exit_code::kNoPicture);
-    EXPECT_NE(error.find("more than a GIF holds"), std::string::npos) << error;
-    EXPECT_FALSE(std::filesystem::exists("tall.gif"));
+    // A GIF's sizes are 16 bits: a picture of more than 65535 lines, or
+    // stretched past them, is refused, not written with its height cut.
+    const auto two_columns = [&](const std::string& name, int rows) {
+        dir.write(name, std::string(4 * size_t(rows), '\x1f') + "\x1a" +
+                            test_support::sauce_record(test_support::sauce_fields(
+                                [](auto& f) { f.data_type = 5, f.file_type = 1; })));
+    };
+    two_columns("TALL.BIN", 4095);    // 65520 lines
+    two_columns("TALLER.BIN", 4096);  // 65536
+    for (const auto& [args, height] : std::vector<std::pair<std::vector<std::string>, int>>{
+             {{"TALL.BIN"}, 4095 * 16},
+             {{"TALLER.BIN"}, 0},
+             {{"--aspect", "TALL.BIN"}, 0},
+         }) {
+        std::vector<std::string> all{"--record", "tall.gif"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::filesystem::remove("tall.gif");
+        if (height > 0) {
+            ASSERT_EQ(run(all, error), 0) << error;
+            EXPECT_EQ(play("tall.gif").height, height);
+            continue;
+        }
+        EXPECT_EQ(run(all, error), cli::exit_code::kNoPicture) << testing::PrintToString(args);
+        EXPECT_NE(error.find("more than a GIF holds"), std::string::npos) << error;
+        EXPECT_FALSE(std::filesystem::exists("tall.gif"));
+    }
 
     EXPECT_EQ(run({"--record", "pack.gif", "PACK.ANS"}, error), cli::exit_code::kNoInput);
     EXPECT_NE(error.find("PACK.ANS: not drawn: a zip archive"), std::string::npos) << error;
