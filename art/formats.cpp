@@ -105,7 +105,8 @@ Detected detect(std::span<const uint8_t> head, const sauce::Record* rec, std::st
 }
 
 bool has_reader(Format f) {
-    return f == Format::binary_text || f == Format::xbin || f == Format::artworx || f == Format::ice_draw;
+    return f == Format::binary_text || f == Format::xbin || f == Format::artworx || f == Format::ice_draw ||
+           f == Format::tundra;
 }
 
 std::span<const uint8_t> content(std::span<const uint8_t> b, const sauce::Record* rec) {
@@ -125,6 +126,7 @@ Reading read(Format f, std::span<const uint8_t> bytes, const sauce::Record* rec,
     case Format::xbin: r = read_xbin(art, p); break;
     case Format::artworx: r = read_artworx(art, p); break;
     case Format::ice_draw: r = read_ice_draw(art, p); break;
+    case Format::tundra: r = read_tundra(art, rec, p); break;
     default: r.error = "no reader for this format"; break;
     }
     if (r.error.empty() && p.cells.empty()) r.error = "it holds no art";

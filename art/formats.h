@@ -23,7 +23,7 @@ enum class Format : uint8_t {
     ice_draw,     // .IDF
     pcboard,      // .PCB: ANSI with @-codes, translated for the renderer
     avatar,       // .AVT: control codes, translated for the renderer
-    tundra,       // .TND: read as ANSI until it has a reader of its own
+    tundra,       // .TND: TundraDraw's 24-bit colours
     refused,      // something no text screen can show
 };
 
@@ -56,6 +56,7 @@ Reading read_binary_text(std::span<const uint8_t> bytes, const sauce::Record* re
 Reading read_xbin(std::span<const uint8_t> bytes, Picture& p);
 Reading read_artworx(std::span<const uint8_t> bytes, Picture& p);
 Reading read_ice_draw(std::span<const uint8_t> bytes, Picture& p);
+Reading read_tundra(std::span<const uint8_t> bytes, const sauce::Record* record, Picture& p);
 
 // PCBoard (@X attributes, @@, @CLS@, other @MACROS@ dropped) and Avatar
 // (AVT/0 and the common AVT/0+ codes) files as the ANSI text they stand for,

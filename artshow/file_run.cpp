@@ -14,8 +14,11 @@ namespace artshow::file_run {
 
 namespace {
 
-// The driver reads a file; the keyboard is read so by the renderer only.
-constexpr std::string_view kAnsiSysStdin = "--ansi-sys reads standard input only from a file or a pipe";
+// The driver and the canvas read a file; the keyboard is read so by the renderer only.
+std::string stdin_refused(const request::Drawing& d) {
+    return std::string(d.canvas ? "--canvas" : "--ansi-sys") +
+           " reads standard input only from a file or a pipe";
+}
 
 // Lines for the user, each after the program's name.
 void add_lines(std::string& report, const std::string& lines) {
@@ -32,14 +35,15 @@ bool drawn_as_picture(const request::Request& r, viewer::App& a, const std::stri
                       bool& not_drawn) {
     bool refused = false;
     std::string notes;
-    const std::string e = art_file::load_named(file, art, refused, &notes, request::shown(r, file));
+    const std::string e =
+        art_file::load_named(file, art, refused, &notes, request::shown(r, file), {dr.canvas, dr.sauce});
     add_lines(report, notes);
     if (!e.empty()) {
         report += "artshow: " + e + "\n";
         not_drawn = true;
         return true;
     }
-    if (!art::has_reader(art.format)) return false;
+    if (!art_file::is_picture(art)) return false;
     art::Picture& p = art.picture;
     p.ice = p.ice || dr.ice;
     const uint8_t mode = dr.mode_given ? dr.mode : art_screen::mode_for(p);
@@ -60,11 +64,12 @@ std::string unreadable(const request::Request& r, size_t& drawable) {
     for (const std::string& file : r.files) {
         art_file::Art art;
         bool refused = false;
-        if (file == "-" && r.drawing.ansi_sys && pc::dos::stdin_is_console()) {
-            report += "artshow: -: " + std::string(kAnsiSysStdin) + "\n";
+        if (file == "-" && (r.drawing.ansi_sys || r.drawing.canvas) && pc::dos::stdin_is_console()) {
+            report += "artshow: -: " + stdin_refused(r.drawing) + "\n";
         } else if (file == "-") {
             ++drawable;  // what else standard input is, the host tells once it is open
-        } else if (std::string e = art_file::load_named(file, art, refused, nullptr, request::shown(r, file));
+        } else if (std::string e = art_file::load_named(file, art, refused, nullptr, request::shown(r, file),
+                                                        {r.drawing.canvas, r.drawing.sauce});
                    !e.empty()) {
             report += "artshow: " + e + "\n";  // cannot be read, or no screen can show it
         } else {
@@ -95,16 +100,16 @@ int run(pc::Machine& m, const request::Request& r, std::string& report, const Pi
         m.aspect = dr.aspect;
         ansi::RenderResult drawn;
         bool not_drawn = false;
+        const bool from_elsewhere = m.host && m.host->redirected() && !pc::dos::stdin_is_console();
+        if (file == "-" && (dr.ansi_sys || dr.canvas) && !from_elsewhere) {
+            report += "artshow: -: " + stdin_refused(dr) + "\n";
+            failed = true;
+            continue;
+        }
         if (file == "-" && dr.ansi_sys) {
-            const bool from_elsewhere = m.host && m.host->redirected() && !pc::dos::stdin_is_console();
-            if (!from_elsewhere) {
-                report += "artshow: -: " + std::string(kAnsiSysStdin) + "\n";
-                failed = true;
-                continue;
-            }
             pc::dos::File in = pc::dos::standard_input();
             drawn = request::draw(a.v, &in, dr);
-        } else if (file == "-") {
+        } else if (file == "-" && !dr.canvas) {
             drawn = request::draw(a.v, nullptr, dr);
         } else if (art_file::Art art;
                    drawn_as_picture(r, a, file, dr, art, font, shown, drawn, report, not_drawn)) {

@@ -110,7 +110,7 @@ std::string piece_page(const art_list::List& list, size_t i, const std::string& 
     return h + "</body>\n</html>\n";
 }
 
-// Draws piece i as --png --sauce draws it, and writes its picture and thumbnail.
+// Draws piece i as --png --canvas --sauce draws it, and writes its picture and thumbnail.
 Drawn draw_piece(const request::Request& r, const art_list::Piece& p, const std::string& img, size_t i) {
     Drawn out;
     auto drawn = std::make_unique<picture::Drawn>();
@@ -201,7 +201,10 @@ int write(const request::Request& r, const art_list::List& list, const std::stri
         }
     request::Request drawing = r;
     drawing.shown = list.packs.shown;
-    drawing.drawing.sauce = true;  // as the artist meant it
+    // As the artist meant it: the editors' canvas (wide art whole) and the
+    // record's hints, unless the DOS driver's reading is asked for.
+    drawing.drawing.sauce = true;
+    drawing.drawing.canvas = !drawing.drawing.ansi_sys;
     drawing.drawing.speed = 0;
     drawing.screen = false;
     std::vector<Drawn> drawn(list.pieces.size());

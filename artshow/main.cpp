@@ -19,6 +19,7 @@
 #include "artshow/png_picture.h"
 #include "artshow/recording.h"
 #include "artshow/request.h"
+#include "artshow/text_picture.h"
 #include "artshow/usage.h"
 #include "artshow/viewer.h"
 #include "cli/exit_codes.h"
@@ -74,7 +75,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> operands(args.operands.begin(), args.operands.end());
     // --info and --gallery read their packs themselves (one FILE alone is its record).
     const bool listed = find(args, "--info") || find(args, "--gallery");
-    const bool viewer_run = !find(args, "--png") && !find(args, "--record") && !listed;
+    const bool viewer_run =
+        !find(args, "--png") && !find(args, "--record") && !find(args, "--text") && !listed;
     if (std::string e = listed ? "" : artshow::pack_files::open(operands, viewer_run, packs); !e.empty()) {
         std::fprintf(stderr, "artshow: %s\n", e.c_str());
         return cli::exit_code::kNoInput;
@@ -107,9 +109,10 @@ int main(int argc, char** argv) {
         }
         return artshow::gallery::write(r, list, artshow::gallery::title_of(r.files[0]), stderr);
     }
-    if (r.run == Run::kRecord) {
+    if (r.run == Run::kRecord || r.run == Run::kText) {
         std::string notes;
-        const int code = artshow::recording::run(r, error, &notes);
+        const int code = r.run == Run::kRecord ? artshow::recording::run(r, error, &notes)
+                                               : artshow::text_picture::run(r, error, &notes);
         std::fputs(notes.c_str(), stderr);
         if (code != 0) std::fprintf(stderr, "artshow: %s\n", error.c_str());
         return code;

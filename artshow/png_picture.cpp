@@ -152,14 +152,14 @@ std::string draw_file(const request::Request& r, const std::string& path, Drawn&
     if (dr.sauce) out.hints = request::follow_sauce(r, path, dr, &sauce_notes);
     const std::string file = request::shown(r, path);
     art_file::Art& art = out.art;
-    if (path != "-") {
+    if (path != "-" || dr.canvas) {
         bool refused = false;
-        std::string error = art_file::load_named(path, art, refused, notes, file);
+        std::string error = art_file::load_named(path, art, refused, notes, file, {dr.canvas, dr.sauce});
         if (!error.empty()) {
             if (refused) *code = cli::exit_code::kNoInput;
             return error;
         }
-        if (art::has_reader(art.format)) {
+        if (art_file::is_picture(art)) {
             art.picture.ice = art.picture.ice || dr.ice;
             out.picture = true;
             out.view =

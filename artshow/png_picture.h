@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "art/picture.h"
 #include "artshow/ansi_renderer.h"
 #include "artshow/art_file.h"
 #include "artshow/request.h"
@@ -15,6 +17,7 @@
 #include "artshow/video.h"
 #include "host/headless_host.h"
 #include "host/window/png.h"
+#include "host/window/rasterizer.h"
 #include "pc/dos_file.h"
 
 namespace artshow::picture {

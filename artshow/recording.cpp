@@ -253,11 +253,12 @@ int run(const request::Request& r, std::string& error, std::string* notes, uint6
     const std::string& file = r.files.at(0);
     request::Drawing dr = r.drawing;
     art_file::Art art;
-    if (file != "-") {
+    if (file != "-" || dr.canvas) {
         bool refused = false;
-        error = art_file::load_named(file, art, refused, notes, request::shown(r, file));
+        error =
+            art_file::load_named(file, art, refused, notes, request::shown(r, file), {dr.canvas, dr.sauce});
         if (!error.empty()) return refused ? cli::exit_code::kNoInput : cli::exit_code::kNoPicture;
-        if (art::has_reader(art.format)) return record_picture(r, art.picture, error, notes, max_bytes);
+        if (art_file::is_picture(art)) return record_picture(r, art.picture, error, notes, max_bytes);
     }
     int dots = 0;  // --sauce for the renderer's drawing; a picture takes its record itself
     if (dr.sauce) dots = request::follow_sauce(r, file, dr, notes).dots;

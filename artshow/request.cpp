@@ -12,6 +12,7 @@
 #include "artshow/art_file.h"
 #include "artshow/key_reader.h"
 #include "artshow/png_picture.h"
+#include "artshow/text_picture.h"
 #include "artshow/usage.h"
 #include "artshow/viewer.h"
 #include "cli/output_file.h"
@@ -22,6 +23,8 @@ namespace artshow::request {
 namespace {
 
 constexpr uint8_t kDrawn = kFiles | kPng | kRecord | kGallery;
+// And what the text of a drawing takes.
+constexpr uint8_t kRead = kDrawn | kText;
 
 // Which runs each option is part of; given in another run it is a usage
 // error. `not_with`: an option it does not go together with in any run.
@@ -39,12 +42,15 @@ constexpr auto kRules = std::to_array<Rule>({
     {"--gallery",    kGallery,                  ""},
     {"--screen",     kPng,                      ""},
     {"--hold",       kRecord,                   ""},
-    {"--mode",       kDrawn,                    ""},
+    {"--mode",       kRead,                     ""},
     {"--speed",      kFiles | kRecord,          "--baud"},
     {"--baud",       kFiles | kRecord,          ""},
-    {"--ice",        kViewer | kDrawn,          ""},
-    {"--sauce",      kDrawn,                    ""},
-    {"--ansi-sys",   kDrawn,                    ""},
+    {"--ice",        kViewer | kRead,           ""},
+    {"--sauce",      kRead,                     ""},
+    {"--ansi-sys",   kRead,                     "--canvas"},
+    {"--canvas",     kRead,                     ""},
+    {"--text",       kText,                     ""},
+    {"--truecolor",  kText,                     ""},
     {"--aspect",     kDrawn,                    ""},
     {"--window",     kViewer | kFiles,          ""},
     {"--scale",      kViewer | kFiles,          ""},
@@ -69,6 +75,7 @@ constexpr auto kRunNames = std::to_array<std::pair<Run, std::string_view>>({
     {kPng, "--png"},
     {kRecord, "--record"},
     {kGallery, "--gallery"},
+    {kText, "--text"},
     {kFiles, "FILEs"},
 });
 
@@ -116,7 +123,7 @@ std::optional<uint64_t> number(const cli::command_line::Result& args, std::strin
 std::string goes_with(const Rule& rule, Run run) {
     if (run == kInfo) return "--info goes alone";
     std::string s(rule.option);
-    if ((rule.goes_with & kViewer) || run == kPng || run == kRecord || run == kGallery) {
+    if ((rule.goes_with & kViewer) || run == kPng || run == kRecord || run == kGallery || run == kText) {
         for (const auto& [r, name] : kRunNames)
             if (r == run) return s + " does not go with " + std::string(name);
     }
@@ -189,11 +196,13 @@ std::string parse(const cli::command_line::Result& args, Request& r) {
     const auto* record = find(args, "--record");
     const auto* png = find(args, "--png");
     const auto* gallery = find(args, "--gallery");
+    const auto* text = find(args, "--text");
     std::error_code ec;
     if (info) r.run = kInfo;
     else if (record) r.run = kRecord;
     else if (png) r.run = kPng;
     else if (gallery) r.run = kGallery;
+    else if (text) r.run = kText;
     else if (r.files.size() == 1 && std::filesystem::is_directory(r.files[0], ec)) r.dir = r.files[0];
     else if (!r.files.empty()) r.run = kFiles;
     if (r.dir.size()) r.files.clear();
@@ -222,6 +231,8 @@ std::string parse(const cli::command_line::Result& args, Request& r) {
     d.sauce = find(args, "--sauce") != nullptr;
     d.ansi_sys = find(args, "--ansi-sys") != nullptr;
     d.aspect = find(args, "--aspect") != nullptr;
+    d.canvas = find(args, "--canvas") != nullptr;
+    r.truecolor = find(args, "--truecolor") != nullptr;
     r.screen = find(args, "--screen") != nullptr;
 
     if (const auto* g = find(args, "--mask")) {
@@ -245,6 +256,12 @@ std::string parse(const cli::command_line::Result& args, Request& r) {
     if (record) {
         r.out = record->args[0];
         if (std::string e = record_file(r); !e.empty()) return e;
+    }
+    if (text) {
+        r.out = text->args[0];
+        d.speed = 0;
+        if (r.files.size() != 1) return "--text OUT takes one FILE";
+        if (std::string e = text_picture::out_error(r); !e.empty()) return e;
     }
     const bool from_stdin = std::find(r.files.begin(), r.files.end(), "-") != r.files.end();
     if (from_stdin && d.sauce && r.run != kFiles) return "--sauce does not go with standard input ('-')";

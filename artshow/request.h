@@ -27,6 +27,7 @@ enum Run : uint8_t {
     kRecord = 8,    // --record OUT FILE
     kInfo = 16,     // --info FILE: its SAUCE record; --info PACK|DIR|FILE...: a table of their art
     kGallery = 32,  // --gallery OUT PACK|DIR|FILE...
+    kText = 64,     // --text OUT FILE
 };
 
 // How one file is drawn, whatever the run.
@@ -36,6 +37,7 @@ struct Drawing {
     bool ice = false;         // --ice: bit 7 a bright background
     bool sauce = false;       // --sauce: the file's SAUCE record's hints
     bool ansi_sys = false;    // --ansi-sys: through the PC's DOS ANSI console driver
+    bool canvas = false;      // --canvas: ANSI on the art editors' endless canvas (art/ansi_canvas)
     bool aspect = false;      // --aspect: pictures and the window stretched to 4:3
     uint8_t speed = 1;        // --speed L: ms of delay per cell (pictures: 0)
     uint32_t baud = 0;        // --baud N: every byte as over an N bps line (speed 0 then)
@@ -51,10 +53,11 @@ struct Request {
     Drawing drawing;
     std::vector<std::string> files;            // the FILE operands; "-" is standard input
     std::string dir;                           // the viewer's DIR, "" for the current one
-    std::string out;                           // --png OUT, --record OUT
+    std::string out;                           // --png OUT, --record OUT, --text OUT
     bool into_dir = false;                     // --png OUT is a directory: OUT/NAME.png for each FILE
     bool screen = false;                       // --screen: the last screen only
     Format format = Format::gif;               // --record's OUT.gif or OUT.cast
+    bool truecolor = false;                    // --truecolor: --text in 24-bit colours
     uint64_t hold_us = 3'000'000;              // --hold S: the final screen kept this long
     std::string info;                          // --info's own FILE (also the first of `files`)
     std::string mask{viewer::kDefaultMask};    // --mask MASK: the viewer's first file mask

@@ -14,17 +14,23 @@ inline constexpr auto kOptions = cli::command_line::join(host::kWindowOptions, s
     {"--png", "OUT", "draw FILE at full speed and write the drawing as the PNG picture OUT, "
                      "or as OUT/NAME.png for each FILE NAME.EXT when OUT is a directory"},
     {"--screen", "", "with --png: only the last screen, not the whole drawing"},
-    {"--mode", "N", "with --png, --record or FILEs: draw in screen mode N of the mode table (0-6, default 0)"},
+    {"--mode", "N", "with --png, --record, --text or FILEs: draw in screen mode N of the mode table (0-6, default 0)"},
     {"--speed", "L", "with FILEs or --record: the delay per character, level L of the speed field (0 none, "
                      "1 the start: 1 ms, up to 4: 4 ms)"},
     {"--baud", "N", "with FILEs or --record: every byte comes as over an N bps line (10 bits a byte)"},
     {"--ice", "", "attribute bit 7 is a bright background, nothing blinks"},
-    {"--sauce", "", "with --png, --record or FILEs: follow each FILE's SAUCE record (iCE colours, "
+    {"--sauce", "", "with --png, --record, --text or FILEs: follow each FILE's SAUCE record (iCE colours, "
                     "letter spacing, aspect ratio, width)"},
-    {"--ansi-sys", "", "with --png, --record or FILEs: draw through the DOS ANSI console driver, "
+    {"--ansi-sys", "", "with --png, --record, --text or FILEs: draw through the DOS ANSI console driver, "
                        "as ANSI.SYS showed art"},
     {"--aspect", "", "with --png, --record or FILEs in --window: stretch the picture to the 4:3 screen it was "
                      "drawn on (400 lines shown as 540), lines repeated, never blurred"},
+    {"--canvas", "", "with --png, --record, --text or FILEs: draw ANSI as the art editors show it, on an "
+                     "endless black canvas 80 columns wide (or as SAUCE says, with --sauce), a line feed "
+                     "alone a new line"},
+    {"--text", "OUT", "write the whole drawing of FILE as UTF-8 text with SGR colours to OUT (.txt or .ans, "
+                      "or -), a line a row, for cat to show on any terminal"},
+    {"--truecolor", "", "with --text: 24-bit colours, as the picture has them, instead of the 16"},
     {"--info", "FILE", "print the SAUCE record of FILE and exit; with a PACK, a DIR or more FILEs after it, "
                        "a table of their art files (FILE_ID.DIZ first)"},
     {"--gallery", "OUT", "write a web gallery of the art files of the PACKs, DIRs and FILEs into the directory OUT: "
@@ -35,7 +41,7 @@ inline constexpr auto kOptions = cli::command_line::join(host::kWindowOptions, s
                        "as Space takes it)"},
 }));
 // clang-format on
-static_assert(kOptions.size() == 16);
+static_assert(kOptions.size() == 19);
 
 inline constexpr cli::command_line::Program kProgram{
     "artshow",

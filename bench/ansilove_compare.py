@@ -20,8 +20,8 @@ VGA = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xA
        0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
 
 
-def read_png(path):
-    """Width, height and rows of VGA colour numbers of a palette or RGB PNG."""
+def read_png_rgb(path):
+    """Width, height and rows of 0xRRGGBB pixels of a palette, grey or RGB PNG."""
     data = open(path, 'rb').read()
     pos, idat, palette = 8, b'', None
     while pos < len(data):
@@ -35,7 +35,7 @@ def read_png(path):
             idat += body
         pos += 12 + n
     raw = zlib.decompress(idat)
-    channels = {3: 1, 2: 3, 6: 4}[ctype]
+    channels = {0: 1, 3: 1, 2: 3, 6: 4}[ctype]
     bpp = max(1, depth * channels // 8)
     stride = (w * depth * channels + 7) // 8
     rows, prev, at = [], bytearray(stride), 0
@@ -57,10 +57,18 @@ def read_png(path):
             per = 8 // depth
             idx = [(line[x // per] >> (8 - depth * (x % per + 1))) & ((1 << depth) - 1) for x in range(w)]
             rgb = [palette[i] for i in idx]
+        elif ctype == 0:
+            rgb = [v << 16 | v << 8 | v for v in line]
         else:
             rgb = [line[x * channels] << 16 | line[x * channels + 1] << 8 | line[x * channels + 2] for x in range(w)]
-        rows.append([VGA.index(p) if p in VGA else -1 for p in rgb])
+        rows.append(rgb)
     return w, h, rows
+
+
+def read_png(path):
+    """Width, height and rows of VGA colour numbers (-1 for another colour)."""
+    w, h, rows = read_png_rgb(path)
+    return w, h, [[VGA.index(p) if p in VGA else -1 for p in line] for line in rows]
 
 
 def cells(path, columns):

@@ -14,8 +14,9 @@
 
 namespace {
 
-constexpr auto kReaders = std::to_array<art::Format>(
-    {art::Format::binary_text, art::Format::xbin, art::Format::artworx, art::Format::ice_draw});
+constexpr auto kReaders =
+    std::to_array<art::Format>({art::Format::binary_text, art::Format::xbin, art::Format::artworx,
+                                art::Format::ice_draw, art::Format::tundra});
 
 void check_reading(art::Format f, std::span<const uint8_t> bytes, const art::sauce::Record* rec) {
     using fuzz::check;
@@ -26,6 +27,7 @@ void check_reading(art::Format f, std::span<const uint8_t> bytes, const art::sau
     check(!p.cells.empty() && p.cells.size() % size_t(p.columns) == 0);
     check(art::rows(p) <= art::row_limit(p.columns));
     check(p.fg_rgb.empty() || p.fg_rgb.size() == p.cells.size());
+    check(p.bg_rgb.size() == p.fg_rgb.size());
     check(p.dots == 0 || p.dots == 8 || p.dots == 9);
     if (p.font) {
         check(p.font->height >= 1 && p.font->height <= art::kMaxFontHeight);

@@ -11,7 +11,7 @@ mapfile -t fuzz_targets < <(sed -n 's/^vorn_fuzz_target(\([a-z0-9_]*\) .*/\1/p' 
 fuzz_options() {
   local common=(-timeout=10 -rss_limit_mb=2048)
   case $1 in
-    renderer_fuzz | ansi_sys_fuzz) echo -max_len=65536 "${common[@]}" ;;
+    renderer_fuzz | ansi_sys_fuzz | ansi_canvas_fuzz) echo -max_len=65536 "${common[@]}" ;;
     cp437_fuzz) echo -max_len=256 "${common[@]}" ;;
     dos_dir_fuzz | viewer_keys_fuzz | output_file_fuzz) echo -max_len=1024 "${common[@]}" ;;
     command_line_fuzz) echo -max_len=512 "${common[@]}" ;;
@@ -45,6 +45,12 @@ seed_drawing() {
   cat "$1"
 }
 
+# The canvas: 80 columns (4Fh 00h: one less), then the file.
+seed_canvas() {
+  printf 'O\0'
+  cat "$1"
+}
+
 # fuzz_seeds TARGET DIR: fills DIR with seeds made from the demo files and the art corpus
 # (the committed ones under fuzz/seeds/TARGET are read from there).
 fuzz_seeds() {
@@ -52,6 +58,7 @@ fuzz_seeds() {
   mkdir -p "$dir"
   case $t in
     renderer_fuzz | ansi_sys_fuzz) corpus_seeds "$dir" "ans asc" seed_drawing ;;
+    ansi_canvas_fuzz) corpus_seeds "$dir" "ans asc" seed_canvas ;;
     # The ends of the art files, where their records are.
     sauce_fuzz) corpus_seeds "$dir" "ans asc" tail -c 2048 ;;
     # The packs' BinaryText and XBIN files (the committed seeds hold the other formats).

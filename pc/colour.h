@@ -58,4 +58,23 @@ inline constexpr uint8_t text_attr(unsigned fg, unsigned bg) {
     return static_cast<uint8_t>(foreground_bits(fg) | (bg & 7) << 4);
 }
 
+// The colour number whose VGA colour is nearest to 0xRRGGBB (by the sum of
+// the squared differences; the lower number of two as near).
+inline constexpr uint8_t nearest_colour(uint32_t rgb) {
+    uint8_t best = 0;
+    uint32_t best_distance = UINT32_MAX;
+    for (uint8_t i = 0; i < kVgaPalette.size(); ++i) {
+        uint32_t d = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int diff = int(rgb >> shift & 0xFF) - int(kVgaPalette[i] >> shift & 0xFF);
+            d += uint32_t(diff * diff);
+        }
+        if (d < best_distance) {
+            best = i;
+            best_distance = d;
+        }
+    }
+    return best;
+}
+
 }  // namespace pc

@@ -8,7 +8,11 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "pc/colour.h"
 
@@ -78,8 +82,9 @@ bool put_image(Animation& a, const uint8_t* pixels, size_t stride, int x, int y,
 }
 
 // The first frame also sets the screen up: its size, the palette, the loop.
-bool put_screen(Animation& a, int width, int height, const std::array<uint32_t, 16>& palette) {
-    std::array<GifColorType, 16> colours{};
+// `palette`: 2, 4, ... 256 colours.
+bool put_screen(Animation& a, int width, int height, std::span<const uint32_t> palette) {
+    std::vector<GifColorType> colours(palette.size());
     for (size_t i = 0; i < colours.size(); ++i)
         colours[i] = {GifByteType(palette[i] >> 16), GifByteType(palette[i] >> 8), GifByteType(palette[i])};
     ColorMapObject* map = GifMakeMapObject(int(colours.size()), colours.data());
@@ -222,6 +227,54 @@ void frame(Animation& a, const raster::View& v, uint64_t at_us) {
     a.has_pending = true;
 }
 
+namespace {
+
+// The colours of a view with 24-bit colours, at most 256 (a GIF's): all of
+// them where there are no more, else the most used, the others drawn in the
+// nearest of those. `index` takes each colour drawn to its entry.
+struct TrueColours {
+    std::vector<uint32_t> palette;
+    std::unordered_map<uint32_t, uint8_t> index;
+};
+
+TrueColours true_colours(const raster::View& v, std::vector<uint32_t>& band) {
+    const int width = raster::width_of(v);
+    std::unordered_map<uint32_t, uint64_t> used;
+    for (int row = 0; row < v.rows; ++row) {
+        raster::draw_rows(v, row, 1, band.data(), size_t(width));
+        for (const uint32_t px : band) ++used[px];
+    }
+    std::vector<std::pair<uint64_t, uint32_t>> by_use;
+    for (const auto& [colour, n] : used) by_use.push_back({n, colour});
+    std::sort(by_use.begin(), by_use.end(), [](const auto& x, const auto& y) {
+        return x.first != y.first ? x.first > y.first : x.second < y.second;
+    });
+    TrueColours t;
+    for (size_t i = 0; i < by_use.size() && i < 256; ++i) t.palette.push_back(by_use[i].second);
+    for (size_t i = 0; i < t.palette.size(); ++i) t.index[t.palette[i]] = uint8_t(i);
+    const auto distance = [](uint32_t x, uint32_t y) {
+        int64_t d = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int64_t c = int64_t(x >> shift & 0xFF) - int64_t(y >> shift & 0xFF);
+            d += c * c;
+        }
+        return d;
+    };
+    for (size_t i = 256; i < by_use.size(); ++i) {
+        const uint32_t c = by_use[i].second;
+        size_t best = 0;
+        for (size_t k = 1; k < t.palette.size(); ++k)
+            if (distance(c, t.palette[k]) < distance(c, t.palette[best])) best = k;
+        t.index[c] = uint8_t(best);
+    }
+    size_t size = 2;
+    while (size < t.palette.size()) size *= 2;
+    t.palette.resize(size, 0);
+    return t;
+}
+
+}  // namespace
+
 void picture(Animation& a, const raster::View& v, uint64_t hold_us) {
     const int width = raster::width_of(v), height = raster::height_of(v);
     if (!a.error.empty() || a.has_shown || a.has_pending) return;
@@ -230,15 +283,27 @@ void picture(Animation& a, const raster::View& v, uint64_t hold_us) {
                   " pixels, more than a GIF holds (" + std::to_string(kMaxLines) + " a side; --png draws it)";
         return;
     }
-    if (!put_screen(a, width, height, v.palette)) return;
+    const bool rgb = v.fg_rgb != nullptr;
+    std::vector<uint32_t> rgb_band(rgb ? size_t(width) * size_t(v.cell_height) : 0);
+    const TrueColours colours = rgb ? true_colours(v, rgb_band) : TrueColours{};
+    if (!put_screen(a, width, height, rgb ? std::span<const uint32_t>(colours.palette) : v.palette)) return;
     const uint64_t cs = std::max<uint64_t>(centiseconds(hold_us), kMinDelayCs);
     if (!put_delay(a, int(std::min<uint64_t>(cs, kMaxDelayCs)))) return;
     if (!ok(a, EGifPutImageDesc(a.gif, 0, 0, width, height, false, nullptr))) return;
-    a.band.resize(size_t(width) * size_t(v.cell_height));
-    if (!raster::put_lines_indexed(v, a.band.data(), [&](const uint8_t* line) {
-            return ok(a, EGifPutLine(a.gif, const_cast<uint8_t*>(line), width));
-        }))
-        return;
+    const auto put = [&](const uint8_t* line) {
+        return ok(a, EGifPutLine(a.gif, const_cast<uint8_t*>(line), width));
+    };
+    if (!rgb) {
+        a.band.resize(size_t(width) * size_t(v.cell_height));
+        if (!raster::put_lines(v, a.band.data(), put)) return;
+    } else {
+        a.band.resize(size_t(width));
+        if (!raster::put_lines(v, rgb_band.data(), [&](const uint32_t* px) {
+                for (int x = 0; x < width; ++x) a.band[size_t(x)] = colours.index.at(px[x]);
+                return put(a.band.data());
+            }))
+            return;
+    }
     ++a.frames;
     a.has_shown = true;
 }

@@ -48,9 +48,12 @@ void on_write(png_structp png, png_bytep data, size_t n) {
     if (s->buf.size() >= 1 << 16) flush_sink(png);
 }
 
-// A palette image of the sixteen colours, one cell row at a time.
-// Nothing with a destructor lives in this frame: libpng leaves it by longjmp.
-bool write_png(Sink& sink, const raster::View& v, uint8_t* band, png_text* text, int texts, Writer& w) {
+// A palette image of the sixteen colours, or an RGB one where the view has
+// 24-bit colours, one cell row at a time; `band` holds a cell row (`rgb_band`
+// for an RGB one), `line` one line of it as bytes. Nothing with a destructor
+// lives in this frame: libpng leaves it by longjmp.
+bool write_png(Sink& sink, const raster::View& v, uint8_t* band, uint32_t* rgb_band, uint8_t* line,
+               png_text* text, int texts, Writer& w) {
     w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, on_error, on_warning);
     if (!w.png) return std::snprintf(w.message, sizeof w.message, "out of memory"), false;
     w.info = png_create_info_struct(w.png);
@@ -64,19 +67,30 @@ bool write_png(Sink& sink, const raster::View& v, uint8_t* band, png_text* text,
     // filtering packs them nearly as small as the slowest, in a fraction of the time.
     png_set_compression_level(w.png, 1);
     png_set_filter(w.png, 0, PNG_FILTER_NONE);
-    png_set_IHDR(w.png, w.info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const bool rgb = v.fg_rgb != nullptr;
+    png_set_IHDR(w.png, w.info, png_uint_32(width), png_uint_32(height), 8,
+                 rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
     for (int i = 0; i < 16; ++i)
         palette[i] = {png_byte(v.palette[size_t(i)] >> 16), png_byte(v.palette[size_t(i)] >> 8),
                       png_byte(v.palette[size_t(i)])};
-    png_set_PLTE(w.png, w.info, palette, 16);
+    if (!rgb) png_set_PLTE(w.png, w.info, palette, 16);
     if (texts > 0) png_set_text(w.png, w.info, text, texts);
     png_write_info(w.png, w.info);
-    raster::put_lines_indexed(v, band, [&](const uint8_t* line) {
-        png_write_row(w.png, line);
-        return true;
-    });
+    if (!rgb)
+        raster::put_lines(v, band, [&](const uint8_t* indexed) {
+            png_write_row(w.png, indexed);
+            return true;
+        });
+    else
+        raster::put_lines(v, rgb_band, [&](const uint32_t* px) {
+            for (int x = 0; x < width; ++x)
+                line[3 * x] = png_byte(px[x] >> 16), line[3 * x + 1] = png_byte(px[x] >> 8),
+                         line[3 * x + 2] = png_byte(px[x]);
+            png_write_row(w.png, line);
+            return true;
+        });
     png_write_end(w.png, nullptr);
     flush_sink(w.png);
     return true;
@@ -86,7 +100,10 @@ bool write_png(Sink& sink, const raster::View& v, uint8_t* band, png_text* text,
 std::string write_to(int fd, const raster::View& v, const std::vector<Text>& text = {}) {
     Sink sink{fd, {}, {}};
     sink.buf.reserve(1 << 17);
-    std::vector<uint8_t> band(size_t(raster::width_of(v)) * size_t(v.cell_height));
+    const bool rgb = v.fg_rgb != nullptr;
+    const size_t width = size_t(raster::width_of(v)), band_pixels = width * size_t(v.cell_height);
+    std::vector<uint8_t> band(rgb ? 0 : band_pixels), line(rgb ? 3 * width : 0);
+    std::vector<uint32_t> rgb_band(rgb ? band_pixels : 0);
     // iTXt: the texts are UTF-8, which tEXt (Latin-1) cannot hold.
     std::vector<png_text> chunks(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -98,7 +115,8 @@ std::string write_to(int fd, const raster::View& v, const std::vector<Text>& tex
         chunks[i].lang_key = nullptr;
     }
     Writer w;
-    const bool ok = write_png(sink, v, band.data(), chunks.data(), int(chunks.size()), w);
+    const bool ok =
+        write_png(sink, v, band.data(), rgb_band.data(), line.data(), chunks.data(), int(chunks.size()), w);
     png_destroy_write_struct(&w.png, &w.info);
     return ok ? "" : w.message;
 }
@@ -106,8 +124,6 @@ std::string write_to(int fd, const raster::View& v, const std::vector<Text>& tex
 // Why `v` cannot be drawn, or "".
 std::string undrawable(const raster::View& v) {
     if (raster::width_of(v) <= 0 || raster::height_of(v) <= 0) return "nothing to draw";
-    // A palette image holds sixteen colours.
-    if (v.fg_rgb) return "24-bit colours are not drawn yet";
     return "";
 }
 

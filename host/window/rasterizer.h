@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "art/picture.h"
@@ -111,15 +112,18 @@ void draw_rows(const View& v, int first, int count, uint32_t* out, size_t stride
 // The same pixels as PC colour numbers 0-15 (what a palette PNG stores).
 void draw_rows_indexed(const View& v, int first, int count, uint8_t* out, size_t stride);
 
-// Every shown line of `v` in order as colour numbers: the cell rows drawn
-// one at a time into `band` (width_of(v) * cell_height), each line handed to
-// `put` as often as the stretch repeats it. Stops at the first `put` that
-// returns false, and says whether none did.
-template <typename Put>
-bool put_lines_indexed(const View& v, uint8_t* band, Put&& put) {
+// Every shown line of `v` in order, as colour numbers (a uint8_t band) or
+// as 0x00RRGGBB (a uint32_t band): the cell rows drawn one at a time into
+// `band` (width_of(v) * cell_height), each line handed to `put` as often as
+// the stretch repeats it. Stops at the first `put` that returns false, and
+// says whether none did.
+template <typename Pixel, typename Put>
+bool put_lines(const View& v, Pixel* band, Put&& put) {
+    static_assert(std::is_same_v<Pixel, uint8_t> || std::is_same_v<Pixel, uint32_t>);
     const size_t w = size_t(width_of(v));
     for (int row = 0, y = 0; row < v.rows; ++row) {
-        draw_rows_indexed(v, row, 1, band, w);
+        if constexpr (std::is_same_v<Pixel, uint8_t>) draw_rows_indexed(v, row, 1, band, w);
+        else draw_rows(v, row, 1, band, w);
         for (const int end = shown_line(v, (row + 1) * v.cell_height); y < end; ++y)
             if (!put(band + size_t(drawn_line(v, y) - row * v.cell_height) * w)) return false;
     }

@@ -528,4 +528,111 @@ TEST(ArtFormats, PcboardAndAvatarBecomeAnsi) {
     }
 }
 
+// A Tundra file: its header, then characters and commands.
+std::string tundra(const std::string& rest) { return "\x18TUNDRA24" + rest; }
+std::string be32(uint32_t v) {
+    return {char(v >> 24), char(v >> 16 & 0xFF), char(v >> 8 & 0xFF), char(v & 0xFF)};
+}
+// A colour as the file keeps it: a byte not used, then red, green, blue.
+std::string rgb(uint32_t v) { return be32(v); }
+
+TEST(ArtFormats, Tundra) {
+    struct Case {
+        const char* what;
+        std::string file;
+        int columns;
+        std::vector<std::string> rows;  // the characters
+        std::vector<uint32_t> fg, bg;   // the 24-bit colours of row 0's first cells
+        std::string attr0;              // the attributes of row 0's first cells
+        const char* note = nullptr;
+    };
+    const uint32_t red = 0xFF0000, blue = 0x0000AA, grey = 0xAAAAAA, pink = 0xFF6060;
+    const Case cases[] = {
+        {"the format starts on black", tundra("AB"), 80, {"AB"}, {0, 0}, {0, 0}, std::string("\x00\x00", 2)},
+        {"a foreground command draws its character",
+         tundra("\x02X" + rgb(red) + "Y"),
+         80,
+         {"XY"},
+         {red, red},
+         {0, 0},
+         std::string("\x04\x04", 2)},
+        {"both colours, a bright background as iCE",
+         tundra("\x06Z" + rgb(blue) + rgb(pink) + "\x04W" + rgb(grey)),
+         80,
+         {"ZW"},
+         {blue, blue},
+         {pink, grey},
+         "\xc1\x71"},
+        {"a command's character may be a command's byte",
+         tundra(std::string("\x02\x01", 2) + rgb(red)),
+         80,
+         {"\x01"},
+         {red},
+         {0},
+         "\x04"},
+        {"a position: row, then column",
+         tundra("A" + std::string("\x01", 1) + be32(2) + be32(3) + "B"),
+         80,
+         {"A", "", "   B"},
+         {0},
+         {0},
+         std::string("\x00", 1)},
+        {"past the width: the next row",
+         tundra(std::string(81, 'c')),
+         80,
+         {std::string(80, 'c'), "c"},
+         {},
+         {},
+         ""},
+        {"a position past the width: the last column",
+         tundra(std::string("\x01", 1) + be32(0) + be32(500) + "E"),
+         80,
+         {std::string(79, ' ') + "E"},
+         {},
+         {},
+         ""},
+        {"SAUCE width",
+         tundra(std::string(161, 'w')) + sauce_of(1, 8, 0, 160),
+         160,
+         {std::string(160, 'w'), "w"},
+         {},
+         {},
+         ""},
+        {"a command cut short",
+         tundra("A\x02"
+                "B\x00\xFF"),
+         80,
+         {"A"},
+         {0},
+         {0},
+         std::string("\x00", 1),
+         "cut short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read got = read_file(c.file, ".tnd");
+        ASSERT_EQ(got.r.error, "");
+        EXPECT_EQ(got.p.columns, c.columns);
+        ASSERT_EQ(art::rows(got.p), int(c.rows.size()));
+        for (size_t r = 0; r < c.rows.size(); ++r)
+            EXPECT_EQ(cells(got.p, int(r)).substr(0, c.rows[r].size()), c.rows[r]) << "row " << r;
+        EXPECT_TRUE(got.p.ice) << "Tundra's backgrounds never blink";
+        EXPECT_EQ(attrs(got.p, 0).substr(0, c.attr0.size()), c.attr0);
+        ASSERT_TRUE(art::has_rgb(got.p));
+        for (size_t i = 0; i < c.fg.size(); ++i) {
+            EXPECT_EQ(got.p.fg_rgb[i], c.fg[i]) << "cell " << i;
+            EXPECT_EQ(got.p.bg_rgb[i], c.bg[i]) << "cell " << i;
+        }
+        expect_note(got.r, c.note);
+    }
+    // Cells the file never reaches have no colour of their own.
+    const Read gap =
+        read_file(tundra("\x06Z" + rgb(blue) + rgb(red) + "\x01" + be32(1) + be32(0) + "Q"), ".tnd");
+    EXPECT_EQ(gap.p.bg_rgb[1], art::kNoRgb);
+    EXPECT_EQ(gap.p.bg_rgb[80], red);
+    EXPECT_NE(read_file(tundra("A").substr(1), ".tnd").r.error, "") << "a .tnd file without the header";
+    EXPECT_NE(read_file(tundra("\x01" + be32(200000) + be32(0) + "A"), ".tnd").r.error, "") << "too tall";
+    EXPECT_EQ(read_file(tundra(""), ".tnd").r.error, "it holds no art");
+}
+
 }  // namespace

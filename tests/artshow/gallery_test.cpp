@@ -122,9 +122,10 @@ TEST(Gallery, EveryPieceHasItsPagePictureAndThumbnail) {
     dir.write("art/WIDE.ANS", sauced(std::string(300, '\xdb'), "wide", "me", 132));
     const std::string web = dir.path("web").string();
     ASSERT_EQ(write_gallery(dir, web), 0);
-    // Each piece's picture is the one --png --sauce draws of it, whichever core drew it.
+    // Each piece's picture is the one --png --canvas --sauce draws of it, whichever core drew it.
     artshow::request::Request r;
     r.drawing.sauce = true;
+    r.drawing.canvas = true;
     r.drawing.speed = 0;
     const std::vector<std::string> names = {"P0.ANS", "P1.ANS", "P10.ANS", "P11.ANS", "P2.ANS",
                                             "P3.ANS", "P4.ANS", "P5.ANS",  "P6.ANS",  "P7.ANS",

@@ -23,6 +23,7 @@
 #include "host/headless_host.h"
 #include "host/window/rasterizer.h"
 #include "pc/rom_font.h"
+#include "tests/artshow/command_line_args.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -58,14 +59,8 @@ std::vector<std::string> png_texts(const std::string& path) {
 
 // What main does with the command line, up to the picture's exit code.
 int run(std::vector<std::string> args, std::string& error) {
-    std::vector<const char*> argv{"artshow"};
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    const auto parsed = cli::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
-    error = parsed.error;
-    if (parsed.action == cli::command_line::Action::usage_error) return cli::exit_code::kUsage;
     artshow::request::Request r;
-    error = artshow::request::parse(parsed, r);
-    if (!error.empty()) return cli::exit_code::kUsage;
+    if (error = test_support::parse_artshow(args, r); !error.empty()) return cli::exit_code::kUsage;
     std::FILE* err = std::tmpfile();
     const int code = picture::run_all(r, err);
     std::rewind(err);
@@ -781,3 +776,34 @@ TEST(PngPicture, PcboardAndAvatarCodesAreDrawn) {
         EXPECT_EQ(d.at(18 + 4, 8), 0xFFFF55u) << "the third yellow";
     }
 }
+
+namespace {
+
+// --canvas: the art's own width with --sauce, and PabloDraw's 24-bit colours
+// exactly (an RGB picture); the palette's colours where none is given.
+TEST(PngPicture, CanvasKeepsTheWidthAndTheTrueColours) {
+    test_support::WorkDir dir;
+    dir.write("WIDE.ANS",
+              test_support::with_sauce(
+                  "\x1b[1;255;128;0t\xdb\x1b[0;0;0;64t \x1b[0m\x1b[44m \n\x1b[0m\x1b[160CX", 0, 160, "w"));
+    std::string error;
+    ASSERT_EQ(run({"--png", "wide.png", "--canvas", "--sauce", "WIDE.ANS"}, error), 0) << error;
+    const test_support::Pixels p = read_png("wide.png");
+    ASSERT_EQ(p.width, 160 * 8);
+    ASSERT_EQ(p.height, 3 * 16);  // cursor forward stops at the edge: X on the next row
+    for (const int y : {0, 7, 15}) {
+        EXPECT_EQ(p.at(3, y), 0xFF8000u) << y;       // the block in its own colour
+        EXPECT_EQ(p.at(8 + 3, y), 0x000040u) << y;   // the blank on its own background
+        EXPECT_EQ(p.at(16 + 3, y), 0x0000AAu) << y;  // blue from the palette
+        EXPECT_EQ(p.at(24 + 3, y), 0x000000u) << y;  // not drawn: black
+    }
+    ASSERT_EQ(run({"--png", "narrow.png", "--canvas", "WIDE.ANS"}, error), 0) << error;
+    EXPECT_EQ(read_png("narrow.png").width, 80 * 9) << "80 columns without --sauce";
+    // Stretched, the colours stay exact: every line one of the plain picture's.
+    ASSERT_EQ(run({"--png", "tall.png", "--canvas", "--sauce", "--aspect", "WIDE.ANS"}, error), 0) << error;
+    const test_support::Pixels tall = read_png("tall.png");
+    EXPECT_EQ(tall.height, 58);  // 8-dot letters: 48 lines at 1.2, the last whole
+    EXPECT_EQ(test_support::lines_repeated(p, tall), "");
+}
+
+}  // namespace

@@ -30,6 +30,7 @@
 #include "pc/bios_video.h"
 #include "pc/colour.h"
 #include "pc/cp437.h"
+#include "tests/artshow/command_line_args.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -38,14 +39,8 @@ namespace recording = artshow::recording;
 
 // What main does with the command line, up to the exit code.
 int run(const std::vector<std::string>& args, std::string& error) {
-    std::vector<const char*> argv{"artshow"};
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    const auto parsed = cli::command_line::parse(artshow::kProgram, int(argv.size()), argv.data());
-    error = parsed.error;
-    if (parsed.action == cli::command_line::Action::usage_error) return cli::exit_code::kUsage;
     artshow::request::Request r;
-    error = artshow::request::parse(parsed, r);
-    if (!error.empty()) return cli::exit_code::kUsage;
+    if (error = test_support::parse_artshow(args, r); !error.empty()) return cli::exit_code::kUsage;
     if (r.run == artshow::request::kPng) return artshow::picture::run(r, r.files[0], r.out, error);
     return recording::run(r, error);
 }
@@ -787,6 +782,45 @@ TEST(Recording, BinaryFormatsAreRecordedAsTheirPicture) {
     EXPECT_EQ(run({"--record", "pack.gif", "PACK.ANS"}, error), cli::exit_code::kNoInput);
     EXPECT_NE(error.find("PACK.ANS: not drawn: a zip archive"), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists("pack.gif"));
+}
+
+}  // namespace
+
+namespace {
+
+// A picture with 24-bit colours keeps them in a GIF: all of them where it
+// has 256 or fewer, else the most used and the nearest of those.
+TEST(Recording, GifKeepsTrueColours) {
+    test_support::WorkDir dir;
+    dir.write("RGB.ANS", "\x1b[1;255;128;0t\xdb\x1b[0;0;0;64t \x1b[0m\x1b[44m ");
+    // 300 background colours, black the most used, each of the others once: 255 reds and 44 of
+    // red 128 with a little blue. The 256 kept: black and the lowest of the others.
+    std::string many;
+    for (int i = 0; i < 300; ++i)
+        many += i < 256 ? "\x1b[0;" + std::to_string(i) + ";0;0t "
+                        : "\x1b[0;128;0;" + std::to_string(i - 255) + "t ";
+    dir.write("MANY.ANS", "\x1b[0;0;0;0t" + std::string(80, ' ') + many);
+    std::string error;
+    ASSERT_EQ(run({"--record", "rgb.gif", "--canvas", "RGB.ANS"}, error), 0) << error;
+    const Played p = play("rgb.gif");
+    ASSERT_EQ(p.canvases.size(), 1u);
+    const std::vector<uint32_t>& c = p.canvases[0];
+    EXPECT_EQ(c[0], 0xFF8000u);
+    EXPECT_EQ(c[3], 0xFF8000u);
+    EXPECT_EQ(c[9 + 3], 0x000040u);
+    EXPECT_EQ(c[18 + 3], 0x0000AAu);
+    EXPECT_EQ(c[27 + 3], 0x000000u);
+    ASSERT_EQ(run({"--record", "many.gif", "--canvas", "MANY.ANS"}, error), 0) << error;
+    const Played m = play("many.gif");
+    ASSERT_EQ(m.canvases.size(), 1u);
+    // Colour i is cell i of the rows after the first, 80 a row, 9 dots a cell.
+    const auto cell = [&](int i) {
+        return m.canvases[0][size_t((1 + i / 80) * 16) * m.width + 9 * (i % 80) + 3];
+    };
+    EXPECT_EQ(cell(0), 0x000000u);
+    EXPECT_EQ(cell(200), 0xC80000u) << "one of the 256";
+    EXPECT_EQ(cell(290), 0x800023u) << "one of the 256";
+    EXPECT_EQ(cell(250), 0xD30000u) << "0xFA0000, drawn as the nearest of them";
 }
 
 }  // namespace

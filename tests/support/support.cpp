@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -180,6 +181,20 @@ std::string lines_repeated(const Pixels& plain, const Pixels& tall) {
     }
     if (y != tall.height) return "tall line " + std::to_string(y) + " is past the plain picture's last";
     return "";
+}
+
+std::string escaped(std::string_view bytes) {
+    std::string s;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            s += char(c);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            s += buf;
+        }
+    }
+    return s;
 }
 
 }  // namespace test_support

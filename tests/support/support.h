@@ -135,4 +135,7 @@ SauceFields sauce_fields(auto change) {
 // An art file with a SAUCE record: `flags` and `width` as the record gives them.
 std::string with_sauce(const std::string& art, uint8_t flags, uint16_t width, const std::string& title);
 
+// Bytes as a C string literal would write them, for failure messages.
+std::string escaped(std::string_view bytes);
+
 }  // namespace test_support
