@@ -124,15 +124,15 @@ TEST_F(AnsiSysTest, BytesToCells) {
 // line: its characters (the page starts filled with '.') and every attribute,
 // written as runs "attr*count".
 TEST_F(AnsiSysTest, EachSequenceOnTheWholeLine) {
-    const auto runs = [](std::string_view spec) {
+    const auto runs = [](std::string_view text) {
         std::vector<uint8_t> out;
-        while (!spec.empty()) {
-            const size_t comma = spec.find(',');
-            const std::string_view run = spec.substr(0, comma);
+        while (!text.empty()) {
+            const size_t comma = text.find(',');
+            const std::string_view run = text.substr(0, comma);
             const size_t star = run.find('*');
             const uint8_t attr = uint8_t(std::stoi(std::string(run.substr(0, star)), nullptr, 16));
             out.insert(out.end(), size_t(std::stoi(std::string(run.substr(star + 1)))), attr);
-            spec = comma == std::string_view::npos ? "" : spec.substr(comma + 1);
+            text = comma == std::string_view::npos ? "" : text.substr(comma + 1);
         }
         return out;
     };
