@@ -754,15 +754,17 @@ TEST(Recording, BinaryFormatsAreRecordedAsTheirPicture) {
     }
     // A GIF's sizes are 16 bits: a picture of more than 65535 lines, or
     // stretched past them, is refused, not written with its height cut.
-    const auto two_columns = [&](const std::string& name, int rows) {
+    const auto two_columns = [&](const std::string& name, int rows, uint8_t flags = 0) {
         dir.write(name, std::string(4 * size_t(rows), '\x1f') + "\x1a" +
                             test_support::sauce_record(test_support::sauce_fields(
-                                [](auto& f) { f.data_type = 5, f.file_type = 1; })));
+                                [&](auto& f) { f.data_type = 5, f.file_type = 1, f.flags = flags; })));
     };
-    two_columns("TALL.BIN", 4095);    // 65520 lines
-    two_columns("TALLER.BIN", 4096);  // 65536
+    two_columns("TALL.BIN", 4095);        // 65520 lines
+    two_columns("TALLER.BIN", 4096);      // 65536
+    two_columns("NINE.BIN", 3034, 0x04);  // 9-dot letters: 48544 lines, 65535 at 1.35
     for (const auto& [args, height] : std::vector<std::pair<std::vector<std::string>, int>>{
              {{"TALL.BIN"}, 4095 * 16},
+             {{"--sauce", "--aspect", "NINE.BIN"}, 65535},
              {{"TALLER.BIN"}, 0},
              {{"--aspect", "TALL.BIN"}, 0},
          }) {
