@@ -168,17 +168,15 @@ Drawn draw_piece(const request::Request& r, const std::string& path, const std::
     auto drawn = std::make_unique<picture::Drawn>();
     if (out.error = picture::draw_file(r, path, *drawn); !out.error.empty()) return out;
     const host::raster::View& v = drawn->view;
-    const art::Picture& pic = drawn->art.picture;
-    out.width = drawn->picture ? host::raster::picture_width(pic) : host::raster::width_of(v);
-    out.height = drawn->picture ? host::raster::picture_height(pic) : host::raster::height_of(v);
+    out.width = host::raster::width_of(v);
+    out.height = host::raster::height_of(v);
     const std::string full = img + "/" + name + ".png", small = img + "/" + name + "-t.png";
     if (std::string e = picture::save(*drawn, full); !e.empty()) {
         out.error = cli::quote::name(full) + ": " + e;
         return out;
     }
     if (!thumbnailed) return out;
-    const host::raster::Image t =
-        drawn->picture ? thumbnail(pic, kThumbWidth, kThumbHeight) : thumbnail(v, kThumbWidth, kThumbHeight);
+    const host::raster::Image t = thumbnail(v, kThumbWidth, kThumbHeight);
     out.thumb_w = t.width;
     out.thumb_h = t.height;
     if (std::string e = host::png::save_image(t, small); !e.empty())
@@ -240,14 +238,6 @@ host::raster::Image thumbnail(const host::raster::View& v, int width, int max_he
     return shrunk(
         host::raster::width_of(v), host::raster::lines_of(v), v.rows, v.cell_height, width, max_height,
         [&](int rows, uint32_t* out, size_t stride) { host::raster::draw_rows(v, 0, rows, out, stride); });
-}
-
-host::raster::Image thumbnail(const art::Picture& p, int width, int max_height) {
-    return shrunk(host::raster::picture_width(p), host::raster::picture_height(p), art::rows(p),
-                  host::raster::picture_cell_height(p), width, max_height,
-                  [&](int rows, uint32_t* out, size_t stride) {
-                      host::raster::draw_picture_rows(p, pc::rom_font(), {}, 0, rows, out, stride);
-                  });
 }
 
 std::string title_of(const std::string& operand) {

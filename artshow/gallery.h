@@ -24,8 +24,6 @@ std::string escaped(std::string_view text);
 // `width` pixels wide, each pixel one of the picture's (no blending), its
 // height cut to `max_height`.
 host::raster::Image thumbnail(const host::raster::View& v, int width, int max_height);
-// The same for a picture of a format art/ reads, in the adapter's font when it has none.
-host::raster::Image thumbnail(const art::Picture& p, int width, int max_height);
 
 // The gallery's title: the name of its first operand, without its folders.
 std::string title_of(const std::string& operand);

@@ -162,6 +162,8 @@ std::string draw_file(const request::Request& r, const std::string& path, Drawn&
         if (art_file::is_picture(art)) {
             art.picture.ice = art.picture.ice || dr.ice;
             out.picture = true;
+            out.view =
+                host::raster::view_of(art.picture, pc::rom_font(), request::stretched(dr, art.picture));
             return "";
         }
     }
@@ -210,8 +212,7 @@ std::string draw_file(const request::Request& r, const std::string& path, Drawn&
 }
 
 std::string save(const Drawn& d, const std::string& path) {
-    return d.picture ? host::png::save_picture(d.art.picture, pc::rom_font(), path, d.hints.text)
-                     : host::png::save(d.view, path, d.hints.text);
+    return host::png::save(d.view, path, d.hints.text);
 }
 
 int run(const request::Request& r, const std::string& path, const std::string& out_path, std::string& error,

@@ -58,9 +58,9 @@ std::string open_file(const request::Request& r, const std::string& file, const 
 std::string out_error(const request::Request& r);
 
 // A file drawn as --png draws it, on a machine of its own: a picture of a
-// format art/ reads (`picture`: art.picture), or the renderer's drawing,
-// `view` (the whole drawing, or the last screen with --screen), its cells
-// kept in `d` or the machine.
+// format art/ reads (`picture`: art.picture), or the renderer's drawing;
+// `view` shows either (the whole drawing, or the last screen with
+// --screen), its cells kept in `art`, `d` or the machine.
 struct Drawn {
     pc::Machine m;
     host::HeadlessHost host{m};

@@ -216,7 +216,8 @@ int record_picture(const request::Request& r, art::Picture& p, std::string& erro
             e = fd < 0 ? std::strerror(errno) : host::gif::open(anim, fd);
         }
         if (e.empty()) {
-            host::gif::picture(anim, p, pc::rom_font(), r.hold_us);
+            host::gif::picture(
+                anim, host::raster::view_of(p, pc::rom_font(), request::stretched(r.drawing, p)), r.hold_us);
             e = host::gif::finish(anim, r.hold_us);
         } else {
             host::gif::abandon(anim);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "art/picture.h"
 #include "artshow/ansi_renderer.h"
 #include "artshow/video.h"
 #include "artshow/viewer.h"
@@ -82,6 +83,12 @@ struct Hints {
     std::vector<host::png::Text> text;
 };
 Hints follow_sauce(const Request& r, const std::string& file, Drawing& d, std::string* notes);
+
+// Whether art picture `p` is shown stretched to its 4:3 screen: --aspect, or
+// its SAUCE record's legacy aspect ratio under --sauce.
+inline bool stretched(const Drawing& d, const art::Picture& p) {
+    return d.aspect || (d.sauce && p.legacy_aspect);
+}
 
 // Draws the open file `in` (null: standard input as the renderer reads it,
 // the keyboard when it is the terminal) on `v` as `d` says: through the

@@ -3,7 +3,9 @@
 
 ansilove is given the options its -S takes from the file's SAUCE record
 (columns, iCE colours, 9-dot letters) but not its 4:3 stretch, which it
-resamples: those pictures could not be compared cell by cell. Each cell of
+resamples: those pictures could not be compared cell by cell. artshow, which
+stretches them too under --sauce, reads a copy without the record's aspect
+flag. Each cell of
 both pictures is read back as the glyph and colours that make its pixels
 (the glyphs from a sheet of all 256 drawn by the same program, as the two
 fonts differ in a few glyphs); a cell of one colour is a blank or a full
@@ -88,6 +90,17 @@ def sauce_of(path):
             'font': r[106:128].split(b'\0')[0].decode('latin-1')}
 
 
+def unstretched(path, tmp):
+    """`path`, or a copy of it whose SAUCE record asks for no aspect stretch."""
+    data = bytearray(open(path, 'rb').read())
+    if len(data) < 128 or data[-128:-121] != b'SAUCE00' or not data[-128 + 105] & 0x18:
+        return path
+    data[-128 + 105] &= ~0x18 & 0xFF
+    copy = os.path.join(tmp, 'unstretched' + os.path.splitext(path)[1])
+    open(copy, 'wb').write(data)
+    return copy
+
+
 def ansilove_args(path):
     s, args = sauce_of(path), []
     columns = 80
@@ -152,7 +165,8 @@ def main():
             for p in (ours, theirs):
                 if os.path.exists(p):
                     os.remove(p)
-            a = subprocess.run([artshow, '--canvas', '--sauce', '--png', ours, f], capture_output=True)
+            a = subprocess.run([artshow, '--canvas', '--sauce', '--png', ours, unstretched(f, tmp)],
+                               capture_output=True)
             b = subprocess.run(['ansilove', *args, '-o', theirs, f], capture_output=True)
             if a.returncode or b.returncode:
                 left_out.append(f'{os.path.basename(f)} (no picture from '

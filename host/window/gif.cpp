@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -228,19 +229,19 @@ void frame(Animation& a, const raster::View& v, uint64_t at_us) {
 
 namespace {
 
-// The colours of a picture with 24-bit colours, at most 256 (a GIF's): all
-// of them where there are no more, else the most used, the others drawn in
-// the nearest of those. `index` takes each colour drawn to its entry.
+// The colours of a view with 24-bit colours, at most 256 (a GIF's): all of
+// them where there are no more, else the most used, the others drawn in the
+// nearest of those. `index` takes each colour drawn to its entry.
 struct TrueColours {
     std::vector<uint32_t> palette;
     std::unordered_map<uint32_t, uint8_t> index;
 };
 
-TrueColours true_colours(const art::Picture& p, const pc::Font& face, std::vector<uint32_t>& band) {
-    const int width = raster::picture_width(p);
+TrueColours true_colours(const raster::View& v, std::vector<uint32_t>& band) {
+    const int width = raster::width_of(v);
     std::unordered_map<uint32_t, uint64_t> used;
-    for (int row = 0; row < art::rows(p); ++row) {
-        raster::draw_picture_rows(p, face, {}, row, 1, band.data(), size_t(width));
+    for (int row = 0; row < v.rows; ++row) {
+        raster::draw_rows(v, row, 1, band.data(), size_t(width));
         for (const uint32_t px : band) ++used[px];
     }
     std::vector<std::pair<uint64_t, uint32_t>> by_use;
@@ -274,27 +275,34 @@ TrueColours true_colours(const art::Picture& p, const pc::Font& face, std::vecto
 
 }  // namespace
 
-void picture(Animation& a, const art::Picture& p, const pc::Font& face, uint64_t hold_us) {
-    const int width = raster::picture_width(p), height = raster::picture_height(p);
-    const int lines = raster::picture_cell_height(p);
+void picture(Animation& a, const raster::View& v, uint64_t hold_us) {
+    const int width = raster::width_of(v), height = raster::height_of(v);
     if (!a.error.empty() || a.has_shown || a.has_pending) return;
-    const bool rgb = art::has_rgb(p);
-    std::vector<uint32_t> rgb_band(rgb ? size_t(width) * size_t(lines) : 0);
-    const TrueColours colours = rgb ? true_colours(p, face, rgb_band) : TrueColours{};
-    if (!put_screen(a, width, height, rgb ? std::span<const uint32_t>(colours.palette) : p.palette)) return;
+    if (width > kMaxLines || height > kMaxLines) {
+        a.error = "the picture is " + std::to_string(width) + "x" + std::to_string(height) +
+                  " pixels, more than a GIF holds (" + std::to_string(kMaxLines) + " a side; --png draws it)";
+        return;
+    }
+    const bool rgb = v.fg_rgb != nullptr;
+    std::vector<uint32_t> rgb_band(rgb ? size_t(width) * size_t(v.cell_height) : 0);
+    const TrueColours colours = rgb ? true_colours(v, rgb_band) : TrueColours{};
+    if (!put_screen(a, width, height, rgb ? std::span<const uint32_t>(colours.palette) : v.palette)) return;
     const uint64_t cs = std::max<uint64_t>(centiseconds(hold_us), kMinDelayCs);
     if (!put_delay(a, int(std::min<uint64_t>(cs, kMaxDelayCs)))) return;
     if (!ok(a, EGifPutImageDesc(a.gif, 0, 0, width, height, false, nullptr))) return;
-    a.band.resize(size_t(width) * size_t(lines));
-    for (int row = 0; row < art::rows(p); ++row) {
-        if (rgb) {
-            raster::draw_picture_rows(p, face, {}, row, 1, rgb_band.data(), size_t(width));
-            for (size_t i = 0; i < rgb_band.size(); ++i) a.band[i] = colours.index.at(rgb_band[i]);
-        } else {
-            raster::draw_picture_rows_indexed(p, face, {}, row, 1, a.band.data(), size_t(width));
-        }
-        for (int y = 0; y < lines; ++y)
-            if (!ok(a, EGifPutLine(a.gif, a.band.data() + size_t(y) * size_t(width), width))) return;
+    const auto put = [&](const uint8_t* line) {
+        return ok(a, EGifPutLine(a.gif, const_cast<uint8_t*>(line), width));
+    };
+    if (!rgb) {
+        a.band.resize(size_t(width) * size_t(v.cell_height));
+        if (!raster::put_lines(v, a.band.data(), put)) return;
+    } else {
+        a.band.resize(size_t(width));
+        if (!raster::put_lines(v, rgb_band.data(), [&](const uint32_t* px) {
+                for (int x = 0; x < width; ++x) a.band[size_t(x)] = colours.index.at(px[x]);
+                return put(a.band.data());
+            }))
+            return;
     }
     ++a.frames;
     a.has_shown = true;

@@ -55,10 +55,12 @@ std::string open(Animation& a, int fd);
 // go back.
 void frame(Animation& a, const raster::View& v, uint64_t at_us);
 
-// An art picture, whole (at any width, in its font and palette), as the
-// animation's only frame, held `hold_us`; then finish. `face`: the adapter's
-// font, for a picture without one.
-void picture(Animation& a, const art::Picture& p, const pc::Font& face, uint64_t hold_us);
+// The tallest picture a GIF holds (its sizes are 16 bits).
+inline constexpr int kMaxLines = 65535;
+
+// An art picture's view, whole (at any width, in its font and palette, as
+// stretched), as the animation's only frame, held `hold_us`; then finish.
+void picture(Animation& a, const raster::View& v, uint64_t hold_us);
 
 // The last frame lasts until `end_us` (at least kMinDelayCs); writes the
 // rest and closes. "" or the first error.

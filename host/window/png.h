@@ -14,14 +14,10 @@ struct Text {
     std::string key, value;
 };
 
-// Writes the picture of `v` to what `path` names, as host/output_file.h
-// writes any output ("-" is standard output). Returns "" or what went wrong.
+// Writes the picture of `v` (a screen, or an art picture, in its palette) to
+// what `path` names, as host/output_file.h writes any output ("-" is standard
+// output). Returns "" or what went wrong.
 std::string save(const raster::View& v, const std::string& path, const std::vector<Text>& text = {});
-
-// The same for an art picture drawn as the rasterizer draws it (`face`: the
-// adapter's font, for a picture without one), in its own palette.
-std::string save_picture(const art::Picture& p, const pc::Font& face, const std::string& path,
-                         const std::vector<Text>& text = {});
 
 // Writes an image (a thumbnail, say) as an RGB PNG to `path`, as save does.
 std::string save_image(const raster::Image& img, const std::string& path);
@@ -29,7 +25,5 @@ std::string save_image(const raster::Image& img, const std::string& path);
 // Writes the picture under the first free name "<prefix>NNNN.png" (0001 up),
 // never replacing a file. Sets `name` to the name used.
 std::string save_new(const raster::View& v, const std::string& prefix, std::string& name);
-// The same for an art picture, as save_picture draws it.
-std::string save_new_picture(const art::Picture& p, const pc::Font& face, const std::string& prefix,
-                             std::string& name);
+
 }  // namespace host::png

@@ -44,34 +44,49 @@ namespace {
 constexpr auto kIndices = std::to_array<uint8_t>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
 static_assert(kIndices.size() == pc::kVgaPalette.size());
 
-// `colours` maps a PC colour to the pixel value stored.
-template <typename Pixel, size_t N>
+// `colours` maps a PC colour to the pixel value stored; with `kRgb`, a
+// cell's own 24-bit colour goes before it. `kOwnFont`: v.glyphs, else the
+// face (the screens, kept to the fewest steps a cell); `cw` the letters'
+// dots, 8 or 9. What the loops read is copied first: the pixels written
+// could alias the view.
+template <bool kRgb, bool kOwnFont, int cw, typename Pixel, size_t N>
 void rows(const View& v, int first, int count, Pixel* out, size_t stride,
-          const std::array<Pixel, N>& colours) {
-    const int cw = cell_width_of(v);
-    const uint8_t* glyphs = v.font->glyphs.data();
-    const int lines = v.cell_height, drawn = std::min<int>(lines, v.font->height);
+          const std::array<Pixel, N> colours) {
+    const int columns = v.columns;
+    const bool ice = v.ice, text_shown = v.phase.text_shown;
+    const bool cursor = v.cursor && v.phase.cursor_shown;
+    const int cursor_row = v.cursor_row, cursor_col = v.cursor_col;
+    const int cursor_start = v.cursor_start, cursor_end = v.cursor_end;
+    const uint8_t* glyphs = kOwnFont ? v.glyphs : v.font->glyphs.data();
+    const size_t glyph_bytes = kOwnFont ? size_t(v.glyph_lines) : 16;
+    const int lines = v.cell_height, drawn = std::min<int>(lines, kOwnFont ? v.glyph_lines : v.font->height);
+    const bool second_half = kOwnFont && v.glyphs_512;
     for (int r = 0; r < count; ++r) {
         const int row = first + r;
-        const uint8_t* cell = v.cells + size_t(row) * v.columns * 2;
+        const size_t at = size_t(row) * size_t(columns);
+        const uint8_t* cell = v.cells + at * 2;
         Pixel* line0 = out + size_t(r) * lines * stride;
-        for (int c = 0; c < v.columns; ++c, cell += 2) {
+        for (int c = 0; c < columns; ++c, cell += 2) {
             const uint8_t ch = cell[0], attr = cell[1];
-            const Pixel bg = colours[pc::attr_bg(attr, v.ice)];
-            const Pixel fg = colours[pc::attr_fg(attr)];
-            const bool hidden = pc::attr_blinks(attr, v.ice) && !v.phase.text_shown;
+            Pixel bg = colours[ice ? attr >> 4 : pc::attr_bg(attr)];
+            Pixel fg = colours[pc::attr_fg(attr)];
+            if constexpr (kRgb) {
+                if (const uint32_t rgb = v.bg_rgb[at + size_t(c)]; rgb != art::kNoRgb) bg = rgb;
+                if (const uint32_t rgb = v.fg_rgb[at + size_t(c)]; rgb != art::kNoRgb) fg = rgb;
+            }
+            const bool hidden = !ice && pc::attr_blinks(attr) && !text_shown;
             // Line-drawing glyphs C0h-DFh carry their eighth column into the ninth.
             const bool extend = cw == 9 && ch >= 0xC0 && ch <= 0xDF;
-            const bool cursor_here =
-                v.cursor && v.phase.cursor_shown && row == v.cursor_row && c == v.cursor_col;
-            const uint8_t* g = glyphs + 16 * ch;
+            const bool cursor_here = cursor && row == cursor_row && c == cursor_col;
+            const unsigned g = second_half && (attr & pc::kBrightBit) ? 256u + ch : ch;
+            const uint8_t* gl = glyphs + glyph_bytes * g;
             Pixel* px = line0 + size_t(c) * cw;
             for (int y = 0; y < lines; ++y, px += stride) {
                 // The cursor fills its scan lines across the whole cell, ninth dot too.
-                const bool cursor_line = cursor_here && y >= v.cursor_start && y <= v.cursor_end;
-                const unsigned bits = cursor_line ? 0xFFu : hidden || y >= drawn ? 0u : g[y];
+                const bool cursor_line = cursor_here && y >= cursor_start && y <= cursor_end;
+                const unsigned bits = cursor_line ? 0xFFu : hidden || y >= drawn ? 0u : gl[y];
                 for (int x = 0; x < 8; ++x) px[x] = (bits << x & 0x80) ? fg : bg;
-                if (cw == 9) px[8] = (cursor_line || (extend && (bits & 1))) ? fg : bg;
+                if constexpr (cw == 9) px[8] = (cursor_line || (extend && (bits & 1))) ? fg : bg;
             }
         }
     }
@@ -79,12 +94,31 @@ void rows(const View& v, int first, int count, Pixel* out, size_t stride,
 
 }  // namespace
 
+namespace {
+
+// rows() as `v` needs it: its letter width, its font, its colours.
+template <typename Pixel, size_t N>
+void rows_of(const View& v, int first, int count, Pixel* out, size_t stride,
+             const std::array<Pixel, N>& colours, bool rgb) {
+    const bool nine = cell_width_of(v) == 9;
+    auto in = [&]<bool kRgb, bool kOwnFont>() {
+        if (nine) rows<kRgb, kOwnFont, 9>(v, first, count, out, stride, colours);
+        else rows<kRgb, kOwnFont, 8>(v, first, count, out, stride, colours);
+    };
+    if (rgb && v.glyphs) in.template operator()<true, true>();
+    else if (rgb) in.template operator()<true, false>();
+    else if (v.glyphs) in.template operator()<false, true>();
+    else in.template operator()<false, false>();
+}
+
+}  // namespace
+
 void draw_rows(const View& v, int first, int count, uint32_t* out, size_t stride) {
-    rows(v, first, count, out, stride, pc::kVgaPalette);
+    rows_of(v, first, count, out, stride, v.palette, v.fg_rgb && v.bg_rgb);
 }
 
 void draw_rows_indexed(const View& v, int first, int count, uint8_t* out, size_t stride) {
-    rows(v, first, count, out, stride, kIndices);
+    rows_of(v, first, count, out, stride, kIndices, false);
 }
 
 void draw(const View& v, Image& out) {
@@ -100,61 +134,31 @@ void draw(const View& v, Image& out) {
         std::copy_n(drawn.data() + size_t(drawn_line(v, y)) * w, w, out.pixels.data() + size_t(y) * w);
 }
 
-int picture_cell_width(const art::Picture& p) {
-    if (p.dots != 0) return p.dots;
-    return p.font ? 8 : cell_width(p.columns);
-}
-
 // The adapter's face in a picture: its glyphs 16 lines apart, as the
-// 80x25 mode shows them.
+// 80x25 mode shows them; and the screen such art was drawn for.
 constexpr int kFaceLines = 16;
+constexpr int kDrawnForColumns = 80, kDrawnForLines = 400;
 
-int picture_cell_height(const art::Picture& p) { return p.font ? p.font->height : kFaceLines; }
-
-namespace {
-
-// `colour(index, rgb)` gives the pixel of palette entry `index`, or of the
-// cell's 24-bit colour `rgb` where it has one (art::kNoRgb: none).
-template <typename Pixel, typename Colour>
-void picture_rows(const art::Picture& p, const pc::Font& face, Phase phase, int first, int count, Pixel* out,
-                  size_t stride, Colour colour) {
-    const int cw = picture_cell_width(p), ch = picture_cell_height(p);
-    const bool rgb = art::has_rgb(p);
-    for (int r = 0; r < count; ++r) {
-        const int row = first + r;
-        const art::Cell* cell = art::row(p, row);
-        const size_t at = size_t(row) * size_t(p.columns);
-        Pixel* line0 = out + size_t(r) * size_t(ch) * stride;
-        for (int c = 0; c < p.columns; ++c) {
-            const art::Cell cl = cell[c];
-            const Pixel bg = colour(art::background_of(p, cl), rgb ? p.bg_rgb[at + size_t(c)] : art::kNoRgb);
-            const Pixel fg = colour(pc::attr_fg(cl.attr), rgb ? p.fg_rgb[at + size_t(c)] : art::kNoRgb);
-            const bool hidden = art::blinks(p, cl) && !phase.text_shown;
-            const unsigned g = art::glyph_of(p, cl);
-            const uint8_t* glyph = p.font ? p.font->glyph(g) : face.glyphs.data() + size_t(kFaceLines) * g;
-            // Line-drawing glyphs C0h-DFh carry their eighth column into the ninth.
-            const bool extend = cw == 9 && cl.ch >= 0xC0 && cl.ch <= 0xDF;
-            Pixel* px = line0 + size_t(c) * size_t(cw);
-            for (int y = 0; y < ch; ++y, px += stride) {
-                const unsigned bits = hidden ? 0u : glyph[y];
-                for (int x = 0; x < 8; ++x) px[x] = (bits << x & 0x80) ? fg : bg;
-                if (cw == 9) px[8] = (extend && (bits & 1)) ? fg : bg;
-            }
-        }
+View view_of(const art::Picture& p, const pc::Font& face, bool aspect) {
+    View v;
+    v.cells = reinterpret_cast<const uint8_t*>(p.cells.data());
+    v.columns = p.columns;
+    v.rows = art::rows(p);
+    v.font = &face;
+    v.cell_height = kFaceLines;
+    if (p.font) {
+        v.glyphs = p.font->glyphs.data();
+        v.glyph_lines = v.cell_height = p.font->height;
+        v.glyphs_512 = p.font->count == 512;
     }
-}
-
-}  // namespace
-
-void draw_picture_rows(const art::Picture& p, const pc::Font& face, Phase phase, int first, int count,
-                       uint32_t* out, size_t stride) {
-    picture_rows(p, face, phase, first, count, out, stride,
-                 [&](unsigned i, uint32_t rgb) { return rgb != art::kNoRgb ? rgb : p.palette[i]; });
-}
-
-void draw_picture_rows_indexed(const art::Picture& p, const pc::Font& face, Phase phase, int first, int count,
-                               uint8_t* out, size_t stride) {
-    picture_rows(p, face, phase, first, count, out, stride, [](unsigned i, uint32_t) { return uint8_t(i); });
+    v.ice = p.ice;
+    v.dots = p.dots != 0 ? p.dots : p.font ? 8 : cell_width(p.columns);
+    v.aspect = aspect;
+    v.screen_lines = kDrawnForLines;
+    v.screen_width = kDrawnForColumns * v.dots;
+    v.palette = p.palette;
+    if (art::has_rgb(p)) v.fg_rgb = p.fg_rgb.data(), v.bg_rgb = p.bg_rgb.data();
+    return v;
 }
 
 }  // namespace host::raster

@@ -169,10 +169,10 @@ void WindowHost::print_screen() {
     const pc::Machine& m = m_;
     const uint64_t now = clock_.us();
     std::string saved;
-    const std::string e =
-        picture_
-            ? png::save_new_picture(*picture_, pc::rom_font(), opt_.shots + name_ + "-", saved)
-            : png::save_new(raster::view_of(m, raster::phase_at_us(now)), opt_.shots + name_ + "-", saved);
+    // A picture is stretched as the screen showing it is.
+    const raster::View v = picture_ ? raster::view_of(*picture_, pc::rom_font(), m.aspect)
+                                    : raster::view_of(m, raster::phase_at_us(now));
+    const std::string e = png::save_new(v, opt_.shots + name_ + "-", saved);
     notice_ = e.empty() ? "saved " + saved : "Print Screen failed: " + e;
     update_title();
 }

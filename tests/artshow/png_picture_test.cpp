@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "artshow/ansi_renderer.h"
@@ -172,8 +173,23 @@ TEST(PngPicture, ScreenAndModeGiveTheLastScreenAtTheModesSize) {
     }
 }
 
-// The stretch repeats whole lines of the picture, in order: no line is
-// blended, none left out, and the pattern is the same down the picture.
+std::vector<uint32_t> line_of(const test_support::Pixels& p, int y) {
+    return std::vector<uint32_t>(p.pixels.begin() + ptrdiff_t(y) * p.width,
+                                 p.pixels.begin() + ptrdiff_t(y + 1) * p.width);
+}
+
+// `tall` repeats whole lines of `plain`, in order: no line is blended, none
+// left out, none shrunk, and every `drawn` lines of a picture that repeats in them always
+// become the same `shown` lines.
+void expect_lines_repeated(const test_support::Pixels& plain, const test_support::Pixels& tall, int drawn,
+                           int shown, const std::string& what) {
+    ASSERT_EQ(tall.width, plain.width) << what;
+    ASSERT_EQ(tall.height, (int64_t(plain.height) * shown + drawn - 1) / drawn) << what;
+    EXPECT_EQ(test_support::lines_repeated(plain, tall), "") << what;
+    for (int y = 0; y + shown < tall.height; ++y)
+        ASSERT_EQ(line_of(tall, y), line_of(tall, y + shown)) << what << ": line " << y;
+}
+
 TEST(PngPicture, AspectRepeatsLinesAsTheyAre) {
     test_support::WorkDir dir;
     std::string art;  // 40 rows alike: the picture repeats every 16 lines
@@ -182,23 +198,8 @@ TEST(PngPicture, AspectRepeatsLinesAsTheyAre) {
     std::string error;
     ASSERT_EQ(run({"--png", "plain.png", "ART.ANS"}, error), 0) << error;
     ASSERT_EQ(run({"--png", "tall.png", "--aspect", "ART.ANS"}, error), 0) << error;
-    const test_support::Pixels plain = read_png("plain.png"), tall = read_png("tall.png");
-    ASSERT_EQ(tall.width, plain.width);
-    ASSERT_EQ(tall.height, (plain.height * 27 + 19) / 20);
-    auto line = [](const test_support::Pixels& p, int y) {
-        return std::vector<uint32_t>(p.pixels.begin() + ptrdiff_t(y) * p.width,
-                                     p.pixels.begin() + ptrdiff_t(y + 1) * p.width);
-    };
-    int k = 0;  // the plain line the last tall line showed
-    for (int y = 0; y < tall.height; ++y) {
-        const std::vector<uint32_t> l = line(tall, y);
-        if (l != line(plain, k) && k + 1 < plain.height && l == line(plain, k + 1)) ++k;
-        ASSERT_EQ(l, line(plain, k)) << "tall line " << y << " is neither plain line " << k
-                                     << " nor the next";
-    }
-    EXPECT_EQ(k, plain.height - 1) << "every line shown";
     // 80 drawn lines (five cell rows alike) always become the same 108.
-    for (int y = 0; y + 108 < tall.height; ++y) ASSERT_EQ(line(tall, y), line(tall, y + 108)) << y;
+    expect_lines_repeated(read_png("plain.png"), read_png("tall.png"), 80, 108, "ART.ANS");
 }
 
 TEST(PngPicture, SauceGivesModeLetterSpacingAndTextChunks) {
@@ -669,6 +670,71 @@ TEST(PngPicture, BinaryFormatsAreDrawnWholeInTheirFontAndPalette) {
     EXPECT_EQ(d.at(15, 7), 0x00FF00u);
 }
 
+namespace art_files {
+
+// BinaryText of `rows` rows alike, `columns` wide: half blocks, slashes and
+// shades in changing colours, so that every line of a row differs from the
+// next. With `sauce_flags`, a SAUCE record giving the width and those flags.
+std::string bin(int columns, int rows, int sauce_flags = -1) {
+    constexpr char kGlyphs[] = {'\xdc', '\xdf', '/', '\\', '\xb1', '\xb2', '\xcd', '\x82', '\'', '\xc4'};
+    std::string row;
+    for (int c = 0; c < columns; ++c) row += {kGlyphs[c % 10], char(0x10 + c % 0x6F)};
+    std::string art;
+    for (int r = 0; r < rows; ++r) art += row;
+    if (sauce_flags < 0) return art;
+    return art + "\x1a" + test_support::sauce_record(test_support::sauce_fields([&](auto& f) {
+               f.data_type = 5, f.file_type = uint8_t(columns / 2), f.flags = uint8_t(sauce_flags);
+           }));
+}
+
+}  // namespace art_files
+
+// --aspect (or SAUCE's legacy aspect ratio under --sauce) stretches an art
+// picture as the 80-column screen it was drawn for, whatever its width:
+// 400 lines as 3/4 of 720 dots with 9-dot letters (1.35), of 640 with 8-dot
+// ones (1.2); lines repeated as they are, in the screens' own pattern.
+TEST(PngPicture, ArtPicturesStretchAsTheScreenTheyWereDrawnFor) {
+    struct Case {
+        std::vector<std::string> args;
+        int width, height;
+    };
+    test_support::WorkDir dir;
+    dir.write("B80.BIN", art_files::bin(80, 25));          // 4000 bytes: 80 columns, 9 dots
+    dir.write("B160.BIN", art_files::bin(160, 10));        // 160 columns, 8 dots
+    dir.write("OLD.BIN", art_files::bin(160, 10, 0x08));   // legacy aspect ratio
+    dir.write("OLD9.BIN", art_files::bin(160, 10, 0x0C));  // and 9-dot letters
+    dir.write("NEW.BIN", art_files::bin(160, 10, 0x10));   // the modern (square) ratio
+    dir.write("SMALL.XB", art_files::small_xbin());        // an 8x8 font of its own
+    for (const Case& c : std::vector<Case>{
+             {{"B80.BIN"}, 720, 400},
+             {{"--aspect", "B80.BIN"}, 720, 540},
+             {{"B160.BIN"}, 1280, 160},
+             {{"--aspect", "B160.BIN"}, 1280, 192},
+             {{"--sauce", "OLD.BIN"}, 1280, 192},
+             {{"OLD.BIN"}, 1280, 160},  // the record's ratio only under --sauce
+             {{"--sauce", "OLD9.BIN"}, 1440, 216},
+             {{"OLD9.BIN"}, 1440, 160},
+             {{"--sauce", "NEW.BIN"}, 1280, 160},
+             {{"--aspect", "--sauce", "NEW.BIN"}, 1280, 192},
+             {{"--aspect", "SMALL.XB"}, 16, 10},  // 8 lines as 9.6: never shrunk, the last line whole
+         }) {
+        std::vector<std::string> args{"--png", "out.png"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::string error;
+        ASSERT_EQ(run(args, error), 0) << error;
+        const test_support::Pixels d = read_png("out.png");
+        EXPECT_EQ(d.width, c.width) << testing::PrintToString(c.args);
+        EXPECT_EQ(d.height, c.height) << testing::PrintToString(c.args);
+    }
+    std::string error;
+    for (const auto& [file, drawn, shown] : std::vector<std::tuple<std::string, int, int>>{
+             {"B80.BIN", 80, 108}, {"B160.BIN", 80, 96}, {"OLD9.BIN", 80, 108}}) {
+        ASSERT_EQ(run({"--png", "plain.png", file}, error), 0) << error;
+        ASSERT_EQ(run({"--png", "tall.png", "--aspect", file}, error), 0) << error;
+        expect_lines_repeated(read_png("plain.png"), read_png("tall.png"), drawn, shown, file);
+    }
+}
+
 TEST(PngPicture, WhatCannotBeDrawnIsRefusedWithItsReason) {
     struct Case {
         const char* name;
@@ -733,6 +799,11 @@ TEST(PngPicture, CanvasKeepsTheWidthAndTheTrueColours) {
     }
     ASSERT_EQ(run({"--png", "narrow.png", "--canvas", "WIDE.ANS"}, error), 0) << error;
     EXPECT_EQ(read_png("narrow.png").width, 80 * 9) << "80 columns without --sauce";
+    // Stretched, the colours stay exact: every line one of the plain picture's.
+    ASSERT_EQ(run({"--png", "tall.png", "--canvas", "--sauce", "--aspect", "WIDE.ANS"}, error), 0) << error;
+    const test_support::Pixels tall = read_png("tall.png");
+    EXPECT_EQ(tall.height, 58);  // 8-dot letters: 48 lines at 1.2, the last whole
+    EXPECT_EQ(test_support::lines_repeated(p, tall), "");
 }
 
 }  // namespace

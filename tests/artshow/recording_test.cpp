@@ -62,6 +62,9 @@ std::string lines_fixture(std::string_view word = "recorded") {
 const std::string kBlinkBelow = "\x1b[2J\x1b[22;70H\x1b[5;31mB\x1b[0m\x1b[H";
 constexpr int kFixtureCells = 12 * 40;
 
+// The first frame's canvas.
+test_support::Pixels pixels(const Played& p) { return {p.width, p.height, p.canvases.at(0)}; }
+
 TEST(Recording, GifPlaysTheDrawingInPacedTimeAndEndsOnThePicture) {
     struct Case {
         std::vector<std::string> options;
@@ -670,6 +673,61 @@ TEST(Recording, BinaryFormatsAreRecordedAsTheirPicture) {
     const std::string cast = test_support::read_file("wide.cast");
     EXPECT_NE(cast.find("\"width\": 132"), std::string::npos) << "the widest mode for 160 columns";
     EXPECT_NE(cast.find("\u2588"), std::string::npos) << "the full block reached the terminal";
+
+    // --aspect, or the record's legacy aspect ratio under --sauce: the
+    // picture stretched as --png stretches it (8-dot letters: 1.2), each
+    // line one of the plain picture's, in order.
+    dir.write("TWO.BIN",
+              std::string("\xdc\x1e\xdf\x2d", 4) + std::string(320 - 4, '\x07') + std::string(320, '\x1f'));
+    dir.write("OLD.BIN", test_support::read_file(dir.path("TWO.BIN")) + "\x1a" +
+                             test_support::sauce_record(test_support::sauce_fields(
+                                 [](auto& f) { f.data_type = 5, f.file_type = 80, f.flags = 0x08; })));
+    ASSERT_EQ(run({"--record", "plain.gif", "TWO.BIN"}, error), 0) << error;
+    const Played plain = play("plain.gif");
+    ASSERT_EQ(plain.height, 32);
+    for (const auto& [args, height] : std::vector<std::pair<std::vector<std::string>, int>>{
+             {{"--aspect", "TWO.BIN"}, 39},
+             {{"--sauce", "OLD.BIN"}, 39},
+             {{"OLD.BIN"}, 32},
+         }) {
+        std::vector<std::string> all{"--record", "tall.gif"};
+        all.insert(all.end(), args.begin(), args.end());
+        ASSERT_EQ(run(all, error), 0) << error;
+        const Played tall = play("tall.gif");
+        EXPECT_EQ(tall.width, 160 * 8);
+        ASSERT_EQ(tall.height, height) << testing::PrintToString(args);
+        ASSERT_EQ(tall.canvases.size(), 1u);
+        EXPECT_EQ(test_support::lines_repeated(pixels(plain), pixels(tall)), "")
+            << testing::PrintToString(args);
+    }
+    // A GIF's sizes are 16 bits: a picture of more than 65535 lines, or
+    // stretched past them, is refused, not written with its height cut.
+    const auto two_columns = [&](const std::string& name, int rows, uint8_t flags = 0) {
+        dir.write(name, std::string(4 * size_t(rows), '\x1f') + "\x1a" +
+                            test_support::sauce_record(test_support::sauce_fields(
+                                [&](auto& f) { f.data_type = 5, f.file_type = 1, f.flags = flags; })));
+    };
+    two_columns("TALL.BIN", 4095);        // 65520 lines
+    two_columns("TALLER.BIN", 4096);      // 65536
+    two_columns("NINE.BIN", 3034, 0x04);  // 9-dot letters: 48544 lines, 65535 at 1.35
+    for (const auto& [args, height] : std::vector<std::pair<std::vector<std::string>, int>>{
+             {{"TALL.BIN"}, 4095 * 16},
+             {{"--sauce", "--aspect", "NINE.BIN"}, 65535},
+             {{"TALLER.BIN"}, 0},
+             {{"--aspect", "TALL.BIN"}, 0},
+         }) {
+        std::vector<std::string> all{"--record", "tall.gif"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::filesystem::remove("tall.gif");
+        if (height > 0) {
+            ASSERT_EQ(run(all, error), 0) << error;
+            EXPECT_EQ(play("tall.gif").height, height);
+            continue;
+        }
+        EXPECT_EQ(run(all, error), cli::exit_code::kNoPicture) << testing::PrintToString(args);
+        EXPECT_NE(error.find("more than a GIF holds"), std::string::npos) << error;
+        EXPECT_FALSE(std::filesystem::exists("tall.gif"));
+    }
 
     EXPECT_EQ(run({"--record", "pack.gif", "PACK.ANS"}, error), cli::exit_code::kNoInput);
     EXPECT_NE(error.find("PACK.ANS: not drawn: a zip archive"), std::string::npos) << error;

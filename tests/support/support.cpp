@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -159,6 +160,28 @@ Pixels decode_png(std::string_view bytes) {
 }
 
 Pixels read_png(const fs::path& p) { return decode_png(read_file(p)); }
+
+std::string lines_repeated(const Pixels& plain, const Pixels& tall) {
+    if (plain.width != tall.width) return "the widths differ";
+    const auto w = ptrdiff_t(plain.width);
+    auto same = [&](const Pixels& a, int ya, const Pixels& b, int yb) {
+        return std::equal(a.pixels.begin() + ya * w, a.pixels.begin() + (ya + 1) * w,
+                          b.pixels.begin() + yb * w);
+    };
+    // Runs of equal lines: each plain run shows as a run at least as long.
+    int y = 0;
+    for (int i = 0; i < plain.height;) {
+        int a = 1, b = 0;
+        while (i + a < plain.height && same(plain, i + a, plain, i)) ++a;
+        while (y + b < tall.height && same(tall, y + b, plain, i)) ++b;
+        if (b < a)
+            return "plain line " + std::to_string(i) + " (" + std::to_string(a) + " alike) shows " +
+                   std::to_string(b) + " times from tall line " + std::to_string(y);
+        i += a, y += b;
+    }
+    if (y != tall.height) return "tall line " + std::to_string(y) + " is past the plain picture's last";
+    return "";
+}
 
 std::string escaped(std::string_view bytes) {
     std::string s;

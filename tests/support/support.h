@@ -107,6 +107,11 @@ struct Pixels {
 
 // A PNG decoded; 0 x 0 with no pixels when the bytes are no whole picture.
 Pixels decode_png(std::string_view bytes);
+
+// "" when `tall` is `plain` stretched by repeating lines: the same width, every
+// line of `plain` shown in order, each exactly as it is and never fewer times
+// than there; else where it is not.
+std::string lines_repeated(const Pixels& plain, const Pixels& tall);
 Pixels read_png(const fs::path& p);
 
 // A SAUCE record's fields, as a test sets them.

@@ -295,11 +295,12 @@ TEST(Rasterizer, HalfBlocksMeetInEveryFace) {
 
 // An art picture of one row of cells, drawn whole.
 raster::Image draw_art(const art::Picture& p, raster::Phase phase = {}) {
+    raster::View v = raster::view_of(p, pc::rom_font(), false);
+    v.phase = phase;
     raster::Image img;
-    img.width = raster::picture_width(p), img.height = raster::picture_height(p);
+    img.width = raster::width_of(v), img.height = raster::height_of(v);
     img.pixels.assign(size_t(img.width) * img.height, 0xDEAD);
-    raster::draw_picture_rows(p, pc::rom_font(), phase, 0, art::rows(p), img.pixels.data(),
-                              size_t(img.width));
+    raster::draw_rows(v, 0, v.rows, img.pixels.data(), size_t(img.width));
     return img;
 }
 

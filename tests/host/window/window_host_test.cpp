@@ -262,6 +262,16 @@ TEST_F(WindowHostTest, PrintScreenSavesTheWholeArtPictureWhileOneIsShown) {
     EXPECT_EQ(whole.height, 3 * 16);
     EXPECT_EQ(whole.at(1599, 47), 0xFF5555u);
     EXPECT_EQ(test_support::read_png("test-0002.png").width, 720) << "then the screen again";
+
+    // With --aspect, as --png stretches it: 8-dot letters, 48 lines as 57.6.
+    m.aspect = true;
+    host->show_picture(&p);
+    key(SDL_SCANCODE_PRINTSCREEN);
+    host->show_picture(nullptr);
+    const test_support::Pixels tall = test_support::read_png("test-0003.png");
+    EXPECT_EQ(tall.width, 200 * 8);
+    EXPECT_EQ(tall.height, 58);
+    EXPECT_EQ(tall.at(1599, 57), 0xFF5555u);
 }
 
 // 132x60 is 1056x960 pixels, 80x25 720x400, 80x50 720x800.
