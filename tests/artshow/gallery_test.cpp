@@ -299,6 +299,7 @@ TEST(Gallery, AFileIdAnsHidesOnlyItsOwnFoldersDiz) {
     EXPECT_EQ(index.find("the first pack"), std::string::npos) << index;
     EXPECT_NE(index.find("the second pack"), std::string::npos) << index;
     EXPECT_NE(index.find("src=\"img/top-1.png\""), std::string::npos) << index;
+    EXPECT_FALSE(fs::exists(dir.path("web/img/top-1-t.png"))) << "no thumbnail that nothing shows";
 }
 
 TEST(Gallery, TheTitleIsTheFirstOperandsName) {
