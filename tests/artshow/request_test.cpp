@@ -47,6 +47,8 @@ TEST(Request, EachOptionGoesWithItsRuns) {
          "--gallery takes no standard input ('-'): its pages name their files",
          {}},
         {{"--gallery", "web", "--speed", "2", "art"}, "--speed does not go with --gallery", {}},
+        {{"--recordings", "--record", "o.gif", "A.ANS"}, "--recordings does not go with --record", {}},
+        {{"--recordings", "art"}, "--recordings goes with --gallery", {}},
         {{"--gallery", "web", "--png", "o.png", "art"}, "--gallery does not go with --png", {}},
         {{"--mode", "1"}, "--mode goes with --png, --record, --gallery, --text or FILEs", {}},
         {{"--sauce", "art"}, "--sauce goes with --png, --record, --gallery, --text or FILEs", {}},
@@ -91,6 +93,17 @@ TEST(Request, EachOptionGoesWithItsRuns) {
             EXPECT_EQ(r.run, c.run);
         }
     }
+}
+
+// A gallery has its recordings only when asked.
+TEST(Request, RecordingsOnlyWhenAsked) {
+    test_support::WorkDir dir;
+    dir.write("art/B.ANS", "b");
+    request::Request plain, recorded;
+    ASSERT_EQ(parse({"--gallery", "web", "art"}, plain), "");
+    ASSERT_EQ(parse({"--gallery", "web", "--recordings", "art"}, recorded), "");
+    EXPECT_FALSE(plain.recordings);
+    EXPECT_TRUE(recorded.recordings);
 }
 
 // The numbers options take, at the ends of their ranges and past them.
