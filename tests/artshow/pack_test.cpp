@@ -1,8 +1,6 @@
 #include "artshow/pack.h"
 #include "artshow/pack_files.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -19,48 +17,8 @@ namespace pack = artshow::pack;
 
 namespace {
 
-struct Entry {
-    std::string name;
-    std::string data;
-    enum Type { file, folder, symlink, hardlink, fifo } type = file;
-};
-
-// An archive of our own making, in memory.
-std::string make_archive(const std::vector<Entry>& entries, bool zip = true) {
-    std::vector<char> out(16 << 20);
-    size_t used = 0;
-    archive* a = archive_write_new();
-    if (zip) archive_write_set_format_zip(a);
-    else archive_write_set_format_pax_restricted(a);
-    archive_write_open_memory(a, out.data(), out.size(), &used);
-    for (const Entry& e : entries) {
-        archive_entry* ae = archive_entry_new();
-        archive_entry_set_pathname(ae, e.name.c_str());
-        archive_entry_set_perm(ae, 0644);
-        switch (e.type) {
-        case Entry::file:
-            archive_entry_set_filetype(ae, AE_IFREG);
-            archive_entry_set_size(ae, la_int64_t(e.data.size()));
-            break;
-        case Entry::folder: archive_entry_set_filetype(ae, AE_IFDIR); break;
-        case Entry::symlink:
-            archive_entry_set_filetype(ae, AE_IFLNK);
-            archive_entry_set_symlink(ae, e.data.c_str());
-            break;
-        case Entry::hardlink:
-            archive_entry_set_filetype(ae, AE_IFREG);
-            archive_entry_set_hardlink(ae, e.data.c_str());
-            break;
-        case Entry::fifo: archive_entry_set_filetype(ae, AE_IFIFO); break;
-        }
-        archive_write_header(a, ae);
-        if (e.type == Entry::file) archive_write_data(a, e.data.data(), e.data.size());
-        archive_entry_free(ae);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
-    return std::string(out.data(), used);
-}
+using Entry = test_support::ArchiveEntry;
+using test_support::make_archive;
 
 // $TMPDIR pointed at a folder of the test's own, so leftovers can be seen.
 struct PackTest : ::testing::Test {

@@ -354,33 +354,26 @@ TEST(PngPicture, IntoADirectoryEveryFileGetsItsPicturePastOneThatFails) {
 TEST(PngPicture, StandardInputIsTheFileDash) {
     test_support::WorkDir dir;
     dir.write("LINES.ANS", numbered_lines(4));
-    const int saved = ::dup(0);
-    const int in = ::open("LINES.ANS", O_RDONLY);
-    ASSERT_GE(in, 0);
-    ::dup2(in, 0);
-    ::close(in);
     std::string error;
-    const int code = run({"--png", "out.png", "-"}, error);
-    EXPECT_EQ(code, 0) << error;
-    EXPECT_EQ(read_png("out.png").height, 4 * 16);
+    {
+        test_support::FdFrom in(0, "LINES.ANS", O_RDONLY);
+        ASSERT_TRUE(in.opened());
+        const int code = run({"--png", "out.png", "-"}, error);
+        EXPECT_EQ(code, 0) << error;
+        EXPECT_EQ(read_png("out.png").height, 4 * 16);
+    }
 
     // Standard input or output that is the other file: nothing is replaced or added to.
     const std::string picture = slurp("out.png");
-    const int again = ::open("out.png", O_RDONLY);
-    ::dup2(again, 0);
-    ::close(again);
-    EXPECT_EQ(run({"--png", "out.png", "-"}, error), cli::exit_code::kUsage);
-    EXPECT_EQ(error, "--png out.png is the FILE standard input itself");
-    ::dup2(saved, 0);
-    ::close(saved);
-    std::fflush(stdout);
-    const int saved_out = ::dup(1);
-    const int append = ::open("LINES.ANS", O_WRONLY | O_APPEND);
-    ::dup2(append, 1);
-    ::close(append);
-    EXPECT_EQ(run({"--png", "-", "LINES.ANS"}, error), cli::exit_code::kUsage);
-    ::dup2(saved_out, 1);
-    ::close(saved_out);
+    {
+        test_support::FdFrom in(0, "out.png", O_RDONLY);
+        EXPECT_EQ(run({"--png", "out.png", "-"}, error), cli::exit_code::kUsage);
+        EXPECT_EQ(error, "--png out.png is the FILE standard input itself");
+    }
+    {
+        test_support::FdFrom out(1, "LINES.ANS", O_WRONLY | O_APPEND);
+        EXPECT_EQ(run({"--png", "-", "LINES.ANS"}, error), cli::exit_code::kUsage);
+    }
     EXPECT_EQ(error, "--png standard output is the FILE LINES.ANS itself");
     EXPECT_EQ(slurp("LINES.ANS"), numbered_lines(4));
     EXPECT_TRUE(slurp("out.png") == picture);

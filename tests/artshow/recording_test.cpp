@@ -627,15 +627,13 @@ TEST(Recording, ARecordingLargerThanTheBoundIsRefused) {
 TEST(Recording, StandardInputIsTheFileDash) {
     test_support::WorkDir dir;
     dir.write("LINES.ANS", lines_fixture());
-    const int saved = ::dup(0);
-    const int in = ::open("LINES.ANS", O_RDONLY);
-    ASSERT_GE(in, 0);
-    ::dup2(in, 0);
-    ::close(in);
     std::string error;
-    const int code = run({"--record", "out.cast", "-", "--hold", "0", "--speed", "0"}, error);
-    ::dup2(saved, 0);
-    ::close(saved);
+    int code;
+    {
+        test_support::FdFrom in(0, "LINES.ANS", O_RDONLY);
+        ASSERT_TRUE(in.opened());
+        code = run({"--record", "out.cast", "-", "--hold", "0", "--speed", "0"}, error);
+    }
     EXPECT_EQ(code, 0) << error;
     const std::string cast = dir.read("out.cast");
     EXPECT_TRUE(cast.starts_with("{\"version\": 2")) << cast.substr(0, 40);

@@ -1,8 +1,6 @@
 // Art packs as operands of the built artshow: the viewer on a pack, pictures
 // of a pack's files, and what the messages call them. Each run's $TMPDIR is
 // a folder of the test's own, so a private folder left behind is seen.
-#include <archive.h>
-#include <archive_entry.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -16,6 +14,7 @@
 
 #include "tests/e2e/tmux.h"
 #include "tests/support/corpus_dir.h"
+#include "tests/support/support.h"
 
 namespace fs = std::filesystem;
 
@@ -23,24 +22,12 @@ namespace {
 
 // A zip of (name, bytes); a name ending in '/' is a folder.
 std::string zip_of(const std::vector<std::pair<std::string, std::string>>& entries) {
-    std::vector<char> out(1 << 20);
-    size_t used = 0;
-    archive* a = archive_write_new();
-    archive_write_set_format_zip(a);
-    archive_write_open_memory(a, out.data(), out.size(), &used);
-    for (const auto& [name, data] : entries) {
-        archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname(e, name.c_str());
-        archive_entry_set_perm(e, 0644);
-        archive_entry_set_filetype(e, name.ends_with('/') ? AE_IFDIR : AE_IFREG);
-        archive_entry_set_size(e, name.ends_with('/') ? 0 : la_int64_t(data.size()));
-        archive_write_header(a, e);
-        archive_write_data(a, data.data(), data.size());
-        archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
-    return std::string(out.data(), used);
+    std::vector<test_support::ArchiveEntry> v;
+    for (const auto& [name, data] : entries)
+        v.push_back(
+            {name, data,
+             name.ends_with('/') ? test_support::ArchiveEntry::folder : test_support::ArchiveEntry::file});
+    return test_support::make_archive(v);
 }
 
 constexpr const char* kArt = "\x1b[2J\x1b[1;33;44mHELLO\x1b[0m\r\n";

@@ -1,5 +1,7 @@
 #include "tests/support/support.h"
 
+#include <archive.h>
+#include <archive_entry.h>
 #include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
@@ -195,6 +197,56 @@ std::string escaped(std::string_view bytes) {
         }
     }
     return s;
+}
+
+FdFrom::FdFrom(int fd, const fs::path& p, int flags) : fd_(fd), saved_(::dup(fd)) {
+    if (fd == 1) std::fflush(stdout);
+    const int f = ::open(p.c_str(), flags | O_CLOEXEC);
+    if (f < 0) return;
+    opened_ = ::dup2(f, fd) == fd;
+    ::close(f);
+}
+
+FdFrom::~FdFrom() {
+    if (fd_ == 1) std::fflush(stdout);
+    ::dup2(saved_, fd_);
+    ::close(saved_);
+}
+
+std::string make_archive(const std::vector<ArchiveEntry>& entries, bool zip) {
+    std::vector<char> out(16 << 20);
+    size_t used = 0;
+    archive* a = archive_write_new();
+    if (zip) archive_write_set_format_zip(a);
+    else archive_write_set_format_pax_restricted(a);
+    archive_write_open_memory(a, out.data(), out.size(), &used);
+    for (const ArchiveEntry& e : entries) {
+        archive_entry* ae = archive_entry_new();
+        archive_entry_set_pathname(ae, e.name.c_str());
+        archive_entry_set_perm(ae, 0644);
+        switch (e.type) {
+        case ArchiveEntry::file:
+            archive_entry_set_filetype(ae, AE_IFREG);
+            archive_entry_set_size(ae, la_int64_t(e.data.size()));
+            break;
+        case ArchiveEntry::folder: archive_entry_set_filetype(ae, AE_IFDIR); break;
+        case ArchiveEntry::symlink:
+            archive_entry_set_filetype(ae, AE_IFLNK);
+            archive_entry_set_symlink(ae, e.data.c_str());
+            break;
+        case ArchiveEntry::hardlink:
+            archive_entry_set_filetype(ae, AE_IFREG);
+            archive_entry_set_hardlink(ae, e.data.c_str());
+            break;
+        case ArchiveEntry::fifo: archive_entry_set_filetype(ae, AE_IFIFO); break;
+        }
+        archive_write_header(a, ae);
+        if (e.type == ArchiveEntry::file) archive_write_data(a, e.data.data(), e.data.size());
+        archive_entry_free(ae);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+    return std::string(out.data(), used);
 }
 
 }  // namespace test_support

@@ -63,6 +63,30 @@ private:
 // system that allows devices): the test skips with it.
 std::string make_full_device(const fs::path& path);
 
+// An archive of our own making, in memory: a zip, or with zip false a tar
+// (which holds hard links and fifos).
+struct ArchiveEntry {
+    std::string name;
+    std::string data;
+    enum Type { file, folder, symlink, hardlink, fifo } type = file;
+};
+std::string make_archive(const std::vector<ArchiveEntry>& entries, bool zip = true);
+
+// Descriptor `fd` (standard input or output) opened on `p` with `flags` for
+// as long as it lives; then it is what it was before.
+class FdFrom {
+public:
+    FdFrom(int fd, const fs::path& p, int flags);
+    ~FdFrom();
+    FdFrom(const FdFrom&) = delete;
+    FdFrom& operator=(const FdFrom&) = delete;
+    bool opened() const { return opened_; }
+
+private:
+    int fd_, saved_;
+    bool opened_ = false;
+};
+
 // A TempDir that is the current directory meanwhile: the programs work on it.
 class WorkDir : public TempDir {
 public:
